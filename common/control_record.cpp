@@ -1,0 +1,78 @@
+#include "common/control_record.h"
+
+#include <cmath>
+
+#include "common/record_file.h"
+
+namespace voldrin {
+
+namespace {
+
+// Offset and width of the ten fields, in record order.
+struct FieldPlace {
+    int offset;
+    int width;
+};
+constexpr std::array<FieldPlace, 10> kFields{{
+    {0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 5}, {13, 2}, {15, 2}, {17, 4}, {21, 4}, {25, 2}}};
+
+std::array<float*, 10> fields_of(ControlRecord& r) {
+    return {&r.module_request, &r.presentation_flag, &r.status_code,   &r.analysis_mode,
+            &r.presentation_step, &r.reserved_6,     &r.program_mode,  &r.handover_code,
+            &r.reserved_9,        &r.printer_setup};
+}
+
+int16_t to_int16(float value) {
+    // Nearest integer, halfway to even (the default rounding mode).
+    double rounded = std::nearbyint(static_cast<double>(value));
+    if (!(rounded >= -32768.0)) rounded = std::isnan(rounded) ? 0.0 : -32768.0;
+    if (rounded > 32767.0) rounded = 32767.0;
+    return static_cast<int16_t>(rounded);
+}
+
+}  // namespace
+
+ControlRecord decode_control_record(const std::string& bytes) {
+    ControlRecord record;
+    auto fields = fields_of(record);
+    for (size_t i = 0; i < kFields.size(); ++i) {
+        auto byte = [&](size_t at) -> uint8_t {
+            return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0;
+        };
+        size_t at = static_cast<size_t>(kFields[i].offset);
+        auto raw = static_cast<uint16_t>(byte(at) | (byte(at + 1) << 8));
+        *fields[i] = static_cast<float>(static_cast<int16_t>(raw));
+    }
+    return record;
+}
+
+std::array<uint8_t, kControlRecordLength> encode_control_record(const ControlRecord& record) {
+    std::array<uint8_t, kControlRecordLength> bytes{};
+    ControlRecord copy = record;
+    auto fields = fields_of(copy);
+    for (size_t i = 0; i < kFields.size(); ++i) {
+        auto value = static_cast<uint16_t>(to_int16(*fields[i]));
+        size_t at = static_cast<size_t>(kFields[i].offset);
+        bytes[at] = static_cast<uint8_t>(value & 0xFF);
+        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+        for (int k = 2; k < kFields[i].width; ++k) bytes[at + static_cast<size_t>(k)] = 0x20;
+    }
+    return bytes;
+}
+
+ControlRecord read_control_record() {
+    return decode_control_record(read_record(kControlFileName, kControlRecordLength));
+}
+
+void write_control_record(const ControlRecord& record) {
+    auto bytes = encode_control_record(record);
+    write_records({{kControlFileName, std::string(bytes.begin(), bytes.end())}});
+}
+
+void normalising_write(ControlRecord& record) {
+    if (record.analysis_mode == 0 || record.analysis_mode > 2) record.analysis_mode = 1;
+    record.module_request = 2;
+    write_control_record(record);
+}
+
+}  // namespace voldrin

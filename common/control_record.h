@@ -1,0 +1,51 @@
+// The 27-byte hand-over record OPNS.CTR shared by both programs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace voldrin {
+
+inline constexpr const char* kControlFileName = "OPNS.CTR";
+inline constexpr int kControlRecordLength = 27;
+
+// Program modes and analysis modes as stored.
+inline constexpr float kDemonstrationMode = 0;
+inline constexpr float kRegularMode = 4;
+inline constexpr float kCurrentMode = 1;
+inline constexpr float kCurrentVsProposedMode = 2;
+inline constexpr float kLaserPrinter = 1;
+
+// The ten fields, held in memory as single-precision numbers.
+struct ControlRecord {
+    float module_request = 0;     // 1: 2 fresh start, 7 questionnaire print, 1 help
+    float presentation_flag = 0;  // 2: 1 while the automatic presentation runs
+    float status_code = 0;        // 3: 0, 7, 9 (14 in the shell's memory at exit)
+    float analysis_mode = 0;      // 4: 1 CURRENT, 2 CURRENT VS. PROPOSED
+    float presentation_step = 0;  // 5
+    float reserved_6 = 0;         // 6
+    float program_mode = 0;       // 7: 0 DEMONSTRATION, 4 REGULAR
+    float handover_code = 0;      // 8: 0 none, 1 print/help or description, 2 notice, 3 back to shell
+    float reserved_9 = 0;         // 9
+    float printer_setup = 0;      // 10: 1 LASER PRINTER, otherwise REGULAR PRINTER
+
+    bool operator==(const ControlRecord&) const = default;
+};
+
+// Record bytes <-> fields. Decoding reads the first two bytes of each field as
+// a little-endian int16 (missing bytes are zero, pad bytes ignored); encoding
+// rounds to the nearest integer, ties to even, and pads with blanks.
+ControlRecord decode_control_record(const std::string& bytes);
+std::array<uint8_t, kControlRecordLength> encode_control_record(const ControlRecord& record);
+
+// Reads OPNS.CTR in the current directory, creating it empty when missing.
+// A file system failure throws FatalError.
+ControlRecord read_control_record();
+// Writes the whole record crash-safe (temporary file, then rename).
+void write_control_record(const ControlRecord& record);
+// The shell's normalising write: analysis mode 0 or above 2 becomes 1, module
+// request becomes 2, then the record is written.
+void normalising_write(ControlRecord& record);
+
+}  // namespace voldrin

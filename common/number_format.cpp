@@ -1,0 +1,124 @@
+#include "common/number_format.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace voldrin {
+
+namespace {
+
+struct Field {
+    std::string_view prefix;
+    std::string_view suffix;
+    int width = 0;     // "#" and "," before the point
+    int decimals = 0;  // "#" after the point
+    bool grouping = false;
+};
+
+Field parse_template(std::string_view t) {
+    Field f;
+    size_t start = t.find('#');
+    if (start == std::string_view::npos) {
+        f.prefix = t;
+        return f;
+    }
+    // A "," directly before the first "#" would belong to the prefix; the
+    // templates in use never have one.
+    f.prefix = t.substr(0, start);
+    size_t i = start;
+    while (i < t.size() && (t[i] == '#' || t[i] == ',')) {
+        if (t[i] == ',') f.grouping = true;
+        ++f.width;
+        ++i;
+    }
+    if (i + 1 < t.size() && t[i] == '.' && t[i + 1] == '#') {
+        ++i;
+        while (i < t.size() && t[i] == '#') {
+            ++f.decimals;
+            ++i;
+        }
+    }
+    f.suffix = t.substr(i);
+    return f;
+}
+
+// The magnitude of the value rounded to `decimals` places, half away from
+// zero, worked on the exact decimal expansion of the float. Returns the
+// integer digits and the decimal digits.
+void round_magnitude(float value, int decimals, std::string& int_digits, std::string& dec_digits) {
+    // A float's exact expansion has at most 149 decimals; printf prints it exactly.
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.160f", std::fabs(static_cast<double>(value)));
+    std::string s(buf);
+    size_t point = s.find('.');
+    std::string digits = s.substr(0, point) + s.substr(point + 1);
+    size_t int_len = point;
+    size_t keep = int_len + static_cast<size_t>(decimals);
+    bool round_up = digits[keep] >= '5';
+    digits.resize(keep);
+    if (round_up) {
+        int k = static_cast<int>(keep) - 1;
+        while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+        if (k >= 0) {
+            ++digits[k];
+        } else {
+            digits.insert(digits.begin(), '1');
+            ++int_len;
+        }
+    }
+    int_digits = digits.substr(0, int_len);
+    dec_digits = digits.substr(int_len);
+    size_t nz = int_digits.find_first_not_of('0');
+    int_digits = nz == std::string::npos ? std::string() : int_digits.substr(nz);
+}
+
+std::string group(const std::string& digits) {
+    std::string out;
+    int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string exponential(float value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6E", static_cast<double>(value));
+    return buf;
+}
+
+std::string format_field(const Field& f, float value) {
+    if (std::isnan(value) || std::isinf(value)) {
+        // Not a figure: shown in the overflow form, never a crash.
+        return "%" + std::string(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"));
+    }
+    std::string int_digits, dec_digits;
+    round_magnitude(value, f.decimals, int_digits, dec_digits);
+    bool negative = std::signbit(value) && value != 0.0f;
+    std::string integer = f.grouping ? group(int_digits) : int_digits;
+    int sign_width = negative ? 1 : 0;
+    if (integer.empty() && (f.decimals == 0 || f.width - sign_width >= 1)) integer = "0";
+    std::string left = (negative ? "-" : "") + integer;
+    int needed = static_cast<int>(left.size());
+    std::string body = left;
+    if (f.decimals > 0) body += "." + dec_digits;
+    if (needed <= f.width) return std::string(static_cast<size_t>(f.width - needed), ' ') + body;
+    if (needed - f.width > 4) return "%" + exponential(value);
+    return "%" + body;
+}
+
+}  // namespace
+
+std::string format(std::string_view templ, float value) {
+    Field f = parse_template(templ);
+    return std::string(f.prefix) + format_field(f, value) + std::string(f.suffix);
+}
+
+std::string format(std::string_view templ, std::initializer_list<float> values) {
+    std::string out;
+    for (float v : values) out += format(templ, v);
+    return out;
+}
+
+}  // namespace voldrin

@@ -1,0 +1,47 @@
+// Printer output: lines ending in CR LF, the tab rule, and printouts. Every
+// printout (its caller says where it ends) goes to the printer as one job.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voldrin {
+
+class Printer {
+public:
+    virtual ~Printer() = default;
+
+    // Writes the text at the printer's print position; no line end.
+    void print(std::string_view text);
+    // Writes the text, then CR LF.
+    void line(std::string_view text = {});
+    // Tab rule: a column below 1 counts as 1; beyond 80 it is reduced by whole
+    // multiples of 80; past the column the line is ended first; then blanks up
+    // to the column.
+    void tab(int column);
+    // Ends the printout: everything printed since the last end goes out as one
+    // job. A job with nothing in it sends nothing.
+    void end_printout();
+
+    // The printer's print position (1 to 80 and beyond on an over-long line).
+    int column() const { return column_; }
+
+protected:
+    // Sends one finished printout. Throws FatalError on failure.
+    virtual void send(const std::string& job) = 0;
+
+private:
+    std::string job_;
+    int column_ = 1;
+};
+
+// The system print spooler: each printout is piped to `lp` found on PATH,
+// started without a shell and without a destination of ours. `lp` missing or
+// not startable gives "Device timeout"; `lp` failing gives "Device fault".
+class SpoolerPrinter : public Printer {
+protected:
+    void send(const std::string& job) override;
+};
+
+}  // namespace voldrin

@@ -1,0 +1,53 @@
+// Program start and end: starting the other program, the fatal error report,
+// Ctrl-Break and end of input. Screens never end the program themselves: the
+// platform layer throws one of the exceptions below and run_program() in main
+// turns it into the fixed report and the exit status.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace voldrin {
+
+class Console;
+
+// Exit statuses of both programs.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitFatalError = 1;
+inline constexpr int kExitEndOfInput = 2;
+inline constexpr int kExitBreak = 3;
+
+// A failure of the platform (printer, file system, missing program). The text
+// is one of the fixed error texts ("Device timeout", "File not found", ...);
+// the location is a stable "XXXX:XXXX" naming the place that failed.
+struct FatalError {
+    std::string text;
+    std::string location;
+};
+
+// The script ran out, or the terminal went away, at a prompt.
+struct InputEnded {};
+
+// Ctrl-C (our Ctrl-Break) was pressed.
+struct BreakRequested {};
+
+// The fixed report: new line, "<text> in module <name padded to 8> at address
+// <location>", then "Hit any key to return to system" and one key.
+void report_fatal_error(Console& console, std::string_view program_name, const FatalError& error);
+// "*Break*", then "Hit any key to return to system" and one key.
+void report_break(Console& console);
+
+// Runs body; maps the exceptions above to their reports and exit statuses.
+// Returns the exit status (body's own return value when it ends normally).
+int run_program(Console& console, std::string_view program_name, const std::function<int()>& body);
+
+// The directory holding the running executable: the other program of the pair
+// is looked up there, so an installed pair works from any data directory.
+std::string executable_directory();
+
+// Flushes the console and replaces this program by the named one (no
+// arguments). Throws FatalError{"File not found", ...} when it is missing.
+[[noreturn]] void start_program(Console& console, std::string_view name);
+
+}  // namespace voldrin

@@ -1,0 +1,30 @@
+// Fixed-record files (the control file and the planning data files): record 1
+// at the start of the file, read with zero fill, written crash-safe.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace voldrin {
+
+// Reads record 1 of the file: exactly `length` bytes, missing bytes zero. A
+// missing file is created empty first. Failure throws FatalError.
+std::string read_record(const std::string& path, size_t length);
+
+// One file of a set to write: its path and its new record 1.
+struct RecordWrite {
+    std::string path;
+    std::string record;
+};
+
+// Writes record 1 of every file in the set, keeping whatever each old file
+// held after its record. All files are first written and flushed to temporary
+// files in the same directory; only when all are written are they renamed into
+// place, in the order given. On failure no file of the set has changed and
+// FatalError is thrown.
+void write_records(const std::vector<RecordWrite>& set);
+
+// Removes the file when it exists. Failure other than "missing" throws.
+void remove_file(const std::string& path);
+
+}  // namespace voldrin

@@ -1,0 +1,22 @@
+// The capital needs computation and the DEMONSTRATION sample case.
+#pragma once
+
+#include "module/planning_data.h"
+
+namespace voldrin::module {
+
+// Computes every quantity of both situations into data.current and
+// data.proposed, in the fixed order; an after-tax rate of exactly 0 first
+// becomes 0.001. Formulas are evaluated in double from the stored floats and
+// stored as float.
+void compute_analysis(PlanningData& data);
+
+// The module screen's negative net capital adjustment of one column: with no
+// income from capital and net capital below 0.001 the capital increase becomes
+// the death-expense deficit plus shortfall * 1200 / rate (0 when below 0.001).
+void adjust_for_negative_net_capital(Result& column, float after_tax_rate);
+
+// Sets the sample case (current and proposed figures, rates and brackets).
+void set_sample_case(PlanningData& data);
+
+}  // namespace voldrin::module

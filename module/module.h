@@ -1,0 +1,48 @@
+// The planning module's state and the screens' way of saying where to go next.
+#pragma once
+
+#include <string>
+
+#include "common/control_record.h"
+#include "module/planning_data.h"
+
+namespace voldrin {
+class Console;
+class Printer;
+}  // namespace voldrin
+
+namespace voldrin::module {
+
+// Where the module goes after a screen. main() runs the loop.
+enum class Next {
+    start_up,                // module start-up from its first step
+    module_screen,           // compute, draw, options menu
+    full_entry,              // options 1: economic assumptions then entry screens 1-5
+    edit_menu,               // options 2: the UTILITIES/EDIT MENU
+    print_menu,              // any other option: the module print menu
+    leave_without_saving,    // options 3 (and the automatic presentation)
+    save_and_leave,          // options 5
+    questionnaire_handover,  // options 4
+    help_handover,           // UTILITIES/EDIT MENU option 5
+    start_shell,             // the control record is written: start VOLDRIN
+};
+
+// Everything the module keeps while it runs: the control record and the
+// planning data, plus the few transient values of the edit menu.
+struct Module {
+    ControlRecord control;
+    PlanningData data;
+
+    // UTILITIES/EDIT MENU: the last answer, the economic assumptions
+    // selector (0 both, 1 F(1) only, 2 F(2) only) and the single-item edit flag.
+    std::string last_edit_answer;
+    int assumptions_selector = 0;
+    bool single_item_edit = false;
+
+    bool demonstration() const { return control.program_mode == kDemonstrationMode; }
+};
+
+inline constexpr const char* kModuleProgramName = "VOLDRINM";
+inline constexpr const char* kShellProgramName = "VOLDRIN";
+
+}  // namespace voldrin::module

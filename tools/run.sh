@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds when needed and starts the planner in the current directory, which is
+# where it keeps its files (OPNS.CTR, LIFA.DAT .. LIFJ.DAT).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ ! -f "$root/build/build.ninja" ]; then
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$root/build" --target VOLDRIN VOLDRINM >/dev/null
+exec "$root/build/VOLDRIN"
