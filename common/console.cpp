@@ -59,9 +59,9 @@ std::optional<float> parse_number_answer(std::string_view line) {
 }
 
 std::optional<std::string> parse_text_answer(std::string_view line) {
-    std::string_view s = trim(line);
+    // The answer buffer holds 255 characters; the rest of a longer line is lost.
+    std::string_view s = trim(line.substr(0, 255));
     if (s.find(',') != std::string_view::npos) return std::nullopt;
-    if (s.size() > 255) s = s.substr(0, 255);
     return std::string(s);
 }
 

@@ -91,7 +91,10 @@ std::string exponential(float value) {
 std::string format_field(const Field& f, float value) {
     if (std::isnan(value) || std::isinf(value)) {
         // Not a figure: shown in the overflow form, never a crash.
-        return "%" + std::string(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"));
+        std::string shown = "%" + std::string(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"));
+        size_t field = static_cast<size_t>(f.width + (f.decimals > 0 ? 1 + f.decimals : 0));
+        if (shown.size() < field) shown.insert(0, field - shown.size(), ' ');
+        return shown;
     }
     std::string int_digits, dec_digits;
     round_magnitude(value, f.decimals, int_digits, dec_digits);
