@@ -10,4 +10,17 @@ namespace voldrin::shell {
 Next start_up(Shell& shell, Console& console);
 Next main_menu(Shell& shell, Console& console);
 
+// Starting the planning module: in DEMONSTRATION mode the module explanation
+// screen first (analysis mode 2, control record written); then the loading
+// screen. Returns Next::start_module.
+Next start_planning_module(Shell& shell, Console& console);
+
+// The exit screen and the last write of the control record. Returns
+// Next::exit_program.
+Next exit_screen(Shell& shell, Console& console);
+
+// Runs the screen for `where` (anything but start_module and exit_program,
+// which end the shell) and returns where to go next.
+Next show_screen(Next where, Shell& shell, Console& console, Printer& printer);
+
 }  // namespace voldrin::shell

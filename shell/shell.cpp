@@ -31,6 +31,11 @@ bool presentation_stop_check(Shell& shell) {
     return false;
 }
 
+void take_tour_answer(const std::string& typed, float& answer) {
+    if (typed == "1") answer = 1;
+    else if (typed.empty()) answer = 0;
+}
+
 bool continue_prompt(Shell& shell, Console& console) {
     if (!shell.demonstration() || shell.control.presentation_flag == 0) {
         console.ask_number("Press Return to Continue:.....  ");

@@ -47,6 +47,8 @@ struct Shell {
 
 inline constexpr const char* kShellProgramName = "VOLDRIN";
 inline constexpr const char* kModuleProgramName = "VOLDRINM";
+// The maker's name as the screens show it.
+inline constexpr const char* kMakerName = "KOVAR PLANNING SOFTWARE";
 
 // Divider: 80 hyphens unless another length is given.
 std::string divider(int length = 80);
@@ -60,6 +62,11 @@ std::string title_line(const Shell& shell);
 // (flag 0, step 0, stopped, control record written at once); any other answer
 // sets the flag to 1. Returns true when the tour was stopped.
 bool presentation_stop_check(Shell& shell);
+
+// The answer rule of the tour's printer instructions and order prompts: a
+// typed "1" sets the answer to 1, the empty answer sets it to 0, any other
+// text leaves it as it was.
+void take_tour_answer(const std::string& typed, float& answer);
 
 // The continue prompt: in REGULAR mode or with the flag 0 the number prompt
 // "Press Return to Continue:.....  "; otherwise the z prompt with the stop

@@ -1,7 +1,183 @@
 #include "shell/utilities.h"
 
-// Placeholder until the utilities land.
+#include "common/console.h"
+#include "shell/information.h"
+#include "shell/presentation.h"
+
 namespace voldrin::shell {
-Next utilities(Shell&, Console&) { return Next::main_menu; }
-Next utilities_menu(Shell&, Console&) { return Next::main_menu; }
+
+namespace {
+
+void utilities_explanation(Shell& shell, Console& console) {
+    console.clear();
+    title_block(shell, console);
+    console.line("The MAIN UTILITIES MENU offers the following options:");
+    console.line();
+    console.line("  OPTION 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM:");
+    console.line("            Over-all Analysis Shareware program explained.");
+    console.line();
+    console.line("  OPTION 3. SPECIAL INSTRUCTIONS FOR PRINTING: Allows for Set-Up to accommodate");
+    console.line("            Laser Printers and comments on printing problems.");
+    console.line();
+    console.line("  OPTION 4. GENERAL HELP/TRAINING MENU: Program items explained in detail.");
+    console.line();
+    console.line("  ");
+    console.line();
+    console.line(divider());
+    shell.utilities_explanation_shown = true;
+    continue_prompt(shell, console);
+}
+
+// Option 2: the heading, then the description screens, which read the
+// control record to learn that they were called with hand-over code 1.
+Next total_analysis(Shell& shell, Console& console) {
+    console.clear();
+    title_block(shell, console);
+    console.line("Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
+    console.line("-------------------------------------------------------------------------");
+    shell.control.handover_code = 1;
+    write_control_record(shell.control);
+    total_analysis_description(console);
+    shell.control = read_control_record();
+    shell.control.handover_code = 0;
+    return Next::utilities_menu;
+}
+
+// Option 3: the printing instructions with the printer set-up switch. A
+// change is kept in memory and reaches the control file with the next write.
+Next printer_setup(Shell& shell, Console& console) {
+    for (;;) {
+        console.clear();
+        title_block(shell, console);
+        console.line("Utilities Option 3 - Special Instructions for Printing");
+        console.line("------------------------------------------------------");
+        console.line();
+        if (shell.control.printer_setup == kLaserPrinter) {
+            console.line("     This Program is now set-up for LASER PRINTERS");
+            console.line();
+            console.line("         You may change the set-up to use a regular printer as instructed");
+            console.line("     below.");
+        } else {
+            console.line("     This Program is now set-up for REGULAR PRINTERS");
+            console.line();
+            console.line("         Align top of sheet at paper guide bar on your printer. This will");
+            console.line("     be the proper position on most printers. If you have a Laser Printer");
+            console.line("     you need to change the set-up as instructed below.");
+        }
+        console.line();
+        console.line("         Most printing problems are due to the printer not being turned on and");
+        console.line("     running out of paper. Before printing the program will ask you if the");
+        console.line("     printer is ready. Please take that time to check.");
+        console.line();
+        bool tour_shown = shell.control.presentation_flag == 1;
+        if (tour_shown)
+            console.line("     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.");
+        console.line(divider());
+        console.line(tour_shown ? ">>>>> Type 1 and Press Return to CHANGE PRINTER SET-UP or"
+                                : "Type 1 and Press Return to CHANGE PRINTER SET-UP or");
+
+        if (shell.demonstration() && shell.presentation_running()) {
+            shell.stop_answer = console.ask_text(
+                "                       Just Press Return for UTILITIES MENU (z to STOP):..... ");
+            take_tour_answer(shell.stop_answer, shell.change_answer);
+            if (presentation_stop_check(shell)) return Next::main_menu;
+        } else if (shell.demonstration() && shell.stopped) {
+            // The tour was stopped on the way here: go on to the main menu.
+            return Next::main_menu;
+        } else {
+            shell.change_answer =
+                console.ask_number("                                   Just Press Return for UTILITIES MENU:..... ");
+        }
+        console.clear();
+        if (shell.change_answer != 1) return Next::utilities;
+        shell.control.printer_setup = shell.control.printer_setup == kLaserPrinter ? 0 : kLaserPrinter;
+    }
+}
+
+// Option 5: the license agreement.
+Next license_agreement(Shell& shell, Console& console) {
+    const std::string rule = divider(79);
+    console.clear();
+    console.line(rule);
+    console.line("           KOVAR CAPITAL NEEDS FINANCIAL PLANNER - LICENSE AGREEMENT");
+    console.line(rule);
+    console.line("1. OWNERSHIP. The program and its documentation remain the property of its");
+    console.line("   maker. You may use the program, and copy it for others to evaluate,");
+    console.line("   provided every copy is complete and unchanged.");
+    console.line("2. INSTALLATION. You may install the program on any computer you use. The");
+    console.line("   two programs VOLDRIN and VOLDRINM must be installed together; the program");
+    console.line("   keeps its files in the directory it is started from.");
+    console.line("3. EXCLUSION OF WARRANTY. The program is provided as is, without warranty of");
+    console.line("   any kind, express or implied, including any warranty of fitness for a");
+    console.line("   particular purpose. Its results are estimates for planning, not advice:");
+    console.line("   review them with a qualified professional before acting on them.");
+    console.line("4. LIMITATION OF LIABILITY. In no event is the maker liable for any damages,");
+    console.line("   lost profits or lost data arising from the use of the program or from");
+    console.line("   being unable to use it, even if told that such damages could occur. The");
+    console.line("   whole risk of the program's quality and results rests with you.");
+    console.line("5. ENTIRE AGREEMENT. This is the whole agreement between you and the maker");
+    console.line("   about the program. It replaces anything said or written before about it.");
+    console.line("   By using the program you accept this agreement.");
+    console.line("   If you do not accept it, stop using the program and remove your copies.");
+    console.line(rule);
+
+    if (!shell.demonstration()) {
+        console.ask_number("Press Return for UTILITIES MENU   ");
+        return Next::utilities;
+    }
+    if (shell.presentation_running()) {
+        shell.stop_answer = console.ask_text(
+            ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ");
+        return presentation_stop_check(shell) ? Next::main_menu : Next::utilities;
+    }
+    if (shell.stopped) return Next::main_menu;
+    console.ask_number("Press Return for UTILITIES MENU   ");
+    return Next::utilities;
+}
+
+}  // namespace
+
+Next utilities(Shell& shell, Console& console) {
+    if (shell.demonstration() && !shell.utilities_explanation_shown) utilities_explanation(shell, console);
+    return utilities_menu(shell, console);
+}
+
+Next utilities_menu(Shell& shell, Console& console) {
+    const float step = shell.control.presentation_step;
+    console.clear();
+    title_block(shell, console);
+    console.line("MAIN UTILITIES MENU");
+    console.line("-------------------");
+    console.line();
+    console.line(step == 12 ? " >>>>> 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM"
+                            : "       2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM");
+    console.line();
+    console.line(step == 13 ? " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING"
+                            : "       3. SPECIAL INSTRUCTIONS FOR PRINTING");
+    console.line();
+    console.line(step == 14 ? " >>>>> 4. GENERAL HELP/TRAINING MENU" : "       4. GENERAL HELP/TRAINING MENU");
+    console.line();
+    console.line(step == 15 ? " >>>>> 5. LICENSE AGREEMENT" : "       5. LICENSE AGREEMENT");
+    console.line();
+    console.line(divider());
+
+    if (shell.demonstration() && shell.presentation_running()) {
+        shell.utilities_choice = tour_prompt(shell, console, TourMenu::utilities_menu);
+    } else {
+        console.line("Type Number of ITEM DESIRED and Press Return or");
+        shell.utilities_choice = console.ask_number(
+            "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
+    }
+
+    const float choice = shell.utilities_choice;
+    if (choice == 0) return Next::main_menu;
+    if (choice == 4) return Next::general_help;
+    if (choice > 5) return Next::main_menu;
+    if (choice == 2) return total_analysis(shell, console);
+    if (choice == 3) return printer_setup(shell, console);
+    if (choice == 5) return license_agreement(shell, console);
+    // 1, a negative number or a fraction names no option: the menu again.
+    return Next::utilities_menu;
+}
+
 }  // namespace voldrin::shell

@@ -1,0 +1,19 @@
+// The automatic presentation's tour prompts: at the MAIN MENU OF OPTIONS and
+// at the MAIN UTILITIES MENU the tour asks, by its step, for the option it
+// opens next, and moves the step on.
+#pragma once
+
+#include "shell/shell.h"
+
+namespace voldrin::shell {
+
+enum class TourMenu { main_menu, utilities_menu };
+
+// Shows the tour prompt of the current step for this menu and runs the stop
+// check on the answer. Returns the menu choice the tour makes: the option it
+// opens next, or 0 (back to the MAIN MENU OF OPTIONS) when the tour was
+// stopped or has ended. A step that has no prompt at this menu ends the tour
+// without a prompt (flag and step 0, written at once).
+float tour_prompt(Shell& shell, Console& console, TourMenu menu);
+
+}  // namespace voldrin::shell
