@@ -1,0 +1,106 @@
+// The real terminal layer end to end: the probe program run with a piped
+// script, a fake spooler and a temporary data directory.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/process.h"
+
+namespace voldrin::test {
+namespace {
+
+const std::string kProbe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
+
+RunResult probe(const TempDir& dir, const std::vector<std::string>& answers,
+                FakeLp lp = FakeLp::records) {
+    RunOptions options;
+    options.input = script(answers);
+    options.lp = lp;
+    return run_in(dir, kProbe, options);
+}
+
+TEST(TerminalEndToEnd, PipedAnswersAreEchoedAfterTheirPrompts) {
+    TempDir dir;
+    RunResult r = probe(dir, {"ask", "  12.5  ", " z "});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "Mode:  ask\n"
+              "Type Number of Option Desired, Then Press Return:    12.5  \n"
+              "number 12.5\n"
+              "Text:   z \n"
+              "text [z]\n");
+}
+
+TEST(TerminalEndToEnd, StartedProgramGoesOnReadingTheSameScript) {
+    TempDir dir;
+    RunResult r = probe(dir, {"chain", "one", "chain", "two", "ask", "7", "three"});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "Mode:  chain\n"
+              "Before the start:  one\n"
+              "first program read [one]\n"
+              "Mode:  chain\n"
+              "Before the start:  two\n"
+              "first program read [two]\n"
+              "Mode:  ask\n"
+              "Type Number of Option Desired, Then Press Return:  7\n"
+              "number 7\n"
+              "Text:  three\n"
+              "text [three]\n");
+}
+
+TEST(TerminalEndToEnd, PrintoutGoesToTheSpoolerAsOneJob) {
+    TempDir dir;
+    RunResult r = probe(dir, {"print"});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(r.output, "Mode:  print\nprinted\n");
+    EXPECT_EQ(lp_jobs(dir), std::vector<std::string>{"LINE ONE\r\n             LINE TWO\r\n"});
+}
+
+TEST(TerminalEndToEnd, PlatformFailuresEndWithTheFixedReport) {
+    struct Case {
+        FakeLp lp;
+        std::string mode;
+        std::string text;
+    };
+    for (const Case& c : {Case{FakeLp::missing, "print", "Device timeout"},
+                          Case{FakeLp::fails, "print", "Device fault"},
+                          Case{FakeLp::records, "missing", "File not found"}}) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        RunResult r = probe(dir, {c.mode, "any key"}, c.lp);
+        EXPECT_EQ(r.exit_status, 1) << r.output;
+        EXPECT_TRUE(std::regex_match(
+            r.output, std::regex("Mode:  " + c.mode + "\n\n" + c.text +
+                                 " in module VOLDRINM at address [0-9A-F]{4}:[0-9A-F]{4}\n"
+                                 "Hit any key to return to system\n")))
+            << r.output;
+        EXPECT_TRUE(lp_jobs(dir).empty());
+    }
+}
+
+TEST(TerminalEndToEnd, EndOfInputEndsAtOnceWithoutWritingAFile) {
+    for (const std::string& input : {std::string(), std::string("save\n"), std::string("save")}) {
+        SCOPED_TRACE(input);
+        TempDir dir;
+        RunOptions options;
+        options.input = input;
+        RunResult r = run_in(dir, kProbe, options);
+        EXPECT_EQ(r.exit_status, 2) << r.output;
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_FALSE(dir.exists("OPNS.CTR"));
+        EXPECT_EQ(r.output.find("Redo from start"), std::string::npos) << r.output;
+    }
+}
+
+TEST(TerminalEndToEnd, AnswerWithoutFinalLineEndIsStillRead) {
+    TempDir dir;
+    RunOptions options;
+    options.input = "save\n2";
+    RunResult r = run_in(dir, kProbe, options);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(dir.read("OPNS.CTR").substr(0, 2), std::string("\x02\x00", 2));
+}
+
+}  // namespace
+}  // namespace voldrin::test
