@@ -1,8 +1,97 @@
 #include "module/analysis.h"
 
-// Placeholder until the computation lands.
 namespace voldrin::module {
-void compute_analysis(PlanningData&) {}
-void adjust_for_negative_net_capital(Result&, float) {}
-void set_sample_case(PlanningData&) {}
+
+namespace {
+
+// Every formula is evaluated in double from the stored floats and the result
+// is stored as a float: these two helpers keep that visible at each step.
+double d(float v) { return static_cast<double>(v); }
+float store(double v) { return static_cast<float>(v); }
+
+float death_expenses(const PlanningData& p, float Figure::*side) {
+    return store(d(p.burial_expenses.*side) + d(p.emergency_fund.*side) + d(p.education_fund.*side) +
+                 d(p.mortgage_balance.*side) + d(p.other_debts.*side) + d(p.policy_loans.*side));
+}
+
+float capital_available(const PlanningData& p, float Figure::*side) {
+    return store(d(p.personal_insurance.*side) + d(p.group_insurance.*side) +
+                 d(p.mortgage_insurance.*side) + d(p.pension_insurance.*side) + d(p.savings.*side) +
+                 d(p.other_insurance.*side) + d(p.retirement_balances.*side) +
+                 d(p.sale_proceeds.*side));
+}
+
+float not_negative(float v) { return v < 0 ? 0.0f : v; }
+
+}  // namespace
+
+void compute_analysis(PlanningData& p) {
+    // A rate of 0 would divide by zero below; the replacement stays in memory.
+    if (p.after_tax_rate.current == 0) p.after_tax_rate.current = 0.001f;
+    if (p.after_tax_rate.proposed == 0) p.after_tax_rate.proposed = 0.001f;
+
+    Result& cur = p.current;
+    Result& pro = p.proposed;
+    cur.death_expenses = death_expenses(p, &Figure::current);
+    pro.death_expenses = death_expenses(p, &Figure::proposed);
+    cur.capital_available = capital_available(p, &Figure::current);
+    pro.capital_available = capital_available(p, &Figure::proposed);
+    cur.net_capital = store(d(cur.capital_available) - d(cur.death_expenses));
+    pro.net_capital = store(d(pro.capital_available) - d(pro.death_expenses));
+    cur.income_from_capital =
+        not_negative(store(d(cur.net_capital) * d(p.after_tax_rate.current) / 1200.0));
+    pro.income_from_capital =
+        not_negative(store(d(pro.net_capital) * d(p.after_tax_rate.proposed) / 1200.0));
+    cur.other_income = store(d(p.spouse_income.current) + d(p.other_income.current));
+    pro.other_income = store(d(p.spouse_income.proposed) + d(p.other_income.proposed));
+    cur.monthly_shortfall =
+        store(d(p.income_required.current) - (d(cur.other_income) + d(cur.income_from_capital)));
+    pro.monthly_shortfall =
+        store(d(p.income_required.proposed) - (d(pro.other_income) + d(pro.income_from_capital)));
+    cur.capital_increase =
+        not_negative(store(d(cur.monthly_shortfall) * 1200.0 / d(p.after_tax_rate.current)));
+    pro.capital_increase =
+        not_negative(store(d(pro.monthly_shortfall) * 1200.0 / d(p.after_tax_rate.proposed)));
+}
+
+void adjust_for_negative_net_capital(Result& column, float after_tax_rate) {
+    if (!(column.income_from_capital < 0.001f)) return;
+    if (!(store(d(column.capital_available) - d(column.death_expenses)) < 0.001f)) return;
+    // No income from capital: the capital must first make up the deficit
+    // against the death expenses and then earn the whole shortfall.
+    float required = store(d(column.death_expenses) - d(column.capital_available) +
+                           d(column.monthly_shortfall) * 1200.0 / d(after_tax_rate));
+    column.capital_increase = required < 0.001f ? 0.0f : required;
+}
+
+void set_sample_case(PlanningData& p) {
+    auto both = [](Figure& f, float current, float proposed) {
+        f.current = current;
+        f.proposed = proposed;
+    };
+    both(p.personal_insurance, 100000, 250000);
+    both(p.group_insurance, 50000, 50000);
+    both(p.mortgage_insurance, 120000, 120000);
+    both(p.other_insurance, 10000, 10000);
+    both(p.pension_insurance, 0, 0);
+    both(p.spouse_income, 2667, 2667);
+    both(p.other_income, 650, 650);
+    both(p.burial_expenses, 20000, 20000);
+    both(p.savings, 173200, 173200);
+    both(p.retirement_balances, 311000, 323000);
+    both(p.emergency_fund, 20000, 24000);
+    both(p.education_fund, 35286, 23444);
+    both(p.mortgage_balance, 122000, 122000);
+    both(p.other_debts, 298000, 298000);
+    both(p.policy_loans, 2000, 2000);
+    both(p.yield_rate, 10, 10);
+    both(p.tax_bracket, 35, 25);
+    both(p.after_tax_rate, 6.5f, 7.5f);
+    p.entered_savings = p.savings.current;
+    p.entered_retirement_balances = p.retirement_balances.current;
+    p.entered_emergency_fund = p.emergency_fund.current;
+    p.entered_education_fund = p.education_fund.current;
+    p.entered_other_debts = p.other_debts.current;
+}
+
 }  // namespace voldrin::module

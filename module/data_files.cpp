@@ -1,8 +1,212 @@
 #include "module/data_files.h"
 
-// Placeholder until the data files land.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "common/console.h"
+#include "common/record_file.h"
+
 namespace voldrin::module {
-void read_data_set(PlanningData&, DataSet) {}
-void write_data_set(const PlanningData&, DataSet) {}
-void delete_planning_data(Module& m) { m.control.analysis_mode = kCurrentMode; }
+
+namespace {
+
+// One field of a record: a number of 4, 7 or 10 bytes (the float, then
+// blanks) or a 10-character text. Exactly one of number / text is set.
+struct Field {
+    int width;
+    float* number = nullptr;
+    std::array<char, 10>* text = nullptr;
+};
+
+Field n7(float& v) { return {7, &v}; }
+Field n4(float& v) { return {4, &v}; }
+Field n10(float& v) { return {10, &v}; }
+Field t10(std::array<char, 10>& t) { return {10, nullptr, &t}; }
+
+// The five record layouts, the same for both sets. Field order is record
+// order; the lengths are the sums of the widths plus the unused tail of the
+// first layout.
+enum class Layout { a, b, c, d, e };
+
+struct FileLayout {
+    size_t length;
+    std::vector<Field> fields;
+};
+
+FileLayout layout_of(Layout which, PlanningData& p) {
+    CarriedValues& k = p.carried;
+    switch (which) {
+        case Layout::a:
+            // Bytes 133 to 139 belong to no field; they are written as blanks.
+            return {140,
+                    {n7(p.current.capital_available), n7(p.current.death_expenses), n7(k.a3),
+                     n7(k.a4), n7(p.current.capital_increase), n7(p.proposed.capital_increase),
+                     n7(k.a7), n7(p.spouse_income.current), n7(p.spouse_income.proposed),
+                     n7(p.other_income.current), n7(p.other_income.proposed),
+                     n7(p.savings.current), n7(p.savings.proposed),
+                     n7(p.retirement_balances.current), n7(p.retirement_balances.proposed),
+                     n7(p.after_tax_rate.current), n7(p.after_tax_rate.proposed), n7(k.a18),
+                     n7(k.a19)}};
+        case Layout::b:
+            return {140,
+                    {n7(p.income_required.current), n7(p.personal_insurance.current),
+                     n7(p.group_insurance.current), n7(p.mortgage_insurance.current),
+                     n7(p.other_insurance.current), n7(p.pension_insurance.current),
+                     n7(p.burial_expenses.current), n7(k.b8), n7(p.income_required.proposed),
+                     n7(p.personal_insurance.proposed), n7(p.group_insurance.proposed),
+                     n7(p.mortgage_insurance.proposed), n7(p.other_insurance.proposed),
+                     n7(p.pension_insurance.proposed), n7(p.burial_expenses.proposed), n7(k.b16),
+                     n7(p.sale_proceeds.current), n7(p.sale_proceeds.proposed), n10(k.b19),
+                     n4(k.b20)}};
+        case Layout::c:
+            return {98,
+                    {n7(p.emergency_fund.current), n7(p.emergency_fund.proposed),
+                     n7(p.education_fund.current), n7(p.education_fund.proposed),
+                     n7(p.mortgage_balance.current), n7(p.mortgage_balance.proposed),
+                     n7(p.policy_loans.current), n7(p.policy_loans.proposed),
+                     n7(p.other_debts.current), n7(p.other_debts.proposed), n7(k.c11), n7(k.c12),
+                     n7(k.c13), n7(k.c14)}};
+        case Layout::d:
+            return {44,
+                    {n4(k.d1), n4(p.tax_bracket.current), n4(k.d3), n4(p.tax_bracket.proposed),
+                     n4(p.yield_rate.current), n4(p.yield_rate.proposed), t10(k.d7), t10(k.d8)}};
+        case Layout::e:
+            return {112,
+                    {n7(p.entered_emergency_fund), n7(k.e2), n7(k.e3), n7(k.e4), n7(k.e5),
+                     n7(k.e6), n7(k.e7), n7(k.e8), n7(k.e9), n7(k.e10), n7(k.e11), n7(k.e12),
+                     n7(k.e13), n7(k.e14), n7(k.e15), n7(k.e16)}};
+    }
+    return {0, {}};
+}
+
+struct SetFile {
+    const char* name;
+    Layout layout;
+};
+
+// Each set in its read and write order.
+std::array<SetFile, 5> files_of(DataSet set) {
+    if (set == DataSet::working) {
+        return {{{"LIFI.DAT", Layout::d},
+                 {"LIFJ.DAT", Layout::e},
+                 {"LIFF.DAT", Layout::a},
+                 {"LIFG.DAT", Layout::b},
+                 {"LIFH.DAT", Layout::c}}};
+    }
+    return {{{"LIFD.DAT", Layout::d},
+             {"LIFE.DAT", Layout::e},
+             {"LIFA.DAT", Layout::a},
+             {"LIFB.DAT", Layout::b},
+             {"LIFC.DAT", Layout::c}}};
+}
+
+float decode_float(const char* bytes) {
+    uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(bytes[i]);
+    return std::bit_cast<float>(bits);
+}
+
+void encode_float(float v, char* bytes) {
+    auto bits = std::bit_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+void decode(const std::string& record, FileLayout& layout) {
+    size_t at = 0;
+    for (Field& f : layout.fields) {
+        if (f.number) {
+            *f.number = decode_float(record.data() + at);
+        } else {
+            std::memcpy(f.text->data(), record.data() + at, 10);
+        }
+        at += static_cast<size_t>(f.width);
+    }
+}
+
+std::string encode(const FileLayout& layout) {
+    std::string record(layout.length, ' ');
+    size_t at = 0;
+    for (const Field& f : layout.fields) {
+        if (f.number) {
+            encode_float(*f.number, record.data() + at);
+        } else {
+            std::memcpy(record.data() + at, f.text->data(), 10);
+        }
+        at += static_cast<size_t>(f.width);
+    }
+    return record;
+}
+
+}  // namespace
+
+void read_data_set(PlanningData& data, DataSet set) {
+    for (const SetFile& file : files_of(set)) {
+        FileLayout layout = layout_of(file.layout, data);
+        decode(read_record(file.name, layout.length), layout);
+    }
+    // LIFE field 11 holds the same value as field 5 and is read after it;
+    // field 12 only repeats field 9 and is not used.
+    data.carried.e5 = data.carried.e11;
+    data.carried.e12 = data.carried.e9;
+}
+
+void write_data_set(const PlanningData& data, DataSet set) {
+    PlanningData out = data;
+    out.carried.e11 = out.carried.e5;
+    out.carried.e12 = out.carried.e9;
+    std::vector<RecordWrite> writes;
+    for (const SetFile& file : files_of(set)) {
+        writes.push_back({file.name, encode(layout_of(file.layout, out))});
+    }
+    write_records(writes);
+}
+
+void delete_planning_data(Module& m) {
+    // Writing first makes sure every file exists before the removal.
+    write_data_set(m.data, DataSet::saved);
+    if (!m.demonstration()) write_data_set(m.data, DataSet::working);
+    for (const char* name : {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT", "LIFA.DAT",
+                             "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"}) {
+        remove_file(name);
+    }
+    PlanningData cleared;
+    cleared.carried.d7 = m.data.carried.d7;
+    cleared.carried.d8 = m.data.carried.d8;
+    m.data = cleared;
+    m.control.analysis_mode = kCurrentMode;
+}
+
+void load_planning_data(Module& m, Console& console) {
+    if (m.demonstration()) return;
+    console.clear();
+    console.line();
+    console.line();
+    console.line();
+    console.line("GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    if (m.control.handover_code == 1) {
+        read_data_set(m.data, DataSet::working);
+        m.control.handover_code = 0;
+        write_control_record(m.control);
+    } else {
+        read_data_set(m.data, DataSet::saved);
+    }
+}
+
+void save_planning_data(const Module& m, Console& console) {
+    if (m.demonstration()) return;
+    console.clear();
+    console.line();
+    console.line();
+    console.line();
+    console.line("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN");
+    write_data_set(m.data, m.control.handover_code == 1 ? DataSet::working : DataSet::saved);
+}
+
+void save_working_data_set(const Module& m) {
+    if (m.demonstration()) return;
+    write_data_set(m.data, DataSet::working);
+}
+
 }  // namespace voldrin::module

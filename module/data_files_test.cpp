@@ -1,0 +1,296 @@
+#include "module/data_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "common/number_format.h"
+#include "common/program.h"
+#include "module/test_directory.h"
+#include "support/scripted_console.h"
+
+namespace voldrin::module {
+namespace {
+
+using testing::InTempDirectory;
+
+const char* const kSaved[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"};
+const char* const kWorking[] = {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+
+// Every quantity the data files hold, each with its own value.
+std::vector<float*> stored_numbers(PlanningData& p) {
+    CarriedValues& k = p.carried;
+    std::vector<float*> all = {
+        &p.current.capital_available, &p.current.death_expenses, &p.current.capital_increase,
+        &p.proposed.capital_increase, &p.entered_emergency_fund,
+        &k.a3, &k.a4, &k.a7, &k.a18, &k.a19, &k.b8, &k.b16, &k.b19, &k.b20,
+        &k.c11, &k.c12, &k.c13, &k.c14, &k.d1, &k.d3,
+        &k.e2, &k.e3, &k.e4, &k.e5, &k.e6, &k.e7, &k.e8, &k.e9, &k.e10,
+        &k.e13, &k.e14, &k.e15, &k.e16};
+    for (Figure* f : {&p.income_required, &p.personal_insurance, &p.group_insurance,
+                      &p.mortgage_insurance, &p.other_insurance, &p.pension_insurance,
+                      &p.spouse_income, &p.other_income, &p.burial_expenses, &p.savings,
+                      &p.retirement_balances, &p.emergency_fund, &p.education_fund,
+                      &p.mortgage_balance, &p.other_debts, &p.policy_loans, &p.sale_proceeds,
+                      &p.yield_rate, &p.tax_bracket, &p.after_tax_rate}) {
+        all.push_back(&f->current);
+        all.push_back(&f->proposed);
+    }
+    return all;
+}
+
+PlanningData every_field_distinct() {
+    PlanningData p;
+    float v = 1.25f;
+    for (float* f : stored_numbers(p)) {
+        *f = v;
+        v += 101.5f;
+    }
+    // In memory field 11 and 12 of LIFE.DAT mirror fields 5 and 9.
+    p.carried.e11 = p.carried.e5;
+    p.carried.e12 = p.carried.e9;
+    std::memcpy(p.carried.d7.data(), "TEXT ONE  ", 10);
+    std::memcpy(p.carried.d8.data(), "ab\0\x01xyz  Q", 10);
+    return p;
+}
+
+std::string bytes_of(float v) {
+    auto bits = std::bit_cast<uint32_t>(v);
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return out;
+}
+
+float float_at(const std::string& record, size_t at) {
+    uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(record[at + i]);
+    return std::bit_cast<float>(bits);
+}
+
+TEST(DataFiles, SaveThenLoadReproducesEveryQuantityInBothSets) {
+    InTempDirectory dir;
+    for (DataSet set : {DataSet::saved, DataSet::working}) {
+        PlanningData written = every_field_distinct();
+        write_data_set(written, set);
+        PlanningData loaded;
+        read_data_set(loaded, set);
+        EXPECT_EQ(loaded, written);
+    }
+}
+
+TEST(DataFiles, RecordsHoldTheDocumentedBytes) {
+    InTempDirectory dir;
+    PlanningData p;
+    p.income_required.current = 0.5f;
+    p.carried.e5 = 55;
+    p.carried.e9 = 99;
+    p.carried.e11 = 1;  // not what is written: field 11 repeats field 5
+    p.carried.e12 = 2;  // field 12 repeats field 9
+    p.sale_proceeds.proposed = 18;
+    p.carried.b19 = 19;
+    p.carried.b20 = 20;
+    p.tax_bracket.current = 35;
+    p.yield_rate.proposed = 10;
+    p.after_tax_rate.proposed = 7.5f;
+    std::memcpy(p.carried.d7.data(), "ABCDEFGHIJ", 10);
+    write_data_set(p, DataSet::saved);
+
+    std::string b = InTempDirectory::read("LIFB.DAT");
+    ASSERT_EQ(b.size(), 140u);
+    EXPECT_EQ(b.substr(0, 7), std::string("\x00\x00\x00\x3F\x20\x20\x20", 7));
+    EXPECT_EQ(b.substr(119, 7), bytes_of(18) + "   ");     // field 18
+    EXPECT_EQ(b.substr(126, 10), bytes_of(19) + "      ");  // field 19, 10 bytes
+    EXPECT_EQ(b.substr(136, 4), bytes_of(20));              // field 20, 4 bytes
+
+    std::string e = InTempDirectory::read("LIFE.DAT");
+    ASSERT_EQ(e.size(), 112u);
+    EXPECT_EQ(e.substr(70, 7), e.substr(28, 7));  // field 11 = field 5
+    EXPECT_EQ(e.substr(77, 7), e.substr(56, 7));  // field 12 = field 9
+    EXPECT_EQ(float_at(e, 70), 55);
+    EXPECT_EQ(float_at(e, 77), 99);
+
+    std::string a = InTempDirectory::read("LIFA.DAT");
+    ASSERT_EQ(a.size(), 140u);
+    EXPECT_EQ(a.substr(112, 7), bytes_of(7.5f) + "   ");  // field 17
+    EXPECT_EQ(a.substr(133, 7), "       ");              // belongs to no field
+
+    std::string d = InTempDirectory::read("LIFD.DAT");
+    ASSERT_EQ(d.size(), 44u);
+    EXPECT_EQ(d.substr(4, 4), bytes_of(35));
+    EXPECT_EQ(d.substr(20, 4), bytes_of(10));
+    EXPECT_EQ(d.substr(24, 10), "ABCDEFGHIJ");
+    EXPECT_EQ(d.substr(34, 10), std::string(10, '\0'));
+
+    EXPECT_EQ(InTempDirectory::read("LIFC.DAT").size(), 98u);
+    for (const char* name : kWorking) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+}
+
+TEST(DataFiles, LoadingTakesField11OfLifeAsField5) {
+    InTempDirectory dir;
+    std::string e(112, ' ');
+    e.replace(28, 4, bytes_of(5));    // field 5
+    e.replace(56, 4, bytes_of(9));    // field 9
+    e.replace(70, 4, bytes_of(11));   // field 11
+    e.replace(77, 4, bytes_of(12));   // field 12
+    InTempDirectory::write("LIFE.DAT", e);
+    PlanningData p;
+    read_data_set(p, DataSet::saved);
+    EXPECT_EQ(p.carried.e5, 11);
+    EXPECT_EQ(p.carried.e9, 9);
+}
+
+TEST(DataFiles, WriteKeepsWhatAnOldFileHeldAfterItsRecord) {
+    InTempDirectory dir;
+    InTempDirectory::write("LIFC.DAT", std::string(98, 'x') + "TAIL");
+    PlanningData p;
+    p.mortgage_balance.current = 3;
+    write_data_set(p, DataSet::saved);
+    std::string c = InTempDirectory::read("LIFC.DAT");
+    ASSERT_EQ(c.size(), 102u);
+    EXPECT_EQ(c.substr(28, 4), bytes_of(3));
+    EXPECT_EQ(c.substr(98), "TAIL");
+}
+
+TEST(DataFiles, MissingFilesLoadAsZerosAndAreCreated) {
+    InTempDirectory dir;
+    PlanningData written = every_field_distinct();
+    write_data_set(written, DataSet::saved);
+    ASSERT_EQ(::unlink("LIFA.DAT"), 0);
+    PlanningData p = every_field_distinct();
+    read_data_set(p, DataSet::saved);
+    // LIFA.DAT held I(8), I(9), I(11), I(12) and both after-tax rates.
+    for (const Figure& f :
+         {p.spouse_income, p.other_income, p.savings, p.retirement_balances, p.after_tax_rate}) {
+        EXPECT_EQ(f, Figure{});
+    }
+    EXPECT_EQ(p.income_required, written.income_required);  // LIFB.DAT
+    EXPECT_EQ(p.other_debts, written.other_debts);          // LIFC.DAT
+    EXPECT_EQ(p.yield_rate, written.yield_rate);            // LIFD.DAT
+    EXPECT_EQ(p.carried.e16, written.carried.e16);          // LIFE.DAT
+    EXPECT_TRUE(InTempDirectory::exists("LIFA.DAT"));
+    EXPECT_EQ(InTempDirectory::read("LIFA.DAT").size(), 0u);
+
+    PlanningData fresh;
+    read_data_set(fresh, DataSet::working);
+    EXPECT_EQ(fresh, PlanningData{});
+    for (const char* name : kWorking) EXPECT_TRUE(InTempDirectory::exists(name)) << name;
+}
+
+TEST(DataFiles, AnyFileContentLoadsWithoutCrashing) {
+    InTempDirectory dir;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    InTempDirectory::write("LIFA.DAT", "");                           // empty
+    InTempDirectory::write("LIFB.DAT", std::string("\x00\x00", 2));   // short
+    InTempDirectory::write("LIFC.DAT", std::string(5000, '\xff'));    // long, NaN patterns
+    InTempDirectory::write("LIFD.DAT", "garbage!garbage!garbage!garbage!garbage!garb");
+    InTempDirectory::write("LIFE.DAT", bytes_of(nan) + "   " + bytes_of(inf) + "   " + bytes_of(-inf));
+    PlanningData p;
+    read_data_set(p, DataSet::saved);
+    EXPECT_TRUE(std::isnan(p.emergency_fund.current));
+    EXPECT_TRUE(std::isnan(p.entered_emergency_fund));
+    EXPECT_EQ(p.carried.e2, inf);
+    EXPECT_EQ(p.carried.e3, -inf);
+    EXPECT_EQ(p.income_required, Figure{});
+    // What loaded shows in the overflow form rather than breaking the screen.
+    EXPECT_EQ(format("$#,###,###", p.emergency_fund.current).substr(0, 2), "$%");
+    EXPECT_EQ(format("$#,###,###", p.carried.e2).substr(0, 2), "$%");
+}
+
+TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
+    InTempDirectory dir;
+    write_data_set(every_field_distinct(), DataSet::saved);
+    std::vector<std::string> before;
+    for (const char* name : kSaved) before.push_back(InTempDirectory::read(name));
+
+    // LIFC.DAT's temporary file cannot be made: the third file of the set fails.
+    ASSERT_EQ(::mkdir("LIFC.DAT.tmp", 0777), 0);
+    PlanningData changed;
+    changed.income_required.current = 123;
+    EXPECT_THROW(write_data_set(changed, DataSet::saved), FatalError);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(InTempDirectory::read(kSaved[i]), before[i]) << kSaved[i];
+    for (const char* name : {"LIFD.DAT.tmp", "LIFE.DAT.tmp", "LIFA.DAT.tmp", "LIFB.DAT.tmp"}) {
+        EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+    }
+}
+
+TEST(DataFiles, DeleteRemovesAllTenFilesAndClearsTheData) {
+    for (float program_mode : {kRegularMode, kDemonstrationMode}) {
+        InTempDirectory dir;
+        write_data_set(every_field_distinct(), DataSet::saved);
+        Module m;
+        m.control.program_mode = program_mode;
+        m.control.analysis_mode = kCurrentVsProposedMode;
+        m.data = every_field_distinct();
+        m.data.entered_savings = 1;
+        m.data.entered_retirement_balances = 2;
+        m.data.entered_education_fund = 3;
+        m.data.entered_other_debts = 4;
+        delete_planning_data(m);
+        for (const char* name : kSaved) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+        for (const char* name : kWorking) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+        EXPECT_EQ(m.control.analysis_mode, kCurrentMode);
+        PlanningData want;
+        want.carried.d7 = every_field_distinct().carried.d7;
+        want.carried.d8 = every_field_distinct().carried.d8;
+        EXPECT_EQ(m.data, want);
+    }
+}
+
+TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
+    InTempDirectory dir;
+    PlanningData saved;
+    saved.income_required.current = 1000;
+    write_data_set(saved, DataSet::saved);
+    PlanningData working;
+    working.income_required.current = 2000;
+    write_data_set(working, DataSet::working);
+
+    Module m;
+    m.control.program_mode = kRegularMode;
+    m.control.handover_code = 1;
+    m.control.module_request = 7;
+    test::ScriptedConsole con;
+    load_planning_data(m, con);
+    EXPECT_EQ(m.data.income_required.current, 2000);
+    EXPECT_EQ(m.control.handover_code, 0);
+    EXPECT_EQ(read_control_record(), m.control);
+    EXPECT_EQ(con.screen().text(), "\n\n\nGETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n");
+
+    load_planning_data(m, con);  // hand-over code 0 now: the saved set
+    EXPECT_EQ(m.data.income_required.current, 1000);
+
+    m.data.income_required.current = 3000;
+    m.control.handover_code = 1;
+    save_planning_data(m, con);
+    EXPECT_EQ(con.screen().text(), "\n\n\nSAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n");
+    PlanningData p;
+    read_data_set(p, DataSet::working);
+    EXPECT_EQ(p.income_required.current, 3000);
+    read_data_set(p, DataSet::saved);
+    EXPECT_EQ(p.income_required.current, 1000);
+}
+
+TEST(DataFiles, DemonstrationModeNeverLoadsOrSaves) {
+    InTempDirectory dir;
+    Module m;
+    m.control.program_mode = kDemonstrationMode;
+    m.control.handover_code = 1;
+    m.data.income_required.current = 42;
+    test::ScriptedConsole con;
+    load_planning_data(m, con);
+    save_planning_data(m, con);
+    save_working_data_set(m);
+    EXPECT_EQ(m.data.income_required.current, 42);
+    EXPECT_EQ(m.control.handover_code, 1);
+    EXPECT_EQ(con.transcript(), "");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace voldrin::module
