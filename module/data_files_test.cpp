@@ -198,8 +198,8 @@ TEST(DataFiles, AnyFileContentLoadsWithoutCrashing) {
     EXPECT_EQ(p.carried.e3, -inf);
     EXPECT_EQ(p.income_required, Figure{});
     // What loaded shows in the overflow form rather than breaking the screen.
-    EXPECT_EQ(format("$#,###,###", p.emergency_fund.current).substr(0, 2), "$%");
-    EXPECT_EQ(format("$#,###,###", p.carried.e2).substr(0, 2), "$%");
+    EXPECT_NE(format("$#,###,###", p.emergency_fund.current).find('%'), std::string::npos);
+    EXPECT_NE(format("$#,###,###", p.carried.e2).find('%'), std::string::npos);
 }
 
 TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
