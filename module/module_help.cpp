@@ -1,6 +1,613 @@
+// The MODULE HELP/TRAINING MENU: text screens that explain the planning
+// module, with small replicas of the module's own menus on which the user
+// picks the option to be explained. Nothing is computed, printed or stored.
 #include "module/module_help.h"
 
-// Placeholder until the module help lands.
+#include <initializer_list>
+#include <string>
+
+#include "common/console.h"
+#include "module/module_help_screens.h"
+
 namespace voldrin::module {
-void module_help_menu(Console&, const ControlRecord&) {}
+
+namespace {
+
+std::string hyphens(int count) { return std::string(count, '-'); }
+std::string periods(int count) { return std::string(count, '.'); }
+
+void lines(Console& con, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) con.line(text);
+}
+
+// The menus answer with whole numbers; a fraction matches no option.
+bool is(float answer, int option) { return answer == static_cast<float>(option); }
+
+const char* title_line(const ControlRecord& control) {
+    return control.program_mode == kRegularMode
+               ? "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE"
+               : "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE";
+}
+
+constexpr const char* kBackToHelpMenu = "Press Return for MODULE HELP/TRAINING MENU:....  ";
+constexpr const char* kBackToOptionsMenu = "Press Return for MODULE OPTIONS MENU:....  ";
+constexpr const char* kBackToUtilitiesMenu = "Press Return for UTILITIES/EDIT MENU:....  ";
+constexpr const char* kBackToQuestionnaireMenu = "PRESS RETURN FOR QUESTIONNAIRE PRINT MENU:....  ";
+
+// The end of a screen that has a single way on: rule line and its prompt.
+HelpScreen press_return(Console& con, const char* prompt, HelpScreen next) {
+    con.line(hyphens(79));
+    con.ask_number(prompt);
+    return next;
+}
+
+// ---------------------------------------------------------------------------
+// MODULE HELP/TRAINING MENU and its explanation screens 1, 3, 5 and 6.
+
+HelpScreen help_menu(Console& con, const ControlRecord& control) {
+    con.line(hyphens(79));
+    con.line(title_line(control));
+    con.line(hyphens(79));
+    lines(con, {
+        "MODULE HELP/TRAINING MENU",
+        "-------------------------",
+        "",
+        "       1. GENERAL:  EXPLAIN PURPOSE OF MODULE",
+        "",
+        "       2. MODULE OPTIONS MENU: EXPLAIN SELECTED OPTION",
+        "",
+        "       3. SPECIAL FEATURES: SPECIAL OPTION AND INPUT FEATURES",
+        "",
+        "       4. MODULE UTILITIES/EDIT MENU: EXPLAIN SELECTED OPTION",
+        "",
+        "       5. EXPLANATIONS: RATIONAL FOR COMPUTATIONS IN MODULE",
+        "",
+        "       6. NORMAL PROBLEMS: WHAT USUALLY CAUSES INACCURATE RESULTS",
+        "",
+    });
+    con.line(hyphens(79));
+    con.line("Type Number of OPTION DESIRED and Press Return or");
+    return route_help_menu(con.ask_number(
+        "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. "));
+}
+
+// Rule line, then "MODULE HELP/TRAINING MENU OPTION " and the option's title on
+// the same line, then its underline and a blank line.
+void explanation_heading(Console& con, const char* title, const char* underline) {
+    con.line(hyphens(79));
+    con.print("MODULE HELP/TRAINING MENU OPTION ");
+    con.line(title);
+    con.line(underline);
+    con.line();
+}
+
+HelpScreen general(Console& con) {
+    explanation_heading(con, "#1. GENERAL:", "---------------------------------------------");
+    lines(con, {
+        "  THE CAPITAL NEEDS MODULE SHOWS WHETHER THE TOTAL NET CAPITAL AVAILABLE -",
+        "  INSURANCE AND OTHER FINANCIAL ASSETS LESS THE DEATH EXPENSE ITEMS -",
+        "  INVESTED AT THE COMPUTED AFTER-TAX RATE OF RETURN, WILL PROVIDE THE",
+        "  MONTHLY INCOME REQUIRED BY THE FAMILY. IF IT WILL NOT, THE MODULE NOTES",
+        "  THE INCREASE IN CAPITAL REQUIRED (USUALLY PROVIDED BY LIFE INSURANCE).",
+        "",
+        "  SUCH AN ANALYSIS SHOWS A NEED TO INCREASE OR DECREASE LIFE INSURANCE.",
+        "  SPECIFIC INSURANCE AND ESTATE PLANNING SHOULD BE REVIEWED WITH AN",
+        "  EXPERIENCED INSURANCE REPRESENTATIVE.",
+        "",
+        "",
+    });
+    return press_return(con, kBackToHelpMenu, HelpScreen::menu);
+}
+
+HelpScreen special_features(Console& con) {
+    explanation_heading(con, "#3. SPECIAL FEATURES:",
+                        "------------------------------------------------------");
+    lines(con, {
+        "  AFTER THE ECONOMIC ASSUMPTIONS, F(1) BEFORE-TAX YIELD RATE AND F(2)",
+        "  MARGINAL TAX BRACKET, ARE ENTERED, THE AFTER-TAX RATE USED IN THE",
+        "  COMPUTATIONS IS SHOWN. IT IS THE RATE APPLIED TO THE NET CAPITAL TO FIND",
+        "  THE MONTHLY INCOME THE CAPITAL WILL PROVIDE.",
+        "",
+        "  ALL CURRENT DATA ARE SHOWN AT EACH INPUT. IF THE",
+        "      SAME DATA FIGURES ARE DESIRED - JUST PRESS RETURN. IF YOU ARE CHANGING",
+        "      A DATA FIGURE TO ZERO - TYPE 1 AND PRESS RETURN.",
+        "",
+        "  THE MODULE RETURNS IN THE MODE LAST USED (CURRENT OR CURRENT VS. PROPOSED),",
+        "  EXCEPT IN THE DEMONSTRATION, WHERE THE PROPOSED SITUATION IS SHOWN FIRST,",
+        "  AND WHEN THE MONTHLY INCOME REQUIRED, I(1), IS ZERO, WHERE THE CURRENT",
+        "  MODE IS SHOWN FIRST.",
+        "",
+    });
+    return press_return(con, kBackToHelpMenu, HelpScreen::menu);
+}
+
+HelpScreen explanations(Console& con) {
+    explanation_heading(con, "#5. EXPLANATIONS:",
+                        "--------------------------------------------------");
+    lines(con, {
+        " COMPUTED AFTER-TAX RATE OF RETURN: THE ASSUMED BEFORE TAX RATE OF RETURN (F1)",
+        "       TIMES 1-THE ASSUMED MARGINAL TAX BRACKET (F2).",
+        "",
+        " MARGINAL TAX BRACKET: THE RATE THE NEXT DOLLAR OF INCOME IS TAXED.",
+        "",
+        " CAPITAL AVAILABLE: TOTAL OF INSURANCE AND OTHER FINANCIAL ASSETS.",
+        "",
+        " DEATH EXPENSES: ITEMS FUNDED OR PAID FOR IF DECEASED.",
+        "",
+        " NET CAPITAL: CAPITAL AVAILABLE LESS DEATH EXPENSES.",
+        "",
+        " NET AMOUNT: MONTHLY AMOUNT OVER OR (-) SHORT OF INCOME PROVIDED BY THE NET",
+        "   CAPITAL INVESTED AT THE AFTER-TAX RATE INDICATED.",
+        "",
+        " CAPITAL INCREASE REQUIRED: AMOUNT IF INVESTED AT THE AFTER-TAX RATE WILL",
+        "   PROVIDE FOR THE SHORTAGE, IF ANY, IN INCOME REQUIRED.",
+        "",
+    });
+    return press_return(con, kBackToHelpMenu, HelpScreen::menu);
+}
+
+HelpScreen normal_problems(Console& con) {
+    explanation_heading(con, "#6. NORMAL PROBLEMS:",
+                        "-----------------------------------------------------");
+    lines(con, {
+        "  USING YEARLY FIGURES INSTEAD OF MONTHLY FIGURES.",
+        "",
+        "  LIMITATIONS:",
+        "",
+        "  DOES NOT CONSIDER FOR FUTURE INCREASES IN VALUES. GOOD FINANCIAL PLANNING",
+        "     ASSUMES YOU DIE TODAY.",
+        "",
+    });
+    return press_return(con, kBackToHelpMenu, HelpScreen::menu);
+}
+
+// ---------------------------------------------------------------------------
+// Options menu explanation (menu option 2) and its option screens.
+
+HelpScreen options_menu(Console& con) {
+    con.line(hyphens(79));
+    lines(con, {
+        "MODULE HELP/TRAINING MENU OPTION #2. MODULE OPTIONS MENU:",
+        "       (Appears at Bottom of MODULE Screen)",
+        "---------------------------------------------------------",
+        "",
+    });
+    con.line(periods(78));
+    lines(con, {
+        "OPTIONS:              1. ENTER/REENTER ALL INFORMATION",
+        "                      2. MODULE UTILITIES/EDIT MENU",
+        "                      3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
+        "                      4. QUESTIONNAIRE PRINT MENU",
+        "                      5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
+    });
+    con.line(hyphens(79));
+    con.line("TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):..");
+    con.line(periods(78));
+    lines(con, {
+        "           Use Option 6. for Explanation of Printing Report",
+        "",
+        "",
+    });
+    con.line(hyphens(79));
+    con.line("Type Number of OPTION DESIRED for EXPLANATION and Press Return or");
+    return route_options_menu(con.ask_number(
+        "                         Just Press Return for MODULE HELP/TRAINING MENU:.. "));
+}
+
+// Rule line of 78 hyphens, then the option's heading and underline.
+void option_heading(Console& con, const char* heading, const char* underline) {
+    con.line(hyphens(78));
+    con.line(heading);
+    con.line(underline);
+}
+
+HelpScreen option_enter_all(Console& con) {
+    option_heading(con, "OPTION #1. ENTER/REENTER ALL INFORMATION",
+                   "----------------------------------------");
+    lines(con, {
+        "  THIS OPTION REQUIRES THE INPUT OF ALL INFORMATION: THE ECONOMIC ASSUMPTIONS",
+        "  F(1) AND F(2) FIRST, THEN THE FIVE INPUT SCREENS OF QUESTIONNAIRE LINES",
+        "  I(1) TO I(18).",
+        "",
+        "  AT THE END OF EACH INPUT SCREEN YOU HAVE THE CHOICE-",
+        "        CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN",
+        "",
+        "  IF AN INPUT ERROR IS MADE, THE WHOLE SCREEN MUST BE RE-ENTERED (TYPE 1),",
+        "  OR THE LINE CAN BE EDITED LATER WITH OPTION 2. MODULE UTILITIES/EDIT MENU.",
+    });
+    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+}
+
+HelpScreen option_edit_selected(Console& con) {
+    option_heading(con, "OPTION #2. EDIT SELECTED INFORMATION",
+                   "------------------------------------");
+    lines(con, {
+        "  DATA IS EDITED AS THE MODULE UTILITIES/EDIT MENU SHOWS: TYPE THE NUMBER OF",
+        "  AN ITEM, OR A QUESTIONNAIRE LINE NUMBER SUCH AS I4, AND PRESS RETURN.",
+        "",
+        "  LEAVING THE MODULE WITH OPTION 3 (NOT SAVING NEW DATA) LOSES THE CHANGES;",
+        "  OPTION 5 (WILL SAVE NEW DATA) SAVES THEM.",
+        "",
+        "  THE MODE IS CHANGED WITH EDIT MENU OPTION 4, AND ALL DATA ARE DELETED WITH",
+        "  EDIT MENU OPTION 3.",
+        "",
+        "  IMPROPER INPUT SHOWS AN ERROR MESSAGE WITH ITS POSSIBLE CAUSES.",
+        "",
+        "  EACH UTILITIES/EDIT MENU OPTION IS EXPLAINED AT OPTION #4 OF THE MODULE",
+        "  HELP/TRAINING MENU.",
+    });
+    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+}
+
+HelpScreen option_return_not_saving(Console& con) {
+    option_heading(con, "OPTION #3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
+                   "----------------------------------------------------");
+    lines(con, {
+        "  TO LEAVE THE CAPITAL NEEDS MODULE WITHOUT SAVING NEW OR CHANGED DATA",
+        "     AND RETURN TO THE MAIN MENU - TYPE 3 AND PRESS RETURN",
+        "",
+        "  THE DATA KEPT FOR YOUR NEXT VISIT ARE THE LAST DATA SAVED WITH OPTION 5.",
+    });
+    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+}
+
+HelpScreen option_return_saving(Console& con) {
+    option_heading(con, "OPTION #5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
+                   "---------------------------------------------------");
+    lines(con, {
+        "  TO LEAVE THE CAPITAL NEEDS MODULE, SAVING NEW OR CHANGED DATA,",
+        "     AND RETURN TO THE MAIN MENU - TYPE 5 AND PRESS RETURN",
+        "",
+        "   NOTE: THIS WILL SAVE NEW/CHANGED DATA FOR THE MAIN PROGRAM NOW IN KOVAR",
+        "",
+        "  TO LEAVE WITHOUT SAVING, USE OPTION 3. (IN THE DEMONSTRATION MODE THE",
+        "  SAMPLE FIGURES ARE NEVER SAVED.)",
+    });
+    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+}
+
+HelpScreen option_print_illustration(Console& con) {
+    option_heading(con,
+                   "OPTION #6. PRINT ILLUSTRATION (Will NOT appear in regular Options Menu. You",
+                   "-----------------------------  only need to Press Return to Print Report)");
+    lines(con, {
+        "",
+        "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING ITEMS APPEAR-",
+    });
+    con.line(periods(78));
+    lines(con, {
+        "        --------------------------------------------------------",
+        "        PRINTER SET-UP FOR:  (REGULAR OR LASER PRINTER)",
+        "        (Can Change at MAIN UTILITIES MENU Option #3)",
+        "",
+        "        WILL PRINT (CURRENT or CURRENT VS PROPOSED) ILLUSTRATION",
+        "        (Can Change at UTILITIES/EDIT MENU Option #4)",
+        "",
+        "        This Illustration is One Page",
+        "",
+        "        (To CANCEL this PRINT - Type 1 and Press Return)",
+        "        --------------------------------------------------------",
+        "        - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION -",
+    });
+    con.line(periods(78));
+    lines(con, {
+        "MAKE SURE PRINTER IS ON AND PAPER IS READY - PRESS RETURN & REPORT WILL PRINT",
+        "",
+    });
+    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+}
+
+// Option screen 4, with its replica of the QUESTIONNAIRE PRINT MENU.
+HelpScreen option_questionnaire_menu(Console& con) {
+    con.line(hyphens(78));
+    lines(con, {
+        "OPTION #4. QUESTIONNAIRE PRINT MENU",
+        "-----------------------------------",
+        "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING MENU APPEARS-",
+    });
+    con.line(periods(78));
+    lines(con, {
+        "     PRINTER SET-UP FOR: REGULAR (or LASER) PRINTER",
+        "          (Can Change at MAIN UTILITIES MENU Option #3)",
+        "  1. INSURANCE INFORMATION DATA SHEET.",
+        "              (Life & Disability Insurance Reference Information - 1 Page.",
+        "               This Form should be completed and filed with important papers)",
+        "  2. LIFE INSURANCE BLANK// OR CURRENT DATA NOTED// QUESTIONNAIRE. *",
+        "",
+        " * (To print QUESTIONNAIRE with Current Data Noted, you must be in Current vs.",
+        "    Proposed Mode. To print BLANK QUESTIONNAIRE, you must be in Current Mode.",
+        "    Change at Edit Menu Option #4)",
+        "",
+        "     Questionnaire is 2 Pages & Printer will STOP Between Pages.",
+        "     -----------------------------------------------------------",
+        "     - PRINTER READY? (If Not, Type 1) - Press Return to PRINT FIRST PAGE -",
+        "     Make sure your printer is ON and paper is ready or Type 1 to Cancel.",
+        "     The CAPITAL NEEDS MODULE SCREEN Will Return after Printing.",
+    });
+    con.line(hyphens(79));
+    con.line("Type Number of OPTION DESIRED for EXPLANATION and Press Return or");
+    return route_questionnaire_menu(con.ask_number(
+        "                               Just Press Return for MODULE OPTIONS MENU:.. "));
+}
+
+// The common frame of the two QUESTIONNAIRE PRINT MENU explanations.
+void questionnaire_heading(Console& con, const char* heading, const char* underline) {
+    con.line(hyphens(78));
+    con.line(heading);
+    con.line(underline);
+    con.line();
+}
+
+HelpScreen questionnaire_footing(Console& con) {
+    lines(con, {
+        "",
+        "   At Questionnaire Print Menu, just Pressing Return will Return you to the",
+        "   Planning Module Main Screen Noted.",
+        "",
+    });
+    con.line(hyphens(78));
+    con.ask_number(kBackToQuestionnaireMenu);
+    return HelpScreen::option_questionnaire_menu;
+}
+
+HelpScreen data_sheet(Console& con) {
+    questionnaire_heading(con, "QUESTIONNAIRE PRINT MENU #1 - INSURANCE INFORMATION DATA SHEET",
+                          "--------------------------------------------------------------");
+    lines(con, {
+        "   A one-page blank form for recording all of your life and disability",
+        "   insurance policies: insured, owner, beneficiary, amounts, policy numbers,",
+        "   companies, premiums and where each policy is kept. Complete it, bring it",
+        "   up to date when a policy changes, and keep it with your important papers",
+        "   in a known, safe location.",
+    });
+    return questionnaire_footing(con);
+}
+
+HelpScreen questionnaire(Console& con) {
+    questionnaire_heading(con, "QUESTIONNAIRE PRINT MENU #2 - LIFE INSURANCE QUESTIONNAIRE",
+                          "----------------------------------------------------------");
+    lines(con, {
+        "   The questionnaire asks for the figures of the capital needs analysis,",
+        "   the economic assumptions F(1)-F(2) and the lines I(1) to I(18). It is",
+        "   2 pages and the printer will stop between the pages.",
+        "",
+        "   In CURRENT mode a BLANK questionnaire prints; in CURRENT VS. PROPOSED",
+        "   mode it prints with your current figures noted, ready for the proposed",
+        "   figures. Option 2 of the menu names the type that will print.",
+        "   The Mode can be changed at #2 Edit Selected Information Option #4.",
+    });
+    return questionnaire_footing(con);
+}
+
+// ---------------------------------------------------------------------------
+// UTILITIES/EDIT MENU explanation (menu option 4) and its item screens.
+
+HelpScreen utilities_menu(Console& con) {
+    con.line(hyphens(79));
+    lines(con, {
+        "MODULE HELP/TRAINING MENU OPTION #4. UTILITIES/EDIT MENU:",
+        "---------------------------------------------------------",
+    });
+    con.line(periods(78));
+    lines(con, {
+        "EDITING DATA FOR //CURRENT MODE (SEE #4)// ANALYSIS",
+        "---------------------------------------------------",
+        "       1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
+        "               (RATE OF RETURN - TAX BRACKET)",
+        "",
+        "       2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN",
+        "",
+        "       3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS",
+        "",
+        "       4. CHANGE MODE FROM //CURRENT MODE// TO //OTHER MODE// ANALYSIS",
+        "",
+        "       5. MODULE HELP/TRAINING MENU",
+        "",
+        "       6. NOTE: To Edit Specific Line Number - Refer to Questionnaire",
+        "             and Enter Line Number WITHOUT the () i.e. I(4) as I4",
+    });
+    con.line(hyphens(79));
+    con.line("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
+    con.line(periods(78));
+    con.line("Type Number of ITEM DESIRED for EXPLANATION and Press Return or");
+    return route_utilities_menu(con.ask_number(
+        "                         Just Press Return for MODULE HELP/TRAINING MENU:.. "));
+}
+
+HelpScreen utilities_to_options(Console& con) {
+    con.line(hyphens(79));
+    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+}
+
+// Each item screen follows a rule line, then shows its heading and underline.
+void item_heading(Console& con, const char* heading, const char* underline) {
+    con.line(hyphens(79));
+    con.line(heading);
+    con.line(underline);
+}
+
+HelpScreen item_economic_assumptions(Console& con) {
+    item_heading(con, "EDIT ITEM 1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
+                 "---------------------------------------------");
+    lines(con, {
+        "  THIS ITEM ASKS FOR THE TWO ECONOMIC ASSUMPTIONS:",
+        "          F(1) BEFORE-TAX Yield Rate",
+        "          F(2) Marginal Tax Bracket",
+        "  THE CALCULATED AFTER-TAX RATE USED IN THE COMPUTATIONS IS THEN SHOWN.",
+        "  GUIDELINES FOR BOTH FIGURES ARE ON THE QUESTIONNAIRE. (TO EDIT ONLY ONE",
+        "  OF THEM, ENTER F1 OR F2 AT THE UTILITIES/EDIT MENU.)",
+    });
+    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+}
+
+HelpScreen item_edit_complete(Console& con) {
+    item_heading(con, "EDIT ITEM 2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN",
+                 "---------------------------------------------------------");
+    lines(con, {
+        "  WHEN YOUR EDITING IS DONE, THIS ITEM RETURNS YOU TO THE MODULE SCREEN AND",
+        "  ITS OPTIONS MENU, COMPUTED AGAIN WITH THE EDITED DATA.",
+        "",
+        "",
+    });
+    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+}
+
+HelpScreen item_delete_all(Console& con) {
+    item_heading(con, "EDIT ITEM 3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS",
+                 "-------------------------------------------------------");
+    lines(con, {
+        "",
+        "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING QUESTION APPEARS-",
+    });
+    con.line(periods(78));
+    con.line("ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?");
+    con.line(hyphens(78));
+    lines(con, {
+        "TYPE 1 AND PRESS RETURN TO DELETE DATA or",
+        "                          Just Press Return for Module Utilities/Edit Menu:....",
+    });
+    con.line(periods(78));
+    lines(con, {
+        "",
+        "  JUST PRESSING RETURN KEEPS THE DATA. TYPING 1 ERASES THEM AND SHOWS-",
+        "    ******  DELETING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN ******",
+        "  THEN THE UTILITIES/EDIT MENU RETURNS, IN CURRENT MODE. ONLY THE DATA OF",
+        "  THE MODULE IN USE ARE ERASED.",
+    });
+    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+}
+
+HelpScreen item_change_mode(Console& con) {
+    item_heading(con,
+                 "EDIT ITEM 4. CHANGE MODE FROM //CURRENT MODE// TO //OTHER MODE// ANALYSIS",
+                 "-------------------------------------------------------------------------");
+    lines(con, {
+        "  THE MODULE SCREEN SHOWS ONE COLUMN OF NUMBERS IN CURRENT MODE, AND THREE",
+        "  COLUMNS, CURRENT-PROPOSED-CHANGE, IN CURRENT VS. PROPOSED MODE. THE HEADING",
+        "  OF THE UTILITIES/EDIT MENU ALSO NAMES THE MODE IN USE.",
+        "   You would ALWAYS start with the CURRENT SITUATION MODE.",
+        "  ENTER THE CURRENT DATA AS THINGS STAND TODAY; A QUESTIONNAIRE PRINTED IN",
+        "  CURRENT MODE IS BLANK. ONCE CURRENT DATA EXIST, CHANGE TO CURRENT VS.",
+        "  PROPOSED MODE AND ENTER THE PROPOSED SITUATION, WHICH IS COMPARED WITH THE",
+        "  CURRENT ONE; A QUESTIONNAIRE PRINTED THEN NOTES THE CURRENT NUMBERS.",
+    });
+    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+}
+
+HelpScreen item_help_training(Console& con) {
+    item_heading(con, "EDIT ITEM 5. HELP/TRAINING MENU", "-------------------------------");
+    lines(con, {
+        "  THIS ITEM OPENS THIS MODULE HELP/TRAINING MENU. GENERAL HELP FOR THE WHOLE",
+        "  PROGRAM IS AT THE MAIN MENU OF OPTIONS: OPTION #3 MAIN UTILITIES MENU,",
+        "  THEN OPTION #4 GENERAL HELP/TRAINING MENU.",
+        "",
+        "",
+    });
+    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+}
+
+HelpScreen item_line_number(Console& con) {
+    item_heading(con,
+                 "EDIT ITEM 6. To Edit Specific Line Number (Will not have a Number in the",
+                 "-----------------------------------------  Module - Needs Questionnarie Line #)");
+    lines(con, {
+        "  REFER TO THE QUESTIONNAIRE FOR THE LINE NUMBER OF THE ITEM TO EDIT,",
+        "         and Enter Line Number WITHOUT the () i.e. I(4) as I4.",
+        "         (DO NOT ENTER - I 4 - I( 4) - I/4 - ETC.)",
+        "  IN CURRENT MODE ONLY THE CURRENT DATA ARE EDITED, IN CURRENT VS. PROPOSED",
+        "  MODE ONLY THE PROPOSED DATA. EDIT AS MANY LINES AS NEEDED, THEN USE ITEM 2",
+        "  TO RETURN TO THE MODULE SCREEN. A LINE NUMBER THAT IS NOT VALID SHOWS THE",
+        "  ENTRY ERROR SCREEN WITH ITS POSSIBLE CAUSES; PRESS RETURN THERE TO COME",
+        "  BACK TO THE UTILITIES/EDIT MENU.",
+    });
+    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Routing. The comparisons follow the order in which the menus test their
+// answer, so that a fraction or a negative number lands on the catch-all.
+
+HelpScreen route_help_menu(float answer) {
+    if (is(answer, 0)) return HelpScreen::left;
+    if (is(answer, 2)) return HelpScreen::options_menu;
+    if (is(answer, 4)) return HelpScreen::utilities_menu;
+    if (answer > 6) return HelpScreen::menu;
+    if (is(answer, 3)) return HelpScreen::special_features;
+    if (is(answer, 5)) return HelpScreen::explanations;
+    if (is(answer, 6)) return HelpScreen::normal_problems;
+    return HelpScreen::general;
+}
+
+HelpScreen route_options_menu(float answer) {
+    if (is(answer, 0)) return HelpScreen::menu;
+    if (answer > 6) return HelpScreen::options_menu;
+    if (is(answer, 1)) return HelpScreen::option_enter_all;
+    if (is(answer, 2)) return HelpScreen::option_edit_selected;
+    if (is(answer, 3)) return HelpScreen::option_return_not_saving;
+    if (is(answer, 4)) return HelpScreen::option_questionnaire_menu;
+    if (is(answer, 5)) return HelpScreen::option_return_saving;
+    if (is(answer, 6)) return HelpScreen::option_print_illustration;
+    return HelpScreen::utilities_menu;
+}
+
+HelpScreen route_questionnaire_menu(float answer) {
+    if (is(answer, 0) || answer > 2) return HelpScreen::options_menu;
+    if (is(answer, 2)) return HelpScreen::questionnaire;
+    return HelpScreen::data_sheet;
+}
+
+HelpScreen route_utilities_menu(float answer) {
+    if (is(answer, 0)) return HelpScreen::menu;
+    if (answer > 6) return HelpScreen::utilities_menu;
+    if (is(answer, 1)) return HelpScreen::item_economic_assumptions;
+    if (is(answer, 2)) return HelpScreen::item_edit_complete;
+    if (is(answer, 3)) return HelpScreen::item_delete_all;
+    if (is(answer, 4)) return HelpScreen::item_change_mode;
+    if (is(answer, 5)) return HelpScreen::item_help_training;
+    if (is(answer, 6)) return HelpScreen::item_line_number;
+    return HelpScreen::utilities_to_options;
+}
+
+HelpScreen show_help_screen(HelpScreen screen, Console& con, const ControlRecord& control) {
+    switch (screen) {
+        case HelpScreen::menu: return help_menu(con, control);
+        case HelpScreen::general: return general(con);
+        case HelpScreen::options_menu: return options_menu(con);
+        case HelpScreen::special_features: return special_features(con);
+        case HelpScreen::utilities_menu: return utilities_menu(con);
+        case HelpScreen::explanations: return explanations(con);
+        case HelpScreen::normal_problems: return normal_problems(con);
+        case HelpScreen::option_enter_all: return option_enter_all(con);
+        case HelpScreen::option_edit_selected: return option_edit_selected(con);
+        case HelpScreen::option_return_not_saving: return option_return_not_saving(con);
+        case HelpScreen::option_questionnaire_menu: return option_questionnaire_menu(con);
+        case HelpScreen::option_return_saving: return option_return_saving(con);
+        case HelpScreen::option_print_illustration: return option_print_illustration(con);
+        case HelpScreen::data_sheet: return data_sheet(con);
+        case HelpScreen::questionnaire: return questionnaire(con);
+        case HelpScreen::item_economic_assumptions: return item_economic_assumptions(con);
+        case HelpScreen::item_edit_complete: return item_edit_complete(con);
+        case HelpScreen::item_delete_all: return item_delete_all(con);
+        case HelpScreen::item_change_mode: return item_change_mode(con);
+        case HelpScreen::item_help_training: return item_help_training(con);
+        case HelpScreen::item_line_number: return item_line_number(con);
+        case HelpScreen::utilities_to_options: return utilities_to_options(con);
+        case HelpScreen::left: break;
+    }
+    return HelpScreen::left;
+}
+
+// Each screen begins on a cleared screen: the menu clears before it is drawn,
+// and every answer that leads on clears before the next screen. Leaving with 0
+// clears nothing; the caller shows its own returning message.
+void module_help_menu(Console& console, const ControlRecord& control) {
+    HelpScreen screen = HelpScreen::menu;
+    while (screen != HelpScreen::left) {
+        console.clear();
+        screen = show_help_screen(screen, console, control);
+    }
+}
+
 }  // namespace voldrin::module
