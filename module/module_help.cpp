@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "common/console.h"
 #include "module/module_help_screens.h"
@@ -13,15 +14,32 @@ namespace voldrin::module {
 
 namespace {
 
-std::string hyphens(int count) { return std::string(count, '-'); }
-std::string periods(int count) { return std::string(count, '.'); }
-
-void lines(Console& con, std::initializer_list<const char*> texts) {
-    for (const char* text : texts) con.line(text);
+std::string hyphens(int count) {
+    return std::string(count, '-');
+}
+std::string periods(int count) {
+    return std::string(count, '.');
 }
 
+// The console as the help screens use it: lines, a block of lines, a number.
+class Page {
+  public:
+    explicit Page(Console& console) : console_(console) {}
+    void print(std::string_view text) { console_.print(text); }
+    void line(std::string_view text = {}) { console_.line(text); }
+    void lines(std::initializer_list<const char*> texts) {
+        for (const char* text : texts) console_.line(text);
+    }
+    float ask_number(std::string_view prompt) { return console_.ask_number(prompt); }
+
+  private:
+    Console& console_;
+};
+
 // The menus answer with whole numbers; a fraction matches no option.
-bool is(float answer, int option) { return answer == static_cast<float>(option); }
+bool is(float answer, int option) {
+    return answer == static_cast<float>(option);
+}
 
 const char* title_line(const ControlRecord& control) {
     return control.program_mode == kRegularMode
@@ -35,20 +53,20 @@ constexpr const char* kBackToUtilitiesMenu = "Press Return for UTILITIES/EDIT ME
 constexpr const char* kBackToQuestionnaireMenu = "PRESS RETURN FOR QUESTIONNAIRE PRINT MENU:....  ";
 
 // The end of a screen that has a single way on: rule line and its prompt.
-HelpScreen press_return(Console& con, const char* prompt, HelpScreen next) {
-    con.line(hyphens(79));
-    con.ask_number(prompt);
+HelpScreen press_return(Page& page, const char* prompt, HelpScreen next) {
+    page.line(hyphens(79));
+    page.ask_number(prompt);
     return next;
 }
 
 // ---------------------------------------------------------------------------
 // MODULE HELP/TRAINING MENU and its explanation screens 1, 3, 5 and 6.
 
-HelpScreen help_menu(Console& con, const ControlRecord& control) {
-    con.line(hyphens(79));
-    con.line(title_line(control));
-    con.line(hyphens(79));
-    lines(con, {
+HelpScreen help_menu(Page& page, const ControlRecord& control) {
+    page.line(hyphens(79));
+    page.line(title_line(control));
+    page.line(hyphens(79));
+    page.lines({
         "MODULE HELP/TRAINING MENU",
         "-------------------------",
         "",
@@ -65,25 +83,25 @@ HelpScreen help_menu(Console& con, const ControlRecord& control) {
         "       6. NORMAL PROBLEMS: WHAT USUALLY CAUSES INACCURATE RESULTS",
         "",
     });
-    con.line(hyphens(79));
-    con.line("Type Number of OPTION DESIRED and Press Return or");
-    return route_help_menu(con.ask_number(
+    page.line(hyphens(79));
+    page.line("Type Number of OPTION DESIRED and Press Return or");
+    return route_help_menu(page.ask_number(
         "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. "));
 }
 
 // Rule line, then "MODULE HELP/TRAINING MENU OPTION " and the option's title on
 // the same line, then its underline and a blank line.
-void explanation_heading(Console& con, const char* title, const char* underline) {
-    con.line(hyphens(79));
-    con.print("MODULE HELP/TRAINING MENU OPTION ");
-    con.line(title);
-    con.line(underline);
-    con.line();
+void explanation_heading(Page& page, const char* title, const char* underline) {
+    page.line(hyphens(79));
+    page.print("MODULE HELP/TRAINING MENU OPTION ");
+    page.line(title);
+    page.line(underline);
+    page.line();
 }
 
-HelpScreen general(Console& con) {
-    explanation_heading(con, "#1. GENERAL:", "---------------------------------------------");
-    lines(con, {
+HelpScreen general(Page& page) {
+    explanation_heading(page, "#1. GENERAL:", "---------------------------------------------");
+    page.lines({
         "  THE CAPITAL NEEDS MODULE SHOWS WHETHER THE TOTAL NET CAPITAL AVAILABLE -",
         "  INSURANCE AND OTHER FINANCIAL ASSETS LESS THE DEATH EXPENSE ITEMS -",
         "  INVESTED AT THE COMPUTED AFTER-TAX RATE OF RETURN, WILL PROVIDE THE",
@@ -96,13 +114,13 @@ HelpScreen general(Console& con) {
         "",
         "",
     });
-    return press_return(con, kBackToHelpMenu, HelpScreen::menu);
+    return press_return(page, kBackToHelpMenu, HelpScreen::menu);
 }
 
-HelpScreen special_features(Console& con) {
-    explanation_heading(con, "#3. SPECIAL FEATURES:",
-                        "------------------------------------------------------");
-    lines(con, {
+HelpScreen special_features(Page& page) {
+    explanation_heading(
+        page, "#3. SPECIAL FEATURES:", "------------------------------------------------------");
+    page.lines({
         "  AFTER THE ECONOMIC ASSUMPTIONS, F(1) BEFORE-TAX YIELD RATE AND F(2)",
         "  MARGINAL TAX BRACKET, ARE ENTERED, THE AFTER-TAX RATE USED IN THE",
         "  COMPUTATIONS IS SHOWN. IT IS THE RATE APPLIED TO THE NET CAPITAL TO FIND",
@@ -118,13 +136,13 @@ HelpScreen special_features(Console& con) {
         "  MODE IS SHOWN FIRST.",
         "",
     });
-    return press_return(con, kBackToHelpMenu, HelpScreen::menu);
+    return press_return(page, kBackToHelpMenu, HelpScreen::menu);
 }
 
-HelpScreen explanations(Console& con) {
-    explanation_heading(con, "#5. EXPLANATIONS:",
-                        "--------------------------------------------------");
-    lines(con, {
+HelpScreen explanations(Page& page) {
+    explanation_heading(page,
+                        "#5. EXPLANATIONS:", "--------------------------------------------------");
+    page.lines({
         " COMPUTED AFTER-TAX RATE OF RETURN: THE ASSUMED BEFORE TAX RATE OF RETURN (F1)",
         "       TIMES 1-THE ASSUMED MARGINAL TAX BRACKET (F2).",
         "",
@@ -143,13 +161,13 @@ HelpScreen explanations(Console& con) {
         "   PROVIDE FOR THE SHORTAGE, IF ANY, IN INCOME REQUIRED.",
         "",
     });
-    return press_return(con, kBackToHelpMenu, HelpScreen::menu);
+    return press_return(page, kBackToHelpMenu, HelpScreen::menu);
 }
 
-HelpScreen normal_problems(Console& con) {
-    explanation_heading(con, "#6. NORMAL PROBLEMS:",
-                        "-----------------------------------------------------");
-    lines(con, {
+HelpScreen normal_problems(Page& page) {
+    explanation_heading(
+        page, "#6. NORMAL PROBLEMS:", "-----------------------------------------------------");
+    page.lines({
         "  USING YEARLY FIGURES INSTEAD OF MONTHLY FIGURES.",
         "",
         "  LIMITATIONS:",
@@ -158,53 +176,53 @@ HelpScreen normal_problems(Console& con) {
         "     ASSUMES YOU DIE TODAY.",
         "",
     });
-    return press_return(con, kBackToHelpMenu, HelpScreen::menu);
+    return press_return(page, kBackToHelpMenu, HelpScreen::menu);
 }
 
 // ---------------------------------------------------------------------------
 // Options menu explanation (menu option 2) and its option screens.
 
-HelpScreen options_menu(Console& con) {
-    con.line(hyphens(79));
-    lines(con, {
+HelpScreen options_menu(Page& page) {
+    page.line(hyphens(79));
+    page.lines({
         "MODULE HELP/TRAINING MENU OPTION #2. MODULE OPTIONS MENU:",
         "       (Appears at Bottom of MODULE Screen)",
         "---------------------------------------------------------",
         "",
     });
-    con.line(periods(78));
-    lines(con, {
+    page.line(periods(78));
+    page.lines({
         "OPTIONS:              1. ENTER/REENTER ALL INFORMATION",
         "                      2. MODULE UTILITIES/EDIT MENU",
         "                      3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
         "                      4. QUESTIONNAIRE PRINT MENU",
         "                      5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
     });
-    con.line(hyphens(79));
-    con.line("TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):..");
-    con.line(periods(78));
-    lines(con, {
+    page.line(hyphens(79));
+    page.line("TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):..");
+    page.line(periods(78));
+    page.lines({
         "           Use Option 6. for Explanation of Printing Report",
         "",
         "",
     });
-    con.line(hyphens(79));
-    con.line("Type Number of OPTION DESIRED for EXPLANATION and Press Return or");
-    return route_options_menu(con.ask_number(
+    page.line(hyphens(79));
+    page.line("Type Number of OPTION DESIRED for EXPLANATION and Press Return or");
+    return route_options_menu(page.ask_number(
         "                         Just Press Return for MODULE HELP/TRAINING MENU:.. "));
 }
 
 // Rule line of 78 hyphens, then the option's heading and underline.
-void option_heading(Console& con, const char* heading, const char* underline) {
-    con.line(hyphens(78));
-    con.line(heading);
-    con.line(underline);
+void option_heading(Page& page, const char* heading, const char* underline) {
+    page.line(hyphens(78));
+    page.line(heading);
+    page.line(underline);
 }
 
-HelpScreen option_enter_all(Console& con) {
-    option_heading(con, "OPTION #1. ENTER/REENTER ALL INFORMATION",
+HelpScreen option_enter_all(Page& page) {
+    option_heading(page, "OPTION #1. ENTER/REENTER ALL INFORMATION",
                    "----------------------------------------");
-    lines(con, {
+    page.lines({
         "  THIS OPTION REQUIRES THE INPUT OF ALL INFORMATION: THE ECONOMIC ASSUMPTIONS",
         "  F(1) AND F(2) FIRST, THEN THE FIVE INPUT SCREENS OF QUESTIONNAIRE LINES",
         "  I(1) TO I(18).",
@@ -215,13 +233,13 @@ HelpScreen option_enter_all(Console& con) {
         "  IF AN INPUT ERROR IS MADE, THE WHOLE SCREEN MUST BE RE-ENTERED (TYPE 1),",
         "  OR THE LINE CAN BE EDITED LATER WITH OPTION 2. MODULE UTILITIES/EDIT MENU.",
     });
-    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+    return press_return(page, kBackToOptionsMenu, HelpScreen::options_menu);
 }
 
-HelpScreen option_edit_selected(Console& con) {
-    option_heading(con, "OPTION #2. EDIT SELECTED INFORMATION",
+HelpScreen option_edit_selected(Page& page) {
+    option_heading(page, "OPTION #2. EDIT SELECTED INFORMATION",
                    "------------------------------------");
-    lines(con, {
+    page.lines({
         "  DATA IS EDITED AS THE MODULE UTILITIES/EDIT MENU SHOWS: TYPE THE NUMBER OF",
         "  AN ITEM, OR A QUESTIONNAIRE LINE NUMBER SUCH AS I4, AND PRESS RETURN.",
         "",
@@ -236,25 +254,25 @@ HelpScreen option_edit_selected(Console& con) {
         "  EACH UTILITIES/EDIT MENU OPTION IS EXPLAINED AT OPTION #4 OF THE MODULE",
         "  HELP/TRAINING MENU.",
     });
-    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+    return press_return(page, kBackToOptionsMenu, HelpScreen::options_menu);
 }
 
-HelpScreen option_return_not_saving(Console& con) {
-    option_heading(con, "OPTION #3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
+HelpScreen option_return_not_saving(Page& page) {
+    option_heading(page, "OPTION #3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
                    "----------------------------------------------------");
-    lines(con, {
+    page.lines({
         "  TO LEAVE THE CAPITAL NEEDS MODULE WITHOUT SAVING NEW OR CHANGED DATA",
         "     AND RETURN TO THE MAIN MENU - TYPE 3 AND PRESS RETURN",
         "",
         "  THE DATA KEPT FOR YOUR NEXT VISIT ARE THE LAST DATA SAVED WITH OPTION 5.",
     });
-    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+    return press_return(page, kBackToOptionsMenu, HelpScreen::options_menu);
 }
 
-HelpScreen option_return_saving(Console& con) {
-    option_heading(con, "OPTION #5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
+HelpScreen option_return_saving(Page& page) {
+    option_heading(page, "OPTION #5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
                    "---------------------------------------------------");
-    lines(con, {
+    page.lines({
         "  TO LEAVE THE CAPITAL NEEDS MODULE, SAVING NEW OR CHANGED DATA,",
         "     AND RETURN TO THE MAIN MENU - TYPE 5 AND PRESS RETURN",
         "",
@@ -263,19 +281,19 @@ HelpScreen option_return_saving(Console& con) {
         "  TO LEAVE WITHOUT SAVING, USE OPTION 3. (IN THE DEMONSTRATION MODE THE",
         "  SAMPLE FIGURES ARE NEVER SAVED.)",
     });
-    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+    return press_return(page, kBackToOptionsMenu, HelpScreen::options_menu);
 }
 
-HelpScreen option_print_illustration(Console& con) {
-    option_heading(con,
+HelpScreen option_print_illustration(Page& page) {
+    option_heading(page,
                    "OPTION #6. PRINT ILLUSTRATION (Will NOT appear in regular Options Menu. You",
                    "-----------------------------  only need to Press Return to Print Report)");
-    lines(con, {
+    page.lines({
         "",
         "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING ITEMS APPEAR-",
     });
-    con.line(periods(78));
-    lines(con, {
+    page.line(periods(78));
+    page.lines({
         "        --------------------------------------------------------",
         "        PRINTER SET-UP FOR:  (REGULAR OR LASER PRINTER)",
         "        (Can Change at MAIN UTILITIES MENU Option #3)",
@@ -289,24 +307,24 @@ HelpScreen option_print_illustration(Console& con) {
         "        --------------------------------------------------------",
         "        - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION -",
     });
-    con.line(periods(78));
-    lines(con, {
+    page.line(periods(78));
+    page.lines({
         "MAKE SURE PRINTER IS ON AND PAPER IS READY - PRESS RETURN & REPORT WILL PRINT",
         "",
     });
-    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+    return press_return(page, kBackToOptionsMenu, HelpScreen::options_menu);
 }
 
 // Option screen 4, with its replica of the QUESTIONNAIRE PRINT MENU.
-HelpScreen option_questionnaire_menu(Console& con) {
-    con.line(hyphens(78));
-    lines(con, {
+HelpScreen option_questionnaire_menu(Page& page) {
+    page.line(hyphens(78));
+    page.lines({
         "OPTION #4. QUESTIONNAIRE PRINT MENU",
         "-----------------------------------",
         "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING MENU APPEARS-",
     });
-    con.line(periods(78));
-    lines(con, {
+    page.line(periods(78));
+    page.lines({
         "     PRINTER SET-UP FOR: REGULAR (or LASER) PRINTER",
         "          (Can Change at MAIN UTILITIES MENU Option #3)",
         "  1. INSURANCE INFORMATION DATA SHEET.",
@@ -324,49 +342,49 @@ HelpScreen option_questionnaire_menu(Console& con) {
         "     Make sure your printer is ON and paper is ready or Type 1 to Cancel.",
         "     The CAPITAL NEEDS MODULE SCREEN Will Return after Printing.",
     });
-    con.line(hyphens(79));
-    con.line("Type Number of OPTION DESIRED for EXPLANATION and Press Return or");
-    return route_questionnaire_menu(con.ask_number(
+    page.line(hyphens(79));
+    page.line("Type Number of OPTION DESIRED for EXPLANATION and Press Return or");
+    return route_questionnaire_menu(page.ask_number(
         "                               Just Press Return for MODULE OPTIONS MENU:.. "));
 }
 
 // The common frame of the two QUESTIONNAIRE PRINT MENU explanations.
-void questionnaire_heading(Console& con, const char* heading, const char* underline) {
-    con.line(hyphens(78));
-    con.line(heading);
-    con.line(underline);
-    con.line();
+void questionnaire_heading(Page& page, const char* heading, const char* underline) {
+    page.line(hyphens(78));
+    page.line(heading);
+    page.line(underline);
+    page.line();
 }
 
-HelpScreen questionnaire_footing(Console& con) {
-    lines(con, {
+HelpScreen questionnaire_footing(Page& page) {
+    page.lines({
         "",
         "   At Questionnaire Print Menu, just Pressing Return will Return you to the",
         "   Planning Module Main Screen Noted.",
         "",
     });
-    con.line(hyphens(78));
-    con.ask_number(kBackToQuestionnaireMenu);
+    page.line(hyphens(78));
+    page.ask_number(kBackToQuestionnaireMenu);
     return HelpScreen::option_questionnaire_menu;
 }
 
-HelpScreen data_sheet(Console& con) {
-    questionnaire_heading(con, "QUESTIONNAIRE PRINT MENU #1 - INSURANCE INFORMATION DATA SHEET",
+HelpScreen data_sheet(Page& page) {
+    questionnaire_heading(page, "QUESTIONNAIRE PRINT MENU #1 - INSURANCE INFORMATION DATA SHEET",
                           "--------------------------------------------------------------");
-    lines(con, {
+    page.lines({
         "   A one-page blank form for recording all of your life and disability",
         "   insurance policies: insured, owner, beneficiary, amounts, policy numbers,",
         "   companies, premiums and where each policy is kept. Complete it, bring it",
         "   up to date when a policy changes, and keep it with your important papers",
         "   in a known, safe location.",
     });
-    return questionnaire_footing(con);
+    return questionnaire_footing(page);
 }
 
-HelpScreen questionnaire(Console& con) {
-    questionnaire_heading(con, "QUESTIONNAIRE PRINT MENU #2 - LIFE INSURANCE QUESTIONNAIRE",
+HelpScreen questionnaire(Page& page) {
+    questionnaire_heading(page, "QUESTIONNAIRE PRINT MENU #2 - LIFE INSURANCE QUESTIONNAIRE",
                           "----------------------------------------------------------");
-    lines(con, {
+    page.lines({
         "   The questionnaire asks for the figures of the capital needs analysis,",
         "   the economic assumptions F(1)-F(2) and the lines I(1) to I(18). It is",
         "   2 pages and the printer will stop between the pages.",
@@ -376,20 +394,20 @@ HelpScreen questionnaire(Console& con) {
         "   figures. Option 2 of the menu names the type that will print.",
         "   The Mode can be changed at #2 Edit Selected Information Option #4.",
     });
-    return questionnaire_footing(con);
+    return questionnaire_footing(page);
 }
 
 // ---------------------------------------------------------------------------
 // UTILITIES/EDIT MENU explanation (menu option 4) and its item screens.
 
-HelpScreen utilities_menu(Console& con) {
-    con.line(hyphens(79));
-    lines(con, {
+HelpScreen utilities_menu(Page& page) {
+    page.line(hyphens(79));
+    page.lines({
         "MODULE HELP/TRAINING MENU OPTION #4. UTILITIES/EDIT MENU:",
         "---------------------------------------------------------",
     });
-    con.line(periods(78));
-    lines(con, {
+    page.line(periods(78));
+    page.lines({
         "EDITING DATA FOR //CURRENT MODE (SEE #4)// ANALYSIS",
         "---------------------------------------------------",
         "       1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
@@ -406,30 +424,30 @@ HelpScreen utilities_menu(Console& con) {
         "       6. NOTE: To Edit Specific Line Number - Refer to Questionnaire",
         "             and Enter Line Number WITHOUT the () i.e. I(4) as I4",
     });
-    con.line(hyphens(79));
-    con.line("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
-    con.line(periods(78));
-    con.line("Type Number of ITEM DESIRED for EXPLANATION and Press Return or");
-    return route_utilities_menu(con.ask_number(
+    page.line(hyphens(79));
+    page.line("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
+    page.line(periods(78));
+    page.line("Type Number of ITEM DESIRED for EXPLANATION and Press Return or");
+    return route_utilities_menu(page.ask_number(
         "                         Just Press Return for MODULE HELP/TRAINING MENU:.. "));
 }
 
-HelpScreen utilities_to_options(Console& con) {
-    con.line(hyphens(79));
-    return press_return(con, kBackToOptionsMenu, HelpScreen::options_menu);
+HelpScreen utilities_to_options(Page& page) {
+    page.line(hyphens(79));
+    return press_return(page, kBackToOptionsMenu, HelpScreen::options_menu);
 }
 
 // Each item screen follows a rule line, then shows its heading and underline.
-void item_heading(Console& con, const char* heading, const char* underline) {
-    con.line(hyphens(79));
-    con.line(heading);
-    con.line(underline);
+void item_heading(Page& page, const char* heading, const char* underline) {
+    page.line(hyphens(79));
+    page.line(heading);
+    page.line(underline);
 }
 
-HelpScreen item_economic_assumptions(Console& con) {
-    item_heading(con, "EDIT ITEM 1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
+HelpScreen item_economic_assumptions(Page& page) {
+    item_heading(page, "EDIT ITEM 1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
                  "---------------------------------------------");
-    lines(con, {
+    page.lines({
         "  THIS ITEM ASKS FOR THE TWO ECONOMIC ASSUMPTIONS:",
         "          F(1) BEFORE-TAX Yield Rate",
         "          F(2) Marginal Tax Bracket",
@@ -437,51 +455,50 @@ HelpScreen item_economic_assumptions(Console& con) {
         "  GUIDELINES FOR BOTH FIGURES ARE ON THE QUESTIONNAIRE. (TO EDIT ONLY ONE",
         "  OF THEM, ENTER F1 OR F2 AT THE UTILITIES/EDIT MENU.)",
     });
-    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+    return press_return(page, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
 }
 
-HelpScreen item_edit_complete(Console& con) {
-    item_heading(con, "EDIT ITEM 2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN",
+HelpScreen item_edit_complete(Page& page) {
+    item_heading(page, "EDIT ITEM 2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN",
                  "---------------------------------------------------------");
-    lines(con, {
+    page.lines({
         "  WHEN YOUR EDITING IS DONE, THIS ITEM RETURNS YOU TO THE MODULE SCREEN AND",
         "  ITS OPTIONS MENU, COMPUTED AGAIN WITH THE EDITED DATA.",
         "",
         "",
     });
-    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+    return press_return(page, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
 }
 
-HelpScreen item_delete_all(Console& con) {
-    item_heading(con, "EDIT ITEM 3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS",
+HelpScreen item_delete_all(Page& page) {
+    item_heading(page, "EDIT ITEM 3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS",
                  "-------------------------------------------------------");
-    lines(con, {
+    page.lines({
         "",
         "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING QUESTION APPEARS-",
     });
-    con.line(periods(78));
-    con.line("ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?");
-    con.line(hyphens(78));
-    lines(con, {
+    page.line(periods(78));
+    page.line("ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?");
+    page.line(hyphens(78));
+    page.lines({
         "TYPE 1 AND PRESS RETURN TO DELETE DATA or",
         "                          Just Press Return for Module Utilities/Edit Menu:....",
     });
-    con.line(periods(78));
-    lines(con, {
+    page.line(periods(78));
+    page.lines({
         "",
         "  JUST PRESSING RETURN KEEPS THE DATA. TYPING 1 ERASES THEM AND SHOWS-",
         "    ******  DELETING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN ******",
         "  THEN THE UTILITIES/EDIT MENU RETURNS, IN CURRENT MODE. ONLY THE DATA OF",
         "  THE MODULE IN USE ARE ERASED.",
     });
-    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+    return press_return(page, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
 }
 
-HelpScreen item_change_mode(Console& con) {
-    item_heading(con,
-                 "EDIT ITEM 4. CHANGE MODE FROM //CURRENT MODE// TO //OTHER MODE// ANALYSIS",
+HelpScreen item_change_mode(Page& page) {
+    item_heading(page, "EDIT ITEM 4. CHANGE MODE FROM //CURRENT MODE// TO //OTHER MODE// ANALYSIS",
                  "-------------------------------------------------------------------------");
-    lines(con, {
+    page.lines({
         "  THE MODULE SCREEN SHOWS ONE COLUMN OF NUMBERS IN CURRENT MODE, AND THREE",
         "  COLUMNS, CURRENT-PROPOSED-CHANGE, IN CURRENT VS. PROPOSED MODE. THE HEADING",
         "  OF THE UTILITIES/EDIT MENU ALSO NAMES THE MODE IN USE.",
@@ -491,26 +508,25 @@ HelpScreen item_change_mode(Console& con) {
         "  PROPOSED MODE AND ENTER THE PROPOSED SITUATION, WHICH IS COMPARED WITH THE",
         "  CURRENT ONE; A QUESTIONNAIRE PRINTED THEN NOTES THE CURRENT NUMBERS.",
     });
-    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+    return press_return(page, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
 }
 
-HelpScreen item_help_training(Console& con) {
-    item_heading(con, "EDIT ITEM 5. HELP/TRAINING MENU", "-------------------------------");
-    lines(con, {
+HelpScreen item_help_training(Page& page) {
+    item_heading(page, "EDIT ITEM 5. HELP/TRAINING MENU", "-------------------------------");
+    page.lines({
         "  THIS ITEM OPENS THIS MODULE HELP/TRAINING MENU. GENERAL HELP FOR THE WHOLE",
         "  PROGRAM IS AT THE MAIN MENU OF OPTIONS: OPTION #3 MAIN UTILITIES MENU,",
         "  THEN OPTION #4 GENERAL HELP/TRAINING MENU.",
         "",
         "",
     });
-    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+    return press_return(page, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
 }
 
-HelpScreen item_line_number(Console& con) {
-    item_heading(con,
-                 "EDIT ITEM 6. To Edit Specific Line Number (Will not have a Number in the",
+HelpScreen item_line_number(Page& page) {
+    item_heading(page, "EDIT ITEM 6. To Edit Specific Line Number (Will not have a Number in the",
                  "-----------------------------------------  Module - Needs Questionnarie Line #)");
-    lines(con, {
+    page.lines({
         "  REFER TO THE QUESTIONNAIRE FOR THE LINE NUMBER OF THE ITEM TO EDIT,",
         "         and Enter Line Number WITHOUT the () i.e. I(4) as I4.",
         "         (DO NOT ENTER - I 4 - I( 4) - I/4 - ETC.)",
@@ -520,7 +536,7 @@ HelpScreen item_line_number(Console& con) {
         "  ENTRY ERROR SCREEN WITH ITS POSSIBLE CAUSES; PRESS RETURN THERE TO COME",
         "  BACK TO THE UTILITIES/EDIT MENU.",
     });
-    return press_return(con, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
+    return press_return(page, kBackToUtilitiesMenu, HelpScreen::utilities_menu);
 }
 
 }  // namespace
@@ -570,31 +586,55 @@ HelpScreen route_utilities_menu(float answer) {
     return HelpScreen::utilities_to_options;
 }
 
-HelpScreen show_help_screen(HelpScreen screen, Console& con, const ControlRecord& control) {
+HelpScreen show_help_screen(HelpScreen screen, Console& console, const ControlRecord& control) {
+    Page page(console);
     switch (screen) {
-        case HelpScreen::menu: return help_menu(con, control);
-        case HelpScreen::general: return general(con);
-        case HelpScreen::options_menu: return options_menu(con);
-        case HelpScreen::special_features: return special_features(con);
-        case HelpScreen::utilities_menu: return utilities_menu(con);
-        case HelpScreen::explanations: return explanations(con);
-        case HelpScreen::normal_problems: return normal_problems(con);
-        case HelpScreen::option_enter_all: return option_enter_all(con);
-        case HelpScreen::option_edit_selected: return option_edit_selected(con);
-        case HelpScreen::option_return_not_saving: return option_return_not_saving(con);
-        case HelpScreen::option_questionnaire_menu: return option_questionnaire_menu(con);
-        case HelpScreen::option_return_saving: return option_return_saving(con);
-        case HelpScreen::option_print_illustration: return option_print_illustration(con);
-        case HelpScreen::data_sheet: return data_sheet(con);
-        case HelpScreen::questionnaire: return questionnaire(con);
-        case HelpScreen::item_economic_assumptions: return item_economic_assumptions(con);
-        case HelpScreen::item_edit_complete: return item_edit_complete(con);
-        case HelpScreen::item_delete_all: return item_delete_all(con);
-        case HelpScreen::item_change_mode: return item_change_mode(con);
-        case HelpScreen::item_help_training: return item_help_training(con);
-        case HelpScreen::item_line_number: return item_line_number(con);
-        case HelpScreen::utilities_to_options: return utilities_to_options(con);
-        case HelpScreen::left: break;
+        case HelpScreen::menu:
+            return help_menu(page, control);
+        case HelpScreen::general:
+            return general(page);
+        case HelpScreen::options_menu:
+            return options_menu(page);
+        case HelpScreen::special_features:
+            return special_features(page);
+        case HelpScreen::utilities_menu:
+            return utilities_menu(page);
+        case HelpScreen::explanations:
+            return explanations(page);
+        case HelpScreen::normal_problems:
+            return normal_problems(page);
+        case HelpScreen::option_enter_all:
+            return option_enter_all(page);
+        case HelpScreen::option_edit_selected:
+            return option_edit_selected(page);
+        case HelpScreen::option_return_not_saving:
+            return option_return_not_saving(page);
+        case HelpScreen::option_questionnaire_menu:
+            return option_questionnaire_menu(page);
+        case HelpScreen::option_return_saving:
+            return option_return_saving(page);
+        case HelpScreen::option_print_illustration:
+            return option_print_illustration(page);
+        case HelpScreen::data_sheet:
+            return data_sheet(page);
+        case HelpScreen::questionnaire:
+            return questionnaire(page);
+        case HelpScreen::item_economic_assumptions:
+            return item_economic_assumptions(page);
+        case HelpScreen::item_edit_complete:
+            return item_edit_complete(page);
+        case HelpScreen::item_delete_all:
+            return item_delete_all(page);
+        case HelpScreen::item_change_mode:
+            return item_change_mode(page);
+        case HelpScreen::item_help_training:
+            return item_help_training(page);
+        case HelpScreen::item_line_number:
+            return item_line_number(page);
+        case HelpScreen::utilities_to_options:
+            return utilities_to_options(page);
+        case HelpScreen::left:
+            break;
     }
     return HelpScreen::left;
 }

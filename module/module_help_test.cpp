@@ -13,14 +13,29 @@ namespace voldrin::module {
 
 // Readable names in failure messages.
 void PrintTo(HelpScreen screen, std::ostream* os) {
-    static const char* const names[] = {
-        "menu", "general", "options_menu", "special_features", "utilities_menu",
-        "explanations", "normal_problems", "option_enter_all", "option_edit_selected",
-        "option_return_not_saving", "option_questionnaire_menu", "option_return_saving",
-        "option_print_illustration", "data_sheet", "questionnaire",
-        "item_economic_assumptions", "item_edit_complete", "item_delete_all",
-        "item_change_mode", "item_help_training", "item_line_number", "utilities_to_options",
-        "left"};
+    static const char* const names[] = {"menu",
+                                        "general",
+                                        "options_menu",
+                                        "special_features",
+                                        "utilities_menu",
+                                        "explanations",
+                                        "normal_problems",
+                                        "option_enter_all",
+                                        "option_edit_selected",
+                                        "option_return_not_saving",
+                                        "option_questionnaire_menu",
+                                        "option_return_saving",
+                                        "option_print_illustration",
+                                        "data_sheet",
+                                        "questionnaire",
+                                        "item_economic_assumptions",
+                                        "item_edit_complete",
+                                        "item_delete_all",
+                                        "item_change_mode",
+                                        "item_help_training",
+                                        "item_line_number",
+                                        "utilities_to_options",
+                                        "left"};
     *os << names[static_cast<int>(screen)];
 }
 
@@ -38,15 +53,12 @@ ControlRecord regular() {
     return control;
 }
 
-// Every screen of the tree, for the checks that look at each one.
-const std::vector<S> kAllScreens = {
-    S::menu, S::general, S::options_menu, S::special_features, S::utilities_menu,
-    S::explanations, S::normal_problems, S::option_enter_all, S::option_edit_selected,
-    S::option_return_not_saving, S::option_questionnaire_menu, S::option_return_saving,
-    S::option_print_illustration, S::data_sheet, S::questionnaire,
-    S::item_economic_assumptions, S::item_edit_complete, S::item_delete_all,
-    S::item_change_mode, S::item_help_training, S::item_line_number, S::utilities_to_options,
-};
+// Every screen of the tree (the enum lists them in order, `left` last).
+std::vector<S> all_screens() {
+    std::vector<S> screens;
+    for (int i = 0; i < static_cast<int>(S::left); ++i) screens.push_back(static_cast<S>(i));
+    return screens;
+}
 
 struct Route {
     S screen;
@@ -157,7 +169,7 @@ TEST(ModuleHelpRouting, ScreensWithoutAChoiceGoBackWhereTheirPromptSays) {
 }
 
 TEST(ModuleHelpScreens, EveryScreenFitsTheScreenAndEndsWithItsPrompt) {
-    for (S screen : kAllScreens) {
+    for (S screen : all_screens()) {
         ScriptedConsole con({""});
         show_help_screen(screen, con, regular());
         EXPECT_LE(con.most_rows_used(), 24) << testing::PrintToString(screen);
@@ -219,17 +231,17 @@ TEST(ModuleHelpScreens, TitleLineFollowsTheProgramMode) {
 // screen is recognised by its first lines, and every screen fits 24 rows.
 TEST(ModuleHelpMenu, WalkThroughTheWholeTreeAndLeave) {
     ScriptedConsole con({
-        "1", "",             // GENERAL, back to the menu
+        "1",  "",            // GENERAL, back to the menu
         "7",                 // the menu again
-        "3", "", "5", "",    // SPECIAL FEATURES, EXPLANATIONS
-        "6", "",             // NORMAL PROBLEMS
-        "2", "1", "",        // options explanation, option screen 1
-        "6", "",             // option screen 6
-        "4", "2", "",        // option screen 4, questionnaire explanation
-        "-1", "", "3",       // data sheet explanation, back to the options explanation
+        "3",  "",  "5", "",  // SPECIAL FEATURES, EXPLANATIONS
+        "6",  "",            // NORMAL PROBLEMS
+        "2",  "1", "",       // options explanation, option screen 1
+        "6",  "",            // option screen 6
+        "4",  "2", "",       // option screen 4, questionnaire explanation
+        "-1", "",  "3",      // data sheet explanation, back to the options explanation
         "-1",                // UTILITIES/EDIT MENU explanation
-        "4", "",             // item screen 4
-        "6", "",             // item screen 6
+        "4",  "",            // item screen 4
+        "6",  "",            // item screen 6
         "-2", "",            // two rule lines and back to the options explanation
         "0",                 // the menu
         "0",                 // leave
@@ -279,6 +291,18 @@ TEST(ModuleHelpMenu, WalkThroughTheWholeTreeAndLeave) {
     }
     // Leaving with 0 clears nothing after the menu: the caller's message follows.
     EXPECT_NE(con.transcript().back(), '\f');
+}
+
+TEST(ModuleHelpMenu, TextAtAPromptIsRefusedAndAskedAgain) {
+    ScriptedConsole con({"HELP", "2", "", "0"});
+    module_help_menu(con, regular());
+    EXPECT_NE(con.transcript().find("Redo from start\n"), std::string::npos);
+    EXPECT_EQ(con.answers_left(), 0u);
+    // The menu's prompt twice, then the options menu explanation, then the menu.
+    ASSERT_EQ(con.prompts().size(), 4u);
+    EXPECT_EQ(con.prompts()[0], con.prompts()[1]);
+    EXPECT_EQ(con.prompts()[2],
+              "                         Just Press Return for MODULE HELP/TRAINING MENU:.. ");
 }
 
 TEST(ModuleHelpScreens, UtilitiesReplicaKeepsItsGenericWording) {
