@@ -1,6 +1,367 @@
 #include "module/illustration.h"
 
-// Placeholder until the printed illustration lands.
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/number_format.h"
+#include "common/printer.h"
+#include "module/analysis.h"
+#include "module/screen_parts.h"
+
 namespace voldrin::module {
-Next print_menu(Module&, Console&, Printer&) { return Next::module_screen; }
+
+namespace {
+
+constexpr std::string_view kDashLine =
+    "        ---------------------------------------------------------------";
+constexpr std::string_view kColumnRule =
+    "                                     ----------  ----------  ----------";
+constexpr std::string_view kColumnDoubleRule =
+    "                                     ==========  ==========  ==========";
+
+bool laser_printer(const Module& m) { return m.control.printer_setup == kLaserPrinter; }
+
+void blank_lines(Printer& p, int count) {
+    for (int i = 0; i < count; ++i) p.line();
+}
+
+// Formulas are evaluated in double from the stored floats and kept as float.
+float difference(float minuend, float subtrahend) {
+    return static_cast<float>(static_cast<double>(minuend) - subtrahend);
+}
+float sum(float a, float b) { return static_cast<float>(static_cast<double>(a) + b); }
+// The capital whose yield at the after-tax rate covers the monthly shortfall.
+float capital_for_shortfall(float shortfall, float after_tax_rate) {
+    return static_cast<float>(static_cast<double>(shortfall) * 1200 / after_tax_rate);
+}
+float at_least_zero(float value) { return value < 0.001f ? 0.0f : value; }
+
+// ---------------------------------------------------------------------------
+// Current situation illustration: one column of figures and sentences.
+
+void single_row(Printer& p, std::string_view label, float figure) {
+    p.tab(14);
+    p.print(label);
+    p.print(format("$#,###,###", figure));
+    p.line();
+}
+
+void print_current_illustration(const Module& m, const PlanningData& d, Printer& p) {
+    const Result& r = d.current;
+    const float income_required = d.income_required.current;
+    const float rate = d.after_tax_rate.current;
+
+    // Report figures of this layout.
+    const float shortage = -r.net_capital;
+    const float cover_amount = at_least_zero(capital_for_shortfall(r.monthly_shortfall, rate));
+    const float total_increase =
+        sum(shortage, capital_for_shortfall(r.monthly_shortfall, rate));
+    const double life_insurance_total =
+        static_cast<double>(d.personal_insurance.current) + d.group_insurance.current +
+        d.mortgage_insurance.current + d.other_insurance.current + d.pension_insurance.current;
+
+    blank_lines(p, 4);
+    p.line(kDashLine);
+    p.line("                            CAPITAL NEEDS PLANNING");
+    p.line("                            ----------------------");
+    p.line(kDashLine);
+
+    if (income_required <= 1) {
+        p.line("        It was indicated that no income is to be provided for.");
+        p.line();
+    } else {
+        p.line("          Monthly Income Indicated As Required:............. $ " +
+               format("##,###", income_required));
+        p.line("                                                             --------");
+    }
+
+    p.line("                               Capital Available");
+    p.line("                     -------------------------------------");
+    single_row(p, "        Personal Life Insurance:...", d.personal_insurance.current);
+    single_row(p, "        Employer Group Life Ins:...", d.group_insurance.current);
+    single_row(p, "        Mortgage Life Insurance:...", d.mortgage_insurance.current);
+    single_row(p, "        Pension Life Insurance:....", d.pension_insurance.current);
+    single_row(p, "        Other Insurance:...........", d.other_insurance.current);
+    single_row(p, "        Sale of Assets:............", d.sale_proceeds.current);
+    single_row(p, "        Savings & Investments:.....", d.savings.current);
+    single_row(p, "        IRA's, Pensions, etc:......", d.retirement_balances.current);
+    p.line("                                                ----------");
+    single_row(p, "                 TOTAL:............", r.capital_available);
+    single_row(p, "        LESS Death Expenses:.......", r.death_expenses);
+    p.tab(14);
+    p.line("        (Itemized Below)           ----------");
+    single_row(p, "        Total Net Capital:.........", r.net_capital);
+    p.line("                                                ==========");
+    p.line(kDashLine);
+
+    if (income_required == 0) {
+        blank_lines(p, 4);
+    } else {
+        p.line("        Current net capital invested at " + format("##.##%", rate) +
+               " (Calculated Rate)");
+        p.line("        will provide a monthly income of:................. $ " +
+               format("##,###", r.income_from_capital));
+        p.line();
+        p.line("        Plus Amounts of Other Income:..................... $ " +
+               format("##,###", r.other_income));
+        p.line("                                                           --------");
+        p.line("                        TOTAL:............................ $ " +
+               format("##,###", sum(r.other_income, r.income_from_capital)));
+        p.line("                                                           ========");
+        p.line("                        Net Amount:....................... $ " +
+               format("##,###", -r.monthly_shortfall));
+        p.line(kDashLine);
+    }
+
+    p.line("                             Death Expense Items");
+    p.line("                     ------------------------------------");
+    single_row(p, "        Final Expenses:............", d.burial_expenses.current);
+    single_row(p, "        Emergency Fund:............", d.emergency_fund.current);
+    single_row(p, "        Education Fund:............", d.education_fund.current);
+    single_row(p, "        Mortgage Balance:..........", d.mortgage_balance.current);
+    single_row(p, "        Other Debts:...............", d.other_debts.current);
+    single_row(p, "        Insurance Loans:...........", d.policy_loans.current);
+    single_row(p, "             Total Expenses:.......", r.death_expenses);
+    p.line("                                                ==========");
+    p.line(kDashLine);
+
+    // Trailer T1 of the closing cases A and B.
+    auto trailer = [&] { blank_lines(p, laser_printer(m) ? 6 : 10); };
+
+    if (r.net_capital >= 1 && income_required != 0 && r.monthly_shortfall >= 1) {
+        // A: not sufficient.
+        blank_lines(p, 2);
+        p.line("           Capital is not sufficient to provide for monthly income");
+        p.line("           by $ " + format("##,###", r.monthly_shortfall));
+        p.line();
+        p.line("           Capital needs to be increased by at least $ " +
+               format("##,###,###", capital_for_shortfall(r.monthly_shortfall, rate)));
+        blank_lines(p, 2);
+        p.line(kDashLine);
+        trailer();
+    } else if (r.net_capital >= 1 && income_required != 0) {
+        // B: adequate.
+        blank_lines(p, 2);
+        p.line("           Capital available is adequate to provide for the monthly");
+        p.line("           requirement by $ " + format("##,###", -r.monthly_shortfall));
+        if (life_insurance_total >= 1) {
+            p.line("           (Consideration to reduction in insurance is possible).");
+        }
+        p.line();
+        p.line();
+        p.line(kDashLine);
+        trailer();
+    } else if (r.net_capital >= 1) {
+        // C: no income required.
+        p.line();
+        if (life_insurance_total >= 1) {
+            p.line("           (Consideration to reduction in insurance is possible).");
+            blank_lines(p, 13);
+        }
+        blank_lines(p, 7);
+    } else {
+        // D: short of the death expenses.
+        p.line();
+        p.line("        Capital available is short of the amount necessary to cover");
+        p.line("        death expense items by " + format("$#,###,###", shortage) +
+               ". Capital should be increased");
+        if (cover_amount != 0) {
+            p.line("        by that amount and by " + format("$#,###,###", cover_amount) +
+                   " to cover the Net Amount. Total");
+            p.line("        increase in Capital Required is " +
+                   format("$#,###,###", total_increase));
+        } else {
+            p.line("        by that amount even though you have the requirement covered.");
+        }
+        p.line();
+        p.line(kDashLine);
+        blank_lines(p, 11);
+        if (income_required != 0) {
+            if (cover_amount == 0) p.line();
+        } else {
+            blank_lines(p, 6);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Current vs. proposed situation illustration: CURRENT, PROPOSED, CHANGE.
+
+void three_column_row(Printer& p, std::string_view label, float current, float proposed) {
+    p.print(label);
+    p.print(format("  $#,###,###", {current, proposed, difference(proposed, current)}));
+    p.line();
+}
+void three_column_row(Printer& p, std::string_view label, const Figure& figure) {
+    three_column_row(p, label, figure.current, figure.proposed);
+}
+
+// The short-of-capital figures of one column.
+struct ColumnReport {
+    bool short_of_capital = false;
+    float net_capital_shortage = 0;
+    float cover_amount = 0;
+    float increase = 0;
+};
+
+ColumnReport column_report(const Result& r, float after_tax_rate) {
+    ColumnReport c;
+    c.short_of_capital = r.income_from_capital < 0.001f && r.net_capital < 0.001f;
+    c.net_capital_shortage = c.short_of_capital ? -r.net_capital : 0.0f;
+    c.cover_amount = at_least_zero(c.short_of_capital
+                                       ? capital_for_shortfall(r.monthly_shortfall, after_tax_rate)
+                                       : r.capital_increase);
+    c.increase = c.net_capital_shortage > 0 ? sum(c.net_capital_shortage, c.cover_amount)
+                                            : r.capital_increase;
+    return c;
+}
+
+void print_proposed_illustration(const Module& m, const PlanningData& d, Printer& p) {
+    const Result& cur = d.current;
+    const Result& pro = d.proposed;
+    const ColumnReport cur_report = column_report(cur, d.after_tax_rate.current);
+    const ColumnReport pro_report = column_report(pro, d.after_tax_rate.proposed);
+    const bool either_short = cur_report.short_of_capital || pro_report.short_of_capital;
+
+    blank_lines(p, 2);
+    p.line("                            CAPITAL NEEDS PLANNING");
+    p.line("                            ----------------------");
+    p.line(kDashLine);
+    p.line();
+    p.line("                                      CURRENT     PROPOSED     CHANGE");
+    p.line(kColumnRule);
+    three_column_row(p, "        Monthly Income Required:...", d.income_required);
+    p.line(kColumnRule);
+
+    p.line("              Capital Available");
+    p.line("        -------------------------");
+    three_column_row(p, "        Personal Life Insurance:...", d.personal_insurance);
+    three_column_row(p, "        Employer Group Life Ins:...", d.group_insurance);
+    three_column_row(p, "        Mortgage Life Insurance:...", d.mortgage_insurance);
+    three_column_row(p, "        Pension Life Insurance:....", d.pension_insurance);
+    three_column_row(p, "        Other Insurance:...........", d.other_insurance);
+    three_column_row(p, "        Sale of Assets:............", d.sale_proceeds);
+    three_column_row(p, "        Savings & Investments:.....", d.savings);
+    three_column_row(p, "        IRA's, Pensions, etc:......", d.retirement_balances);
+    p.line(kColumnRule);
+    three_column_row(p, "                 TOTAL:............", cur.capital_available,
+                     pro.capital_available);
+    three_column_row(p, "        LESS Death Expenses:.......", cur.death_expenses,
+                     pro.death_expenses);
+    p.line("        (Itemized Below)             ----------  ----------  ----------");
+    three_column_row(p, "        Total Net Capital:.........", cur.net_capital, pro.net_capital);
+    p.line(kColumnDoubleRule);
+    p.line(kDashLine);
+
+    p.print("        Net Capital Invested at:...");
+    p.print(format("     ###.##%", {d.after_tax_rate.current, d.after_tax_rate.proposed,
+                                    difference(d.after_tax_rate.proposed,
+                                               d.after_tax_rate.current)}));
+    p.line();
+    p.line();
+    three_column_row(p, "        provides monthly income:...", cur.income_from_capital,
+                     pro.income_from_capital);
+    three_column_row(p, "        Plus Other Income:.........", cur.other_income, pro.other_income);
+    p.line(kColumnRule);
+    three_column_row(p, "                 TOTALS:...........",
+                     sum(cur.other_income, cur.income_from_capital),
+                     sum(pro.other_income, pro.income_from_capital));
+    p.line(kColumnDoubleRule);
+    three_column_row(p, "                 Net Amount:.......", -cur.monthly_shortfall,
+                     -pro.monthly_shortfall);
+    p.line(kDashLine);
+
+    p.line("           Death Expense Items");
+    p.line("        --------------------------");
+    three_column_row(p, "        Final Expenses:............", d.burial_expenses);
+    three_column_row(p, "        Emergency Fund:............", d.emergency_fund);
+    three_column_row(p, "        Education Fund:............", d.education_fund);
+    three_column_row(p, "        Mortgage Balance:..........", d.mortgage_balance);
+    three_column_row(p, "        Other Debts:...............", d.other_debts);
+    three_column_row(p, "        Insurance Loans:...........", d.policy_loans);
+    p.line(kColumnRule);
+    three_column_row(p, "             Total Expenses:.......", cur.death_expenses,
+                     pro.death_expenses);
+    p.line(kColumnDoubleRule);
+    p.line(kDashLine);
+    p.line();
+
+    three_column_row(p, "        Capital Income Over/-Short:", -cur.monthly_shortfall,
+                     -pro.monthly_shortfall);
+    if (either_short) {
+        p.line();
+        three_column_row(p, "        Net Capital Shortage of:...", cur_report.net_capital_shortage,
+                         pro_report.net_capital_shortage);
+        three_column_row(p, "        and to cover Net Amount:...", cur_report.cover_amount,
+                         pro_report.cover_amount);
+        p.line("                                   ----------   ----------  ----------");
+    } else {
+        blank_lines(p, 2);
+    }
+    three_column_row(p, "        Capital Increase Required:.", cur_report.increase,
+                     pro_report.increase);
+
+    if (either_short) {
+        p.line();
+        p.line(kDashLine);
+        blank_lines(p, 9);
+    } else {
+        blank_lines(p, 2);
+        p.line(kDashLine);
+        blank_lines(p, laser_printer(m) ? 6 : 10);
+    }
+}
+
+}  // namespace
+
+void print_illustration(const Module& m, Printer& printer) {
+    // The figures are recomputed from the inputs so that the page always
+    // matches them; the module's own copy is left as it is.
+    PlanningData data = m.data;
+    compute_analysis(data);
+
+    if (laser_printer(m)) blank_lines(printer, 4);
+    if (m.control.analysis_mode == kCurrentMode) {
+        print_current_illustration(m, data, printer);
+    } else {
+        print_proposed_illustration(m, data, printer);
+    }
+    printer.end_printout();
+}
+
+Next print_menu(Module& m, Console& console, Printer& printer) {
+    console.clear();
+    module_title_block(m, console);
+    console.line("MODULE PRINT ILLUSTRATION ITEMS:");
+    console.line("--------------------------------");
+    console.line();
+    console.line(std::string("            PRINTER SET-UP FOR: ") +
+                 (laser_printer(m) ? "LASER PRINTER" : "REGULAR PRINTER"));
+    console.line("            (Can Change at MAIN UTILITIES MENU Option #3)");
+    console.line();
+    console.line(m.control.analysis_mode == kCurrentVsProposedMode
+                     ? "            WILL PRINT CURRENT VS. PROPOSED SITUATION ILLUSTRATION"
+                     : "            WILL PRINT CURRENT SITUATION ILLUSTRATION");
+    console.line();
+    console.line("            This Illustration is One Page");
+    console.line();
+    console.line("            (To CANCEL this PRINT - Type 1 & Press Return)");
+    console.line();
+    console.line(rule_line());
+    const float answer =
+        console.ask_number(" - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION - ");
+    console.clear();
+    if (answer == 1) return Next::module_screen;
+
+    console.line();
+    console.line();
+    console.line();
+    console.line("--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------");
+    console.flush();
+    print_illustration(m, printer);
+    console.clear();
+    return Next::module_screen;
+}
+
 }  // namespace voldrin::module

@@ -1,6 +1,484 @@
 #include "module/questionnaire.h"
 
-// Placeholder until the questionnaire print menu lands.
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/number_format.h"
+#include "common/printer.h"
+#include "common/record_file.h"
+#include "module/analysis.h"
+#include "module/module.h"
+#include "module/screen_parts.h"
+
 namespace voldrin::module {
-void questionnaire_print_menu(Console&, Printer&, const ControlRecord&) {}
+
+namespace {
+
+// The current figures the questionnaire with current data noted shows.
+struct NotedFigures {
+    float yield_rate = 0;          // F(1)
+    float tax_bracket = 0;         // F(2)
+    std::array<float, 19> item{};  // I(1) .. I(18) by line number; I(7) has none
+};
+
+bool laser_printer(const ControlRecord& control) {
+    return control.printer_setup == kLaserPrinter;
+}
+bool regular_mode(const ControlRecord& control) {
+    return control.program_mode != kDemonstrationMode;
+}
+bool current_data_noted(const ControlRecord& control) {
+    return control.analysis_mode == kCurrentVsProposedMode;
+}
+
+void blank_lines(Printer& p, int count) {
+    for (int i = 0; i < count; ++i) p.line();
+}
+void empty_lines(Console& console, int count) {
+    for (int i = 0; i < count; ++i) console.line();
+}
+
+// ---------------------------------------------------------------------------
+// The noted figures: the working data set the module wrote before the
+// hand-over, or the sample case.
+
+// A 4-byte little-endian IEEE single at the byte offset of the record.
+float number_at(const std::string& record, size_t offset) {
+    uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i) {
+        bits = (bits << 8) | static_cast<unsigned char>(record[offset + i]);
+    }
+    return std::bit_cast<float>(bits);
+}
+// Field n (from 1) of a record of 7-byte number fields.
+float seven_byte_field(const std::string& record, int n) { return number_at(record, (n - 1) * 7); }
+
+NotedFigures read_noted_figures() {
+    NotedFigures f;
+    const std::string economic = read_record("LIFI.DAT", 44);
+    f.tax_bracket = number_at(economic, 4);   // field 2
+    f.yield_rate = number_at(economic, 16);   // field 5
+
+    const std::string carried = read_record("LIFJ.DAT", 112);
+    f.item[13] = seven_byte_field(carried, 1);  // entered current value
+
+    const std::string results = read_record("LIFF.DAT", 140);
+    f.item[8] = seven_byte_field(results, 8);
+    f.item[9] = seven_byte_field(results, 10);
+    f.item[11] = seven_byte_field(results, 12);
+    f.item[12] = seven_byte_field(results, 14);
+
+    const std::string insurance = read_record("LIFG.DAT", 140);
+    f.item[1] = seven_byte_field(insurance, 1);
+    f.item[2] = seven_byte_field(insurance, 2);
+    f.item[3] = seven_byte_field(insurance, 3);
+    f.item[4] = seven_byte_field(insurance, 4);
+    f.item[5] = seven_byte_field(insurance, 5);
+    f.item[6] = seven_byte_field(insurance, 6);
+    f.item[10] = seven_byte_field(insurance, 7);
+    f.item[18] = seven_byte_field(insurance, 17);
+
+    const std::string expenses = read_record("LIFH.DAT", 98);
+    f.item[14] = seven_byte_field(expenses, 3);
+    f.item[15] = seven_byte_field(expenses, 5);
+    f.item[17] = seven_byte_field(expenses, 7);
+    f.item[16] = seven_byte_field(expenses, 9);
+    return f;
+}
+
+// The sample case's current values; I(1) and I(18) are not part of it and
+// are noted as 0.
+NotedFigures sample_noted_figures() {
+    PlanningData sample;
+    set_sample_case(sample);
+    NotedFigures f;
+    f.yield_rate = sample.yield_rate.current;
+    f.tax_bracket = sample.tax_bracket.current;
+    f.item[2] = sample.personal_insurance.current;
+    f.item[3] = sample.group_insurance.current;
+    f.item[4] = sample.mortgage_insurance.current;
+    f.item[5] = sample.other_insurance.current;
+    f.item[6] = sample.pension_insurance.current;
+    f.item[8] = sample.spouse_income.current;
+    f.item[9] = sample.other_income.current;
+    f.item[10] = sample.burial_expenses.current;
+    f.item[11] = sample.savings.current;
+    f.item[12] = sample.retirement_balances.current;
+    f.item[13] = sample.entered_emergency_fund;
+    f.item[14] = sample.education_fund.current;
+    f.item[15] = sample.mortgage_balance.current;
+    f.item[16] = sample.other_debts.current;
+    f.item[17] = sample.policy_loans.current;
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Insurance information data sheet: one page, no figures.
+
+void print_data_sheet(Printer& p, const ControlRecord& control) {
+    const std::string hyphens(79, '-');
+    const std::string periods(79, '.');
+    constexpr std::string_view rule_a =
+        "         ------- ------- ----------- ---------- ------------- -----------------";
+    constexpr std::string_view rule_b =
+        "         ---------- ----------- ------------  ---------------------------------";
+    constexpr std::string_view rule_c =
+        "         ------- ------------- --------------  -------------- -----------------";
+    constexpr std::string_view rule_d =
+        "         ------------  ------------------------------------------------------";
+    auto policies = [&](int count, std::string_view rule, bool last_with_period) {
+        for (int n = 1; n <= count; ++n) {
+            const bool period = last_with_period && n == count;
+            p.line("POLICY " + std::to_string(n) + (period ? "." : ":"));
+            p.line(rule);
+        }
+    };
+
+    if (laser_printer(control)) blank_lines(p, 4);
+    p.line(hyphens);
+    p.line("                          INSURANCE INFORMATION DATA");
+    p.line(periods);
+
+    p.line("LIFE INSURANCE INFORMATION");
+    p.line("--------------------------");
+    p.line("         INSURED  OWNER  BENEFICIARY  FACE AMT  POLICY NUMBER INSURANCE COMPANY");
+    p.line(rule_a);
+    policies(6, rule_a, true);
+    p.line("         CASH VALUE LOAN AMOUNT PREMIUM/YEAR*    NOTES (LOCATION OF POLICY)");
+    p.line(rule_b);
+    policies(6, rule_b, false);
+
+    p.line(periods);
+    p.line("DISABILITY INSURANCE INFORMATION");
+    p.line("--------------------------------");
+    p.line("         INSURED BENEFIT/MONTH WAITING PERIOD   POLICY NUMBER INSURANCE COMPANY");
+    p.line(rule_c);
+    policies(4, rule_c, false);
+    p.line("         PREMIUM/YEAR*                            NOTES");
+    p.line(rule_d);
+    policies(4, rule_d, false);
+
+    p.line("* (ENTER PREMIUM PER YEAR THAT YOU PAY DIRECTLY OR THROUGH PAYROLL DEDUCTION)");
+    p.line(hyphens);
+    blank_lines(p, laser_printer(control) ? 3 : 8);
+    p.end_printout();
+}
+
+// ---------------------------------------------------------------------------
+// The capital needs questionnaire: two pages, blank or with current data
+// noted at columns 68 (amounts) and 70 (rates).
+
+class QuestionnairePages {
+public:
+    QuestionnairePages(Printer& p, const ControlRecord& control, const NotedFigures& figures)
+        : p_(p), control_(control), figures_(figures), noted_(current_data_noted(control)) {}
+
+    void page_1();
+    void page_2();
+
+private:
+    void heading();
+    // A line at the questionnaire indent (column 6 blank, column 1 noted).
+    void indented(std::string_view text) {
+        p_.tab(noted_ ? 0 : 6);
+        p_.line(text);
+    }
+    // An item line; on the noted questionnaire its figure follows at column 68.
+    void item(std::string_view text, int number) {
+        p_.tab(noted_ ? 0 : 6);
+        p_.print(text);
+        if (noted_) {
+            p_.tab(68);
+            p_.print(format("$#,###,###", figures_.item[number]));
+        }
+        p_.line();
+    }
+    // F(1) and F(2): the rate at column 70 and one more blank line.
+    void rate_item(std::string_view text, float rate) {
+        p_.tab(noted_ ? 0 : 6);
+        p_.print(text);
+        if (noted_) {
+            p_.tab(70);
+            p_.print(format(" ###.##%", rate));
+            p_.line();
+        }
+        p_.line();
+    }
+
+    Printer& p_;
+    const ControlRecord& control_;
+    const NotedFigures& figures_;
+    const bool noted_;
+    const std::string hyphens_ = std::string(79, '-');
+    const std::string periods_ = std::string(79, '.');
+    const std::string underscores_ = std::string(79, '_');
+};
+
+void QuestionnairePages::heading() {
+    p_.line(hyphens_);
+    if (regular_mode(control_)) {
+        p_.line("CAPITAL NEEDS QUESTIONNAIRE");
+        p_.line("---------------------------");
+    } else {
+        p_.line("CAPITAL NEEDS QUESTIONNAIRE (SAMPLE)");
+        p_.line("------------------------------------");
+    }
+}
+
+void QuestionnairePages::page_1() {
+    if (laser_printer(control_)) blank_lines(p_, 5);
+    heading();
+    p_.line();
+    p_.line("    The following questions apply to your Insurance Analysis. Enter all the");
+    p_.line("information as accurately as possible. Each input has a line number that is");
+    p_.line("used for program input and editing of data.");
+    p_.line();
+    if (noted_) {
+        p_.line("ECONOMIC ASSUMPTIONS:                                    PROPOSED     CURRENT");
+        p_.line("---------------------                                   ----------   ---------");
+    } else {
+        p_.line("ECONOMIC ASSUMPTIONS:");
+        p_.line("---------------------");
+    }
+    p_.line("Enter the interest rate which you assume your savings and investments can earn,");
+    p_.line("on average, if you were deceased. In the absence of any preference, suggest");
+    p_.line("you assume a 8% rate.");
+    p_.line();
+    rate_item(" F (1) Your assumed before-tax yield rate:.............. ________ %",
+              figures_.yield_rate);
+    p_.line(periods_);
+
+    p_.line("MARGINAL TAX RATE:");
+    p_.line("------------------");
+    p_.line(" Using the following table as a guide, estimate and enter your assumed Marginal");
+    p_.line(" Tax Rate. That is, the proportion of every additional dollar of taxable income");
+    p_.line(" you earn that will be paid out in income taxes (Federal and State).  In the");
+    p_.line(" absence of any preference, suggest you assume a 25% Marginal Tax Rate.");
+    p_.line(underscores_);
+    p_.line("   EXAMPLE:                   MARGINAL TAX RATES");
+    p_.line("                                 FEDERAL ONLY");
+    p_.line("    (based on taxable income after adjustments, deductions and exemptions)");
+    p_.line(underscores_);
+    p_.line();
+    p_.line("  Married Filing Joint    *          Single           *    Head of Household");
+    p_.line("  --------------------    *    -------------------    *   -------------------");
+    p_.line("  $       -34,000= 15%    *    $       -20,350=15%    *   $      -27,300= 15%");
+    p_.line("    34,001-82,150= 28%    *      20,351-49,300=28%    *    27,301-70,450= 28%");
+    p_.line("    82,150 +=..... 31%    *      49,300+=..... 31%    *    70,450 +=....  31%");
+    p_.line(underscores_);
+    p_.line("(Add in State Bracket, if appropriate)");
+    p_.line();
+    p_.line();
+    rate_item(" F (2) Your assumed Marginal Tax Rate:.................. ________ %",
+              figures_.tax_bracket);
+    p_.line(periods_);
+
+    p_.line("CAPITAL NEEDS INFORMATION:");
+    p_.line("--------------------------");
+    p_.line("The information requested in this section is to be furnished for you in the");
+    p_.line("event you were deceased. Monthly income required should be an estimate of");
+    p_.line("what the amount is needed for your dependents to live comfortably without your");
+    if (noted_) {
+        p_.line("earnings.                                               PROPOSED    CURRENT");
+        p_.line("                                                       ----------  ----------");
+    } else {
+        p_.line("earnings.");
+        p_.line();
+    }
+    p_.line();
+    item(" I (1)  Monthly income desired, if deceased:.......... $ ________", 1);
+    indented("        (In the absence of any preference, suggest using");
+    indented("         60% of TOTAL Monthly Income)");
+    p_.line();
+    item(" I (2)  Total face amount of personal life insurance:. $ ________", 2);
+    indented("        (Where you pay the premium)");
+    p_.line();
+    p_.line(hyphens_);
+    p_.line("Page 1 of 2 Pages");
+    blank_lines(p_, (laser_printer(control_) ? 4 : 8) + (noted_ ? 0 : 3));
+    p_.end_printout();
+}
+
+void QuestionnairePages::page_2() {
+    heading();
+    if (noted_) {
+        p_.line("                                                        PROPOSED    CURRENT");
+        p_.line("                                                       ----------  ----------");
+    }
+    p_.line();
+    item(" I (3)  Total face amount of group life insurance:.... $ ________", 3);
+    indented("        (Where you do not pay the premium)");
+    p_.line();
+    item(" I (4)  Total amount of mortgage life insurance:...... $ ________", 4);
+    p_.line();
+    item(" I (5)  Total face amount of other life insurance:.... $ ________", 5);
+    indented("        (credit life, etc.)");
+    p_.line();
+    item(" I (6)  Vested amount of pension death benefits ...... $ ________", 6);
+    p_.line();
+    indented(" I (7)  Would spouse work or continue to work?:.......  YES or NO");
+    p_.line();
+    item(" I (8)  If YES, Monthly amount of this income ........ $ ________", 8);
+    p_.line();
+    item(" I (9)  Amount of Other Monthly Income:............... $ ________", 9);
+    indented("        (Rents, Royalties, Social Security, etc.)");
+    p_.line();
+    indented(" I (10) Estimated final burial expenses. (In the absence");
+    item("        of a preference, suggest using $ 5,000) ...... $ ________", 10);
+    p_.line();
+    item(" I (11) Balance of Saving and Investment Accounts:.... $ ________", 11);
+    p_.line();
+    item(" I (12) Balance of IRA, Keogh, Pensions, Etc.:........ $ ________", 12);
+    p_.line();
+    p_.line(periods_);
+    indented(" Enter Information for items I(13) to I(16) as to amounts to be");
+    indented(" paid or set aside for, if deceased.");
+    p_.line();
+    item(" I (13) Emergency Fund Requirements:.................. $ ________", 13);
+    p_.line();
+    item(" I (14) Education Fund Requirements:.................. $ ________", 14);
+    p_.line();
+    item(" I (15) Mortgage Balance To Be Paid Off:.............. $ ________", 15);
+    p_.line();
+    item(" I (16) Other Debts To Be Paid Off:................... $ ________", 16);
+    p_.line();
+    p_.line(periods_);
+    p_.line();
+    item(" I (17) Life Insurance Policy Loans:.................. $ ________", 17);
+    p_.line();
+    item(" I (18) Net Proceeds from any Sale of Assets:......... $ ________", 18);
+    indented("        (Home, Business, etc.)");
+    blank_lines(p_, 2);
+    p_.line(hyphens_);
+    p_.line("Page 2 of 2 Pages");
+    blank_lines(p_, (laser_printer(control_) ? 10 : 14) + (noted_ ? 0 : 1));
+    p_.end_printout();
+}
+
+// ---------------------------------------------------------------------------
+// The screens.
+
+// The entering step: the noted figures are loaded when the questionnaire is
+// printed with current data noted.
+NotedFigures enter(Console& console, const ControlRecord& control) {
+    if (!current_data_noted(control)) return {};
+    console.clear();
+    if (!regular_mode(control)) return sample_noted_figures();
+    empty_lines(console, 3);
+    console.line("GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    console.flush();
+    return read_noted_figures();
+}
+
+float menu(Console& console, const ControlRecord& control) {
+    Module title_source;
+    title_source.control = control;
+    const std::string short_rule(78, '-');
+
+    console.clear();
+    console.line(rule_line());
+    console.line(module_title_line(title_source));
+    console.line(short_rule);
+    console.line("QUESTIONNAIRE PRINT MENU:");
+    console.line("-------------------------");
+    console.line();
+    console.line(std::string("      PRINTER SET-UP FOR:  ") +
+                 (laser_printer(control) ? "LASER PRINTER" : "REGULAR PRINTER"));
+    console.line("      (Can Change at MAIN UTILITIES MENU Option #3)");
+    console.line();
+    console.line();
+    console.line("      1. INSURANCE INFORMATION DATA SHEET.");
+    console.line("              (Life & Disability Insurance Reference Information - 1 Page.");
+    console.line("               This Form should be completed and filed with important papers)");
+    console.line();
+    if (current_data_noted(control)) {
+        console.line("      2. LIFE INSURANCE QUESTIONNAIRE WITH CURRENT DATA NOTED. *");
+    } else {
+        console.line("      2. LIFE INSURANCE BLANK QUESTIONNAIRE. *");
+    }
+    console.line("              (Capital Needs Data Input Items - 2 Pages)");
+    console.line();
+    if (current_data_noted(control)) {
+        console.line(" * (To print BLANK QUESTIONNAIRE, you must be in Current Only Mode. Change");
+        console.line("    at Edit Menu Option #4)");
+    } else {
+        console.line(" * (To print QUESTIONNAIRE with Current Data Noted, you must be in Current vs.");
+        console.line("    Proposed Mode. Change at Edit Menu Option #4)");
+    }
+    console.line();
+    console.line(short_rule);
+    console.line("TO PRINT - Type Number of Item Desired and Press Return or");
+    return console.ask_number(
+        "                   Just Press Return for CAPTIAL NEEDS PLANNING MODULE:....  ");
+}
+
+void printing_message(Console& console) {
+    console.clear();
+    empty_lines(console, 3);
+    console.line("-------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN --------");
+    console.flush();
+}
+
+// Returns false when the user cancels with 1.
+bool data_sheet_prompt(Console& console) {
+    console.clear();
+    empty_lines(console, 3);
+    console.line(" - PRINTER READY? (IF NOT, TYPE 1) -");
+    return console.ask_number(
+               "               Just Press Return to PRINT Insurance Information Data Sheet - ") != 1;
+}
+
+bool questionnaire_prompt(Console& console) {
+    console.clear();
+    empty_lines(console, 3);
+    console.line("NOTE: THIS QUESTIONNAIRE IS 2 PAGES AND PRINTER WILL STOP BETWEEN PAGES");
+    empty_lines(console, 3);
+    return console.ask_number(
+               " - PRINTER READY? (IF NOT, TYPE 1) - Press Return to PRINT FIRST PAGE - ") != 1;
+}
+
+void page_2_prompt(Console& console) {
+    console.clear();
+    empty_lines(console, 3);
+    console.ask_number(" - PRINTER READY? - PRESS RETURN TO PRINT PAGE 2 - ");
+}
+
+}  // namespace
+
+void questionnaire_print_menu(Console& console, Printer& printer, const ControlRecord& control) {
+    for (;;) {
+        const NotedFigures figures = enter(console, control);
+        bool cancelled = false;
+        while (!cancelled) {
+            const float answer = menu(console, control);
+            if (answer == 0) return;
+            if (answer == 1) {
+                if (!data_sheet_prompt(console)) {
+                    cancelled = true;
+                    continue;
+                }
+                printing_message(console);
+                print_data_sheet(printer, control);
+            } else if (answer == 2) {
+                if (!questionnaire_prompt(console)) {
+                    cancelled = true;
+                    continue;
+                }
+                QuestionnairePages pages(printer, control, figures);
+                printing_message(console);
+                pages.page_1();
+                page_2_prompt(console);
+                printing_message(console);
+                pages.page_2();
+            }
+            // Any other answer (3, 4 or more, a negative number, a fraction)
+            // shows the menu again.
+        }
+    }
+}
+
 }  // namespace voldrin::module
