@@ -20,7 +20,9 @@ constexpr std::string_view kColumnRule =
 constexpr std::string_view kColumnDoubleRule =
     "                                     ==========  ==========  ==========";
 
-bool laser_printer(const Module& m) { return m.control.printer_setup == kLaserPrinter; }
+bool laser_printer(const Module& m) {
+    return m.control.printer_setup == kLaserPrinter;
+}
 
 void blank_lines(Printer& p, int count) {
     for (int i = 0; i < count; ++i) p.line();
@@ -30,12 +32,16 @@ void blank_lines(Printer& p, int count) {
 float difference(float minuend, float subtrahend) {
     return static_cast<float>(static_cast<double>(minuend) - subtrahend);
 }
-float sum(float a, float b) { return static_cast<float>(static_cast<double>(a) + b); }
+float sum(float a, float b) {
+    return static_cast<float>(static_cast<double>(a) + b);
+}
 // The capital whose yield at the after-tax rate covers the monthly shortfall.
 float capital_for_shortfall(float shortfall, float after_tax_rate) {
     return static_cast<float>(static_cast<double>(shortfall) * 1200 / after_tax_rate);
 }
-float at_least_zero(float value) { return value < 0.001f ? 0.0f : value; }
+float at_least_zero(float value) {
+    return value < 0.001f ? 0.0f : value;
+}
 
 // ---------------------------------------------------------------------------
 // Current situation illustration: one column of figures and sentences.
@@ -55,11 +61,10 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
     // Report figures of this layout.
     const float shortage = -r.net_capital;
     const float cover_amount = at_least_zero(capital_for_shortfall(r.monthly_shortfall, rate));
-    const float total_increase =
-        sum(shortage, capital_for_shortfall(r.monthly_shortfall, rate));
-    const double life_insurance_total =
+    const float total_increase = sum(shortage, capital_for_shortfall(r.monthly_shortfall, rate));
+    const float life_insurance_total = static_cast<float>(
         static_cast<double>(d.personal_insurance.current) + d.group_insurance.current +
-        d.mortgage_insurance.current + d.other_insurance.current + d.pension_insurance.current;
+        d.mortgage_insurance.current + d.other_insurance.current + d.pension_insurance.current);
 
     blank_lines(p, 4);
     p.line(kDashLine);
@@ -255,9 +260,9 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
     p.line(kDashLine);
 
     p.print("        Net Capital Invested at:...");
-    p.print(format("     ###.##%", {d.after_tax_rate.current, d.after_tax_rate.proposed,
-                                    difference(d.after_tax_rate.proposed,
-                                               d.after_tax_rate.current)}));
+    p.print(
+        format("     ###.##%", {d.after_tax_rate.current, d.after_tax_rate.proposed,
+                                difference(d.after_tax_rate.proposed, d.after_tax_rate.current)}));
     p.line();
     p.line();
     three_column_row(p, "        provides monthly income:...", cur.income_from_capital,

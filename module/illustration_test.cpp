@@ -104,8 +104,7 @@ TEST(IllustrationPageTotals, EveryClosingCaseWithBothPrinterSetUps) {
              d.income_required.current = 0;
          },
          65, 69},
-        {"current vs. proposed, none short", kCurrentVsProposedMode, [](PlanningData&) {}, 66,
-         66},
+        {"current vs. proposed, none short", kCurrentVsProposedMode, [](PlanningData&) {}, 66, 66},
         {"current vs. proposed, proposed short", kCurrentVsProposedMode,
          [](PlanningData& d) { d.other_debts.proposed = 2000000; }, 66, 70},
         {"current vs. proposed, current short", kCurrentVsProposedMode,
@@ -166,7 +165,8 @@ TEST(IllustrationOutput, LinesEndInCrLfAndCarryNoOtherControlCodes) {
 
 TEST(CurrentVsProposedIllustration, SampleCaseLineByLine) {
     const std::string dash = "        " + std::string(63, '-');
-    const std::string rule = "                                     ----------  ----------  ----------";
+    const std::string rule =
+        "                                     ----------  ----------  ----------";
     const std::string double_rule =
         "                                     ==========  ==========  ==========";
     const std::vector<std::string> expected = {
@@ -228,7 +228,16 @@ TEST(CurrentVsProposedIllustration, SampleCaseLineByLine) {
         "",
         "",
         dash,
-        "", "", "", "", "", "", "", "", "", "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "",
     };
     EXPECT_EQ(print_once(sample_module(kCurrentVsProposedMode, 0)), expected);
 }
@@ -240,14 +249,14 @@ TEST(CurrentVsProposedIllustration, OnlyTheProposedColumnShort) {
     const std::vector<std::string> lines = print_once(m);
     // The current column is not short: shortage 0, cover amount and increase
     // are its capital increase required.
-    EXPECT_TRUE(has_line(
-        lines, "        Net Capital Shortage of:...  $        0  $  265,244  $  265,244"));
-    EXPECT_TRUE(has_line(
-        lines, "        and to cover Net Amount:...  $  228,409  $  373,280  $  144,871"));
-    EXPECT_TRUE(has_line(
-        lines, "                                   ----------   ----------  ----------"));
-    EXPECT_TRUE(has_line(
-        lines, "        Capital Increase Required:.  $  228,409  $  638,524  $  410,115"));
+    EXPECT_TRUE(
+        has_line(lines, "        Net Capital Shortage of:...  $        0  $  265,244  $  265,244"));
+    EXPECT_TRUE(
+        has_line(lines, "        and to cover Net Amount:...  $  228,409  $  373,280  $  144,871"));
+    EXPECT_TRUE(
+        has_line(lines, "                                   ----------   ----------  ----------"));
+    EXPECT_TRUE(
+        has_line(lines, "        Capital Increase Required:.  $  228,409  $  638,524  $  410,115"));
 }
 
 // ---------------------------------------------------------------------------
@@ -315,22 +324,36 @@ TEST(CurrentIllustration, ClosingCaseBoundaries) {
         std::vector<std::string> absent_lines;
     };
     const std::string a_line = "           Capital is not sufficient to provide for monthly income";
-    const std::string b_line = "           Capital available is adequate to provide for the monthly";
-    const std::string d_line = "        Capital available is short of the amount necessary to cover";
+    const std::string b_line =
+        "           Capital available is adequate to provide for the monthly";
+    const std::string d_line =
+        "        Capital available is short of the amount necessary to cover";
     const std::vector<Boundary> cases = {
         // 12000 earns 100 a month.
         {"shortfall 1", 12000, 0, 101, 0, {a_line, "           by $      1"}, {b_line}},
-        {"shortfall 0.5", 12000, 0, 100.5f, 0, {b_line, "           requirement by $     -1"},
+        {"shortfall 0.5",
+         12000,
+         0,
+         100.5f,
+         0,
+         {b_line, "           requirement by $     -1"},
          {a_line}},
         {"net capital 1", 1, 0, 6000, 0, {a_line}, {d_line}},
         // Net capital 0.5 is short: its shortage, -0.5, shows as -1.
-        {"net capital 0.5", 1, 0.5f, 6000, 0,
-         {d_line,
-          "        death expense items by $       -1. Capital should be increased",
+        {"net capital 0.5",
+         1,
+         0.5f,
+         6000,
+         0,
+         {d_line, "        death expense items by $       -1. Capital should be increased",
           "        by that amount and by $  720,000 to cover the Net Amount. Total",
           "        increase in Capital Required is $  719,999"},
          {a_line}},
-        {"death expenses with other income meeting I(1)", 0, 5000, 1000, 1500,
+        {"death expenses with other income meeting I(1)",
+         0,
+         5000,
+         1000,
+         1500,
          {d_line, "        death expense items by $    5,000. Capital should be increased",
           "        by that amount even though you have the requirement covered."},
          {"        by that amount and by $        0 to cover the Net Amount. Total"}},
@@ -341,8 +364,10 @@ TEST(CurrentIllustration, ClosingCaseBoundaries) {
             d.burial_expenses.current = c.expenses;
         });
         const std::vector<std::string> lines = print_once(m);
-        for (const std::string& l : c.expected_lines) EXPECT_TRUE(has_line(lines, l)) << c.name << ": " << l;
-        for (const std::string& l : c.absent_lines) EXPECT_FALSE(has_line(lines, l)) << c.name << ": " << l;
+        for (const std::string& l : c.expected_lines)
+            EXPECT_TRUE(has_line(lines, l)) << c.name << ": " << l;
+        for (const std::string& l : c.absent_lines)
+            EXPECT_FALSE(has_line(lines, l)) << c.name << ": " << l;
     }
 }
 
@@ -367,7 +392,8 @@ TEST(CurrentIllustration, NoIncomeRequired) {
 }
 
 TEST(CurrentIllustration, ConsiderationSentenceNeedsLifeInsurance) {
-    const std::string sentence = "           (Consideration to reduction in insurance is possible).";
+    const std::string sentence =
+        "           (Consideration to reduction in insurance is possible).";
     const Module with_insurance = current_module(0, [](PlanningData& d) {
         savings_case(d, 120000, 500, 0);
         d.other_insurance.current = 1;  // I(5) counts in the life insurance total
@@ -397,12 +423,16 @@ TEST(ModulePrintMenu, ScreenAndPrintOnAnyAnswerButOne) {
         const std::string& menu = screens[1];
         EXPECT_NE(menu.find("KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n"),
                   std::string::npos);
-        EXPECT_NE(menu.find("\n            PRINTER SET-UP FOR: LASER PRINTER\n"), std::string::npos);
-        EXPECT_NE(menu.find("\n            WILL PRINT CURRENT VS. PROPOSED SITUATION ILLUSTRATION\n"),
+        EXPECT_NE(menu.find("\n            PRINTER SET-UP FOR: LASER PRINTER\n"),
                   std::string::npos);
-        EXPECT_EQ(console.prompts(), std::vector<std::string>{
-                                         " - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION - "});
-        EXPECT_EQ(screens[2], "\n\n\n--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------\n");
+        EXPECT_NE(
+            menu.find("\n            WILL PRINT CURRENT VS. PROPOSED SITUATION ILLUSTRATION\n"),
+            std::string::npos);
+        EXPECT_EQ(
+            console.prompts(),
+            std::vector<std::string>{" - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION - "});
+        EXPECT_EQ(screens[2],
+                  "\n\n\n--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------\n");
         EXPECT_LE(console.most_rows_used(), 24);
     }
 }
@@ -415,23 +445,26 @@ TEST(ModulePrintMenu, OneCancelsAndPrintsNothing) {
     EXPECT_TRUE(printer.jobs.empty());
     const std::string rule(79, '-');
     EXPECT_EQ(console.screens()[1],
-              rule + "\n"
-              "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n" +
-              rule + "\n"
-              "MODULE PRINT ILLUSTRATION ITEMS:\n"
-              "--------------------------------\n"
-              "\n"
-              "            PRINTER SET-UP FOR: REGULAR PRINTER\n"
-              "            (Can Change at MAIN UTILITIES MENU Option #3)\n"
-              "\n"
-              "            WILL PRINT CURRENT SITUATION ILLUSTRATION\n"
-              "\n"
-              "            This Illustration is One Page\n"
-              "\n"
-              "            (To CANCEL this PRINT - Type 1 & Press Return)\n"
-              "\n" +
-              rule + "\n"
-              " - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION - 1\n");
+              rule +
+                  "\n"
+                  "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n" +
+                  rule +
+                  "\n"
+                  "MODULE PRINT ILLUSTRATION ITEMS:\n"
+                  "--------------------------------\n"
+                  "\n"
+                  "            PRINTER SET-UP FOR: REGULAR PRINTER\n"
+                  "            (Can Change at MAIN UTILITIES MENU Option #3)\n"
+                  "\n"
+                  "            WILL PRINT CURRENT SITUATION ILLUSTRATION\n"
+                  "\n"
+                  "            This Illustration is One Page\n"
+                  "\n"
+                  "            (To CANCEL this PRINT - Type 1 & Press Return)\n"
+                  "\n" +
+                  rule +
+                  "\n"
+                  " - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION - 1\n");
     EXPECT_EQ(console.screens().back(), "");
 }
 

@@ -55,13 +55,15 @@ float number_at(const std::string& record, size_t offset) {
     return std::bit_cast<float>(bits);
 }
 // Field n (from 1) of a record of 7-byte number fields.
-float seven_byte_field(const std::string& record, int n) { return number_at(record, (n - 1) * 7); }
+float seven_byte_field(const std::string& record, int n) {
+    return number_at(record, (n - 1) * 7);
+}
 
 NotedFigures read_noted_figures() {
     NotedFigures f;
     const std::string economic = read_record("LIFI.DAT", 44);
-    f.tax_bracket = number_at(economic, 4);   // field 2
-    f.yield_rate = number_at(economic, 16);   // field 5
+    f.tax_bracket = number_at(economic, 4);  // field 2
+    f.yield_rate = number_at(economic, 16);  // field 5
 
     const std::string carried = read_record("LIFJ.DAT", 112);
     f.item[13] = seven_byte_field(carried, 1);  // entered current value
@@ -173,14 +175,14 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
 // noted at columns 68 (amounts) and 70 (rates).
 
 class QuestionnairePages {
-public:
+  public:
     QuestionnairePages(Printer& p, const ControlRecord& control, const NotedFigures& figures)
         : p_(p), control_(control), figures_(figures), noted_(current_data_noted(control)) {}
 
     void page_1();
     void page_2();
 
-private:
+  private:
     void heading();
     // A line at the questionnaire indent (column 6 blank, column 1 noted).
     void indented(std::string_view text) {
@@ -406,7 +408,8 @@ float menu(Console& console, const ControlRecord& control) {
         console.line(" * (To print BLANK QUESTIONNAIRE, you must be in Current Only Mode. Change");
         console.line("    at Edit Menu Option #4)");
     } else {
-        console.line(" * (To print QUESTIONNAIRE with Current Data Noted, you must be in Current vs.");
+        console.line(
+            " * (To print QUESTIONNAIRE with Current Data Noted, you must be in Current vs.");
         console.line("    Proposed Mode. Change at Edit Menu Option #4)");
     }
     console.line();
@@ -429,7 +432,8 @@ bool data_sheet_prompt(Console& console) {
     empty_lines(console, 3);
     console.line(" - PRINTER READY? (IF NOT, TYPE 1) -");
     return console.ask_number(
-               "               Just Press Return to PRINT Insurance Information Data Sheet - ") != 1;
+               "               Just Press Return to PRINT Insurance Information Data Sheet - ") !=
+           1;
 }
 
 bool questionnaire_prompt(Console& console) {
