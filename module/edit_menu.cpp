@@ -1,6 +1,157 @@
 #include "module/edit_menu.h"
 
-// Placeholder until the edit menu lands.
+#include <cctype>
+#include <string>
+
+#include "common/console.h"
+#include "module/data_files.h"
+#include "module/economic_assumptions.h"
+#include "module/entry_screens.h"
+#include "module/screen_parts.h"
+
 namespace voldrin::module {
-Next edit_menu(Module&, Console&) { return Next::module_screen; }
+
+namespace {
+
+std::string draw_menu_and_ask(Module& m, Console& con) {
+    con.clear();
+    m.single_item_edit = false;
+    m.assumptions_selector = 0;
+    module_title_block(m, con);
+    con.line(m.control.analysis_mode == kCurrentMode ? "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"
+                                                     : "UTILITIES/EDIT MENU FOR PROPOSED ANALYSIS");
+    con.line("------------------------------------------");
+    con.line();
+    con.line("       1. ECONOMIC ASSUMPTIONS (F(1)-F(2))");
+    con.line("               (RATE OF RETURN - TAX BRACKET)");
+    con.line();
+    con.line("       2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN");
+    con.line();
+    con.line("       3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS");
+    con.line();
+    con.line(m.control.analysis_mode == kCurrentVsProposedMode
+                 ? "       4. CHANGE MODE FROM CURRENT VS PROPOSED TO CURRENT ONLY ANALYSIS"
+                 : "       4. CHANGE MODE FROM CURRENT TO CURRENT VS. PROPOSED ANALYSIS");
+    con.line();
+    con.line("       5. MODULE HELP/TRAINING MENU");
+    con.line();
+    con.line("       NOTE: To Edit Specific Line Number - Refer to Questionnaire");
+    con.line("             and Enter Line Number WITHOUT the () i.e. I(4) as I4");
+    con.line();
+    m.single_item_edit = true;
+    con.line(rule_line());
+    std::string answer = con.ask_text("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
+    con.clear();
+    return answer;
+}
+
+// Lower-case line codes the menu accepts: "i1" to "i19" and "i11a".
+bool is_lower_case_line_code(const std::string& answer) {
+    if (answer == "i11a") return true;
+    for (int n = 1; n <= 19; ++n) {
+        if (answer == "i" + std::to_string(n)) return true;
+    }
+    return false;
+}
+
+bool is_line_code(const std::string& code) {
+    for (int n = 1; n <= 18; ++n) {
+        if (code == "I" + std::to_string(n)) return true;
+    }
+    return false;
+}
+
+void entry_error(Console& con) {
+    con.line("     **** ENTRY ERROR ****");
+    con.line();
+    con.line("          ------------------------------------------------------------");
+    con.line("          Possible Error:       1. Questionnaire Line Number Incorrect");
+    con.line();
+    con.line("                                2. Not an Option (Use 1 - 5  or Valid");
+    con.line("                                   Questionnaire Line Variable)");
+    con.line();
+    con.line("                                3. Use Option #2 for Main Screen");
+    con.line("          ------------------------------------------------------------");
+    con.line();
+    con.ask_number("     PRESS RETURN FOR EDIT MENU AND RECHECK INPUT:.......... ");
+}
+
+// The screen was cleared by the menu.
+void line_code_screen(Module& m, Console& con, std::string answer) {
+    module_title_block(m, con);
+    con.line("EDITING DATA ITEMS:              (If Changing Data to 0, Type 1 & Press Return)");
+    con.line("-------------------");
+    con.line();
+    con.line();
+    if (is_lower_case_line_code(answer)) {
+        for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (is_line_code(answer)) {
+        single_item_edit(m, con, answer);
+    } else {
+        entry_error(con);
+    }
+}
+
+void delete_all_data(Module& m, Console& con) {
+    con.clear();
+    module_title_block(m, con);
+    con.line();
+    con.line("ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?");
+    con.line();
+    con.line(rule_line());
+    con.line("TYPE 1 AND PRESS RETURN TO DELETE DATA or");
+    if (con.ask_number("                                  Just Press Return for Edit Menu:....  ") == 0) {
+        return;
+    }
+    con.clear();
+    module_title_block(m, con);
+    con.line();
+    con.line();
+    con.line();
+    con.line(" ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******");
+    con.flush();
+    delete_planning_data(m);
+    m.single_item_edit = false;
+}
+
+void change_mode(Module& m) {
+    m.control.analysis_mode =
+        m.control.analysis_mode == kCurrentMode ? kCurrentVsProposedMode : kCurrentMode;
+}
+
+void assumptions(Module& m, Console& con, int selector) {
+    m.assumptions_selector = selector;
+    economic_assumptions(m, con);
+}
+
+}  // namespace
+
+Next edit_menu(Module& m, Console& con) {
+    for (;;) {
+        const std::string answer = draw_menu_and_ask(m, con);
+        m.last_edit_answer = answer;
+        if (answer == "5") {
+            m.single_item_edit = false;
+            return Next::help_handover;
+        } else if (answer == "4") {
+            change_mode(m);
+        } else if (answer == "3") {
+            delete_all_data(m, con);
+        } else if (answer == "2") {
+            m.single_item_edit = false;
+            return Next::module_screen;
+        } else if (answer == "1") {
+            assumptions(m, con, 0);
+        } else if (answer == "F1" || answer == "f1") {
+            assumptions(m, con, 1);
+        } else if (answer == "F2" || answer == "f2") {
+            assumptions(m, con, 2);
+        } else {
+            m.assumptions_selector = 0;
+            line_code_screen(m, con, answer);
+        }
+    }
+}
+
 }  // namespace voldrin::module

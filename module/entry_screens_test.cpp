@@ -1,0 +1,446 @@
+#include "module/entry_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/program.h"
+#include "support/scripted_console.h"
+
+namespace voldrin::module {
+namespace {
+
+using test::ScriptedConsole;
+
+const std::string kRule(79, '-');
+const std::string kC2 = "      Enter NEW AMOUNT or Press Return for SAME:.......... $  ";
+const std::string kC3 = "      Enter NEW AMOUNT or Press Return for SAME:.......... $   ";
+const std::string kC4 = "      Enter NEW AMOUNT or Press Return for SAME:.......... $    ";
+const std::string kP2 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $  ";
+const std::string kP3 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $   ";
+const std::string kP4 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $    ";
+
+Module regular_module(float analysis_mode) {
+    Module m;
+    m.control.program_mode = kRegularMode;
+    m.control.analysis_mode = analysis_mode;
+    return m;
+}
+
+// Every questionnaire amount (current, proposed, entered) set to a distinct value.
+void fill_distinct(PlanningData& d) {
+    float v = 100;
+    for (Figure* f : {&d.income_required, &d.personal_insurance, &d.group_insurance,
+                      &d.mortgage_insurance, &d.other_insurance, &d.pension_insurance,
+                      &d.spouse_income, &d.other_income, &d.burial_expenses, &d.savings,
+                      &d.retirement_balances, &d.emergency_fund, &d.education_fund,
+                      &d.mortgage_balance, &d.other_debts, &d.policy_loans, &d.sale_proceeds}) {
+        f->current = v;
+        f->proposed = v + 50;
+        v += 100;
+    }
+    d.entered_savings = d.savings.current;
+    d.entered_retirement_balances = d.retirement_balances.current;
+    d.entered_emergency_fund = d.emergency_fund.current;
+    d.entered_education_fund = d.education_fund.current;
+    d.entered_other_debts = d.other_debts.current;
+    d.yield_rate = {8, 9};
+    d.tax_bracket = {28, 30};
+    d.after_tax_rate = {5.76f, 6.3f};
+}
+
+enum Form { direct, guarded };
+enum Test { is_1, is_2 };  // how the step tells the modes apart
+
+struct Row {
+    std::string code;
+    Figure PlanningData::*figure;
+    float PlanningData::*entered;  // nullptr: no committed copy
+    Form current_form, proposed_form;
+    std::string current_prompt, proposed_prompt;
+    Test test;
+};
+
+// What the item table gives for each line code.
+const std::vector<Row> kTable = {
+    {"I1", &PlanningData::income_required, nullptr, direct, direct, kC3, kP3, is_1},
+    {"I2", &PlanningData::personal_insurance, nullptr, guarded, guarded, kC2, kP2, is_1},
+    {"I3", &PlanningData::group_insurance, nullptr, guarded, direct, kC2, kP2, is_1},
+    {"I4", &PlanningData::mortgage_insurance, nullptr, guarded, direct, kC2, kP2, is_1},
+    {"I5", &PlanningData::other_insurance, nullptr, guarded, guarded, kC2, kP2, is_1},
+    {"I6", &PlanningData::pension_insurance, nullptr, guarded, guarded, kC2, kP2, is_1},
+    {"I8", &PlanningData::spouse_income, nullptr, guarded, guarded, kC4, kP4, is_2},
+    {"I9", &PlanningData::other_income, nullptr, guarded, guarded, kC4, kP4, is_2},
+    {"I10", &PlanningData::burial_expenses, nullptr, guarded, guarded, kC4, kP4, is_1},
+    {"I11", &PlanningData::savings, &PlanningData::entered_savings, guarded, guarded, kC2, kP2, is_1},
+    {"I12", &PlanningData::retirement_balances, &PlanningData::entered_retirement_balances, guarded,
+     guarded, kC2, kP2, is_1},
+    {"I13", &PlanningData::emergency_fund, &PlanningData::entered_emergency_fund, guarded, guarded,
+     kC2, kP2, is_1},
+    {"I14", &PlanningData::education_fund, &PlanningData::entered_education_fund, guarded, guarded,
+     kC2, kP2, is_2},
+    {"I15", &PlanningData::mortgage_balance, nullptr, direct, guarded, kC2, kP2, is_2},
+    {"I16", &PlanningData::other_debts, &PlanningData::entered_other_debts, guarded, guarded, kC2,
+     kP2, is_2},
+    {"I17", &PlanningData::policy_loans, nullptr, direct, guarded, kC2, kP2, is_2},
+    {"I18", &PlanningData::sale_proceeds, nullptr, guarded, guarded, kC2, kP2, is_2},
+};
+
+// The value an amount holds after the answer, starting from `before`.
+float expected_after(float before, const std::string& answer, Form form) {
+    if (answer.empty() || answer == "0") return before;
+    if (answer == "1") return 0;
+    float typed = std::stof(answer);
+    if (typed < 0 && form == guarded) return before;
+    return typed;
+}
+
+// Each line code as a single-item edit, in CURRENT mode, CURRENT VS. PROPOSED
+// mode and with analysis mode 0 (which the two ways of testing the mode split
+// between the CURRENT and the CURRENT VS. PROPOSED behaviour).
+TEST(ItemTable, EveryLineCodeAppliesItsFormToItsAmountOnly) {
+    for (const Row& row : kTable) {
+        for (float mode : {1.0f, 2.0f, 0.0f}) {
+            const bool proposed = row.test == is_1 ? mode != 1 : mode == 2;
+            for (const std::string answer : {"", "0", "1", "2", "-500"}) {
+                SCOPED_TRACE(row.code + " mode " + std::to_string(int(mode)) + " answer '" +
+                             answer + "'");
+                Module m = regular_module(mode);
+                fill_distinct(m.data);
+                PlanningData expected = m.data;
+                Figure& f = expected.*(row.figure);
+                if (proposed) {
+                    f.proposed = expected_after(f.proposed, answer, Form(row.proposed_form));
+                } else {
+                    float& shown = row.entered ? expected.*(row.entered) : f.current;
+                    shown = expected_after(shown, answer, row.current_form);
+                    f.current = shown;
+                }
+
+                ScriptedConsole con({answer});
+                single_item_edit(m, con, row.code);
+
+                EXPECT_EQ(con.answers_left(), 0u);
+                ASSERT_EQ(con.prompts().size(), 1u);
+                EXPECT_EQ(con.prompts()[0], proposed ? row.proposed_prompt : row.current_prompt);
+                EXPECT_TRUE(m.data == expected);
+                EXPECT_FALSE(m.single_item_edit);
+            }
+        }
+    }
+}
+
+TEST(AmountAnswerRule, DirectFormRestoresBeforeTheOneTest) {
+    // The value noted before the prompt comes back for 0, and only then is 1 turned into 0.
+    float value = 1;
+    apply_amount_answer(value, 0, AnswerForm::direct);
+    EXPECT_EQ(value, 0);
+    value = 1;
+    apply_amount_answer(value, 0, AnswerForm::guarded);
+    EXPECT_EQ(value, 1);
+}
+
+// Answers for a whole entry sequence in CURRENT mode with every answer the same
+// (assumptions 3, screens 5 + 3 + 5 + 5 + 5).
+std::vector<std::string> all_answers(const std::string& answer) {
+    return std::vector<std::string>(26, answer);
+}
+
+TEST(FullEntry, CurrentModeChangesOnlyCurrentAmountsAndCommitsThem) {
+    Module m = regular_module(1);
+    fill_distinct(m.data);
+    const PlanningData before = m.data;
+    ScriptedConsole con(all_answers("5"));
+    EXPECT_EQ(full_entry(m, con), Next::module_screen);
+    EXPECT_EQ(con.answers_left(), 0u);
+
+    const PlanningData& d = m.data;
+    for (const Row& row : kTable) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ((d.*(row.figure)).current, 5);
+        EXPECT_EQ((d.*(row.figure)).proposed, (before.*(row.figure)).proposed);
+        if (row.entered) {
+            EXPECT_EQ(d.*(row.entered), 5);
+        }
+    }
+    EXPECT_EQ(d.yield_rate, (Figure{5, 9}));
+    EXPECT_EQ(d.tax_bracket, (Figure{5, 30}));
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST(FullEntry, CurrentVsProposedModeChangesNoCurrentAmount) {
+    Module m = regular_module(2);
+    fill_distinct(m.data);
+    const PlanningData before = m.data;
+    ScriptedConsole con(all_answers("5"));
+    EXPECT_EQ(full_entry(m, con), Next::module_screen);
+    EXPECT_EQ(con.answers_left(), 0u);
+
+    const PlanningData& d = m.data;
+    for (const Row& row : kTable) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ((d.*(row.figure)).current, (before.*(row.figure)).current);
+        EXPECT_EQ((d.*(row.figure)).proposed, 5);
+        if (row.entered) {
+            EXPECT_EQ(d.*(row.entered), before.*(row.entered));
+        }
+    }
+    EXPECT_EQ(d.yield_rate, (Figure{8, 5}));
+    EXPECT_EQ(d.tax_bracket, (Figure{28, 5}));
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST(FullEntry, EmptyAnswersLeaveEveryAmount) {
+    for (float mode : {1.0f, 2.0f}) {
+        Module m = regular_module(mode);
+        fill_distinct(m.data);
+        const PlanningData before = m.data;
+        ScriptedConsole con(all_answers(""));
+        EXPECT_EQ(full_entry(m, con), Next::module_screen);
+        EXPECT_EQ(con.answers_left(), 0u);
+        PlanningData after = m.data;
+        after.after_tax_rate = before.after_tax_rate;  // recomputed from the same assumptions
+        EXPECT_TRUE(after == before) << "mode " << mode;
+    }
+}
+
+std::string title_block() {
+    return kRule + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" + kRule + "\n";
+}
+
+TEST(FullEntry, ScreenOneInCurrentModeAndItsRepeat) {
+    Module m = regular_module(1);
+    m.data.income_required.current = 3000;
+    m.data.personal_insurance.current = 100000;
+    m.data.group_insurance.current = 50000;
+    m.data.mortgage_insurance.current = 120000;
+    ScriptedConsole con({"", "", "",                       // assumptions
+                         "4500", "1", "", "-3", "1",       // screen 1, then re-edit
+                         "", "", "", "", ""});             // screen 1 again, confirmed
+    con.add_answer("");  // screen 2 begins; the script ends there
+    EXPECT_THROW(full_entry(m, con), InputEnded);
+
+    const std::string expected =
+        title_block() +
+        "CURRENT CAPITAL NEEDS INPUT:     (If Changing Data to 0, Type 1 & Press Return)\n"
+        "-----------------------------\n"
+        "\n"
+        "I(1)  DESIRED POST-DEATH INCOME/MONTH:\n"
+        "      CURRENT INCOME DESIRED PER MONTH NOTED IS:.......... $    3000\n"
+        "      Enter NEW AMOUNT or Press Return for SAME:.......... $   4500\n"
+        "\n"
+        "I(2)  CURRENT PERSONAL LIFE INSURANCE:.................... $  100000\n"
+        "      Enter NEW AMOUNT or Press Return for SAME:.......... $  1\n"
+        "\n"
+        "I(3)  CURRENT GROUP LIFE INSURANCE:....................... $   50000\n"
+        "      Enter NEW AMOUNT or Press Return for SAME:.......... $\n"
+        "\n"
+        "I(4)  CURRENT MORTGAGE LIFE INSURANCE:.................... $  120000\n"
+        "      Enter NEW AMOUNT or Press Return for SAME:.......... $  -3\n"
+        "\n"
+        "\n" +
+        kRule +
+        "\n"
+        "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN   1\n";
+    const std::vector<std::string> screens = con.screens();
+    ASSERT_GE(screens.size(), 4u);
+    EXPECT_EQ(screens[2], expected);
+    // The repeat shows the amounts as they now are.
+    EXPECT_NE(screens[3].find("PER MONTH NOTED IS:.......... $    4500\n"), std::string::npos);
+    EXPECT_NE(screens[3].find("PERSONAL LIFE INSURANCE:.................... $       0\n"),
+              std::string::npos);
+    EXPECT_NE(screens[3].find("MORTGAGE LIFE INSURANCE:.................... $  120000\n"),
+              std::string::npos);
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST(FullEntry, ScreenThreeInCurrentVsProposedModeWithThePause) {
+    Module m = regular_module(2);
+    m.data.spouse_income = {2667, 2000};
+    m.data.other_income = {650, 700};
+    m.data.burial_expenses = {20000, 25000};
+    ScriptedConsole con({"", "", "",           // assumptions
+                         "", "", "", "", "",   // screen 1
+                         "", "", "",           // screen 2
+                         "1", "", "", "", ""}); // screen 3: spouse would not work, pause
+    con.add_answer("");                        // screen 4 begins; the script ends there
+    EXPECT_THROW(full_entry(m, con), InputEnded);
+
+    const std::string expected =
+        title_block() +
+        "CAPITAL NEEDS INPUT (CONTINUED)  (If Changing Data to 0, Type 1 & Press Return)\n"
+        "-------------------------------\n"
+        "\n"
+        "I(7)  CURRENT SITUATION SHOWS INCOME FROM SPOUSE.\n"
+        "      FOR PROPOSED, WOULD SPOUSE WORK OR CONTINUE TO WORK?\n"
+        "       IF YES=PRESS RETURN - IF NO=TYPE 1 AND PRESS RETURN   1\n"
+        "\n"
+        "I(8)  SPOUSE'S CURRENT MONTHLY INCOME NOTED IS:........... $    2667\n"
+        "    * SPOUSE'S PROPOSED INCOME NOW NOTED IS:.............. $       0\n"
+        "PRESS RETURN TO CONTINUE:....\n"
+        "\n"
+        "I(9)  MONTHLY OTHER CURRENT INCOME (Rents, Royalties, Etc. $     650\n"
+        "      that continue & Social Security Survivor Benefits)\n"
+        "    * MONTHLY PROPOSED OTHER INCOME:...................... $     700\n"
+        "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $\n"
+        "\n"
+        "I(10) CURRENT FINAL BURIAL EXPENSES:...................... $   20000\n"
+        "    * PROPOSED FINAL BURIAL EXPENSES:..................... $   25000\n"
+        "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $\n" +
+        kRule +
+        "\n"
+        "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN\n";
+    const std::vector<std::string> screens = con.screens();
+    ASSERT_GE(screens.size(), 5u);
+    EXPECT_EQ(screens[4], expected);
+    EXPECT_EQ(m.data.spouse_income, (Figure{2667, 0}));
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST(FullEntry, ScreenOneInCurrentVsProposedMode) {
+    Module m = regular_module(2);
+    m.data.income_required = {3000, 3500};
+    m.data.personal_insurance = {100000, 250000};
+    ScriptedConsole con({"", "", "", "4000", "", "", "", ""});
+    con.add_answer("");
+    EXPECT_THROW(full_entry(m, con), InputEnded);
+
+    const std::string expected =
+        title_block() +
+        "PROPOSED CAPITAL NEEDS INPUT:    (If Changing Data to 0, Type 1 & Press Return)\n"
+        "-----------------------------\n"
+        "\n"
+        "I(1)  DESIRED POST-DEATH INCOME/MONTH:\n"
+        "      CURRENT INCOME DESIRED PER MONTH NOTED IS:.......... $    3000\n"
+        "    * PROPOSED INCOME DESIRED PER MONTH NOTED IS:......... $    3500\n"
+        "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $   4000\n"
+        "\n"
+        "I(2)  CURRENT PERSONAL LIFE INSURANCE:.................... $  100000\n"
+        "    * PROPOSED PERSONAL LIFE INSURANCE:................... $  250000\n"
+        "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $\n"
+        "\n"
+        "I(3)  CURRENT GROUP LIFE INSURANCE:....................... $       0\n"
+        "    * PROPOSED GROUP LIFE INSURANCE:...................... $       0\n"
+        "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $\n"
+        "\n"
+        "I(4)  CURRENT MORTGAGE LIFE INSURANCE:.................... $       0\n"
+        "    * PROPOSED MORTGAGE LIFE INSURANCE:................... $       0\n"
+        "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $\n" +
+        kRule +
+        "\n"
+        "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN\n";
+    const std::vector<std::string> screens = con.screens();
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_EQ(screens[2], expected);
+}
+
+TEST(SpouseStep, CurrentModeNoSpouseWorkIsNotApplicable) {
+    Module m = regular_module(1);
+    m.data.spouse_income = {2667, 2000};
+    // assumptions, screens 1 and 2, then screen 3: I(7) 1, I(9), I(10), confirm.
+    std::vector<std::string> answers(3 + 5 + 3, "");
+    answers.insert(answers.end(), {"1", "", "", ""});
+    ScriptedConsole con(answers);
+    con.add_answer("");
+    EXPECT_THROW(full_entry(m, con), InputEnded);
+
+    EXPECT_EQ(m.data.spouse_income, (Figure{0, 2000}));
+    const std::string screen = con.screens()[4];
+    EXPECT_NE(screen.find("AND PRESS RETURN   1\n\nI(8)   NOT APPLICABLE\n\n\nI(9)  MONTHLY"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("SPOUSE'S CURRENT"), std::string::npos);
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST(SpouseStep, SingleItemEditOfI7) {
+    // CURRENT mode, no: the amount becomes 0 and the edit ends without the line.
+    Module m = regular_module(1);
+    m.data.spouse_income = {2667, 2000};
+    ScriptedConsole con({"1"});
+    single_item_edit(m, con, "I7");
+    EXPECT_EQ(m.data.spouse_income, (Figure{0, 2000}));
+    EXPECT_EQ(con.screen().text(),
+              "I(7)  WOULD SPOUSE WORK OR CONTINUE TO WORK?\n"
+              "       IF YES=PRESS RETURN - IF NO=TYPE 1 AND PRESS RETURN   1\n");
+    EXPECT_FALSE(m.single_item_edit);
+
+    // The next I(7) step asks afresh: yes, then the amount.
+    ScriptedConsole again({"", "1500"});
+    single_item_edit(m, again, "I7");
+    EXPECT_EQ(m.data.spouse_income, (Figure{1500, 2000}));
+    EXPECT_EQ(again.prompts().back(), kC4);
+
+    // CURRENT VS. PROPOSED mode, no: proposed 0, shown without a prompt, then the pause.
+    m.control.analysis_mode = 2;
+    ScriptedConsole proposed({"1", ""});
+    single_item_edit(m, proposed, "I7");
+    EXPECT_EQ(m.data.spouse_income, (Figure{1500, 0}));
+    EXPECT_EQ(proposed.screen().text(),
+              "I(7)  CURRENT SITUATION SHOWS INCOME FROM SPOUSE.\n"
+              "      FOR PROPOSED, WOULD SPOUSE WORK OR CONTINUE TO WORK?\n"
+              "       IF YES=PRESS RETURN - IF NO=TYPE 1 AND PRESS RETURN   1\n"
+              "\n"
+              "I(8)  SPOUSE'S CURRENT MONTHLY INCOME NOTED IS:........... $    1500\n"
+              "    * SPOUSE'S PROPOSED INCOME NOW NOTED IS:.............. $       0\n"
+              "\n"
+              "PRESS RETURN TO CONTINUE:....\n");
+
+    // With no current income the question says so; yes asks the proposed amount.
+    m.data.spouse_income = {0, 0};
+    ScriptedConsole none({"", "900"});
+    single_item_edit(m, none, "I7");
+    EXPECT_EQ(m.data.spouse_income, (Figure{0, 900}));
+    EXPECT_EQ(none.screen().row(0), "I(7)  CURRENT SITUATION SHOWS NO INCOME FROM SPOUSE.");
+}
+
+TEST(SingleItemEdit, I9I12AndI18BeginWithABlankLine) {
+    for (const std::string code : {"I9", "I12", "I18", "I11"}) {
+        Module m = regular_module(1);
+        ScriptedConsole con({""});
+        single_item_edit(m, con, code);
+        EXPECT_EQ(con.screen().row(0).empty(), code != "I11") << code;
+    }
+}
+
+TEST(Demonstration, IncomeRequiredIsSetTo6000AtEveryStepStart) {
+    Module m = regular_module(1);
+    m.control.program_mode = kDemonstrationMode;
+    m.data.income_required = {1234, 2000};
+    ScriptedConsole con({"", "", "",                  // assumptions
+                         "7000", "", "", "", "1",     // screen 1: 7000, re-edit
+                         "", "", "", "", ""});        // screen 1 again
+    con.add_answer("");
+    EXPECT_THROW(full_entry(m, con), InputEnded);
+    const std::vector<std::string> screens = con.screens();
+    EXPECT_NE(screens[2].find("PER MONTH NOTED IS:.......... $    6000\n"), std::string::npos);
+    EXPECT_NE(screens[3].find("PER MONTH NOTED IS:.......... $    6000\n"), std::string::npos);
+    EXPECT_EQ(m.data.income_required, (Figure{6000, 2000}));
+
+    ScriptedConsole edit({"7000"});
+    single_item_edit(m, edit, "I1");
+    EXPECT_EQ(m.data.income_required.current, 7000);
+    ScriptedConsole again({""});
+    single_item_edit(m, again, "I1");
+    EXPECT_EQ(m.data.income_required.current, 6000);
+}
+
+TEST(FullEntry, ReeditOfScreenFourShowsI11ToI14Again) {
+    Module m = regular_module(1);
+    std::vector<std::string> answers(3 + 5 + 3 + 5, "");
+    answers.insert(answers.end(), {"", "", "", "", "1", "", "", "", "", "5", "", "", "", "", ""});
+    ScriptedConsole con(answers);
+    EXPECT_EQ(full_entry(m, con), Next::module_screen);
+    EXPECT_EQ(con.answers_left(), 0u);
+    const std::vector<std::string> screens = con.screens();
+    ASSERT_EQ(screens.size(), 8u);  // blank, assumptions, 1, 2, 3, 4, 4 again, 5
+    for (int s : {5, 6}) {
+        EXPECT_NE(screens[s].find("I(11) CURRENT TOTAL"), std::string::npos);
+        EXPECT_NE(screens[s].find("I(14) CURRENT EDUCATION"), std::string::npos);
+    }
+    EXPECT_NE(screens[7].find("I(15) CURRENT MORTGAGE BALANCE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace voldrin::module
