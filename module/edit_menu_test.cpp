@@ -1,0 +1,255 @@
+#include "module/edit_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scripted_console.h"
+
+namespace voldrin::module {
+namespace {
+
+using test::ScriptedConsole;
+
+const std::string kRule(79, '-');
+const std::string kTitleBlock =
+    kRule + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" + kRule + "\n";
+
+Module regular_module(float analysis_mode) {
+    Module m;
+    m.control.program_mode = kRegularMode;
+    m.control.analysis_mode = analysis_mode;
+    PlanningData& d = m.data;
+    d.income_required = {3000, 3500};
+    d.personal_insurance = {100000, 250000};
+    d.spouse_income = {2667, 2000};
+    d.retirement_balances = {311000, 323000};
+    d.entered_retirement_balances = 311000;
+    d.yield_rate = {8, 9};
+    d.tax_bracket = {28, 30};
+    d.after_tax_rate = {5.76f, 6.3f};
+    return m;
+}
+
+// The screens shown, in order, leaving out the empty ones (the menu clears the
+// screen after its answer and the next screen clears it again).
+std::vector<std::string> shown(const ScriptedConsole& con) {
+    std::vector<std::string> out;
+    for (const std::string& s : con.screens()) {
+        if (!s.empty()) out.push_back(s);
+    }
+    return out;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(EditMenu, CurrentModeMenuAndOption2) {
+    Module m = regular_module(1);
+    m.single_item_edit = true;
+    m.assumptions_selector = 2;
+    ScriptedConsole con({"2"});
+    EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+    EXPECT_FALSE(m.single_item_edit);
+    EXPECT_EQ(m.assumptions_selector, 0);
+    EXPECT_EQ(m.last_edit_answer, "2");
+    EXPECT_EQ(shown(con)[0],
+              kTitleBlock +
+                  "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS\n"
+                  "------------------------------------------\n"
+                  "\n"
+                  "       1. ECONOMIC ASSUMPTIONS (F(1)-F(2))\n"
+                  "               (RATE OF RETURN - TAX BRACKET)\n"
+                  "\n"
+                  "       2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN\n"
+                  "\n"
+                  "       3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS\n"
+                  "\n"
+                  "       4. CHANGE MODE FROM CURRENT TO CURRENT VS. PROPOSED ANALYSIS\n"
+                  "\n"
+                  "       5. MODULE HELP/TRAINING MENU\n"
+                  "\n"
+                  "       NOTE: To Edit Specific Line Number - Refer to Questionnaire\n"
+                  "             and Enter Line Number WITHOUT the () i.e. I(4) as I4\n"
+                  "\n" +
+                  kRule +
+                  "\n"
+                  "ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: 2\n");
+    EXPECT_EQ(con.prompts()[0], "ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST(EditMenu, Option5HandsOverToHelp) {
+    Module m = regular_module(2);
+    ScriptedConsole con({"5"});
+    EXPECT_EQ(edit_menu(m, con), Next::help_handover);
+    EXPECT_FALSE(m.single_item_edit);
+    EXPECT_EQ(m.last_edit_answer, "5");
+}
+
+TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
+    for (float start : {1.0f, 2.0f}) {
+        Module m = regular_module(start);
+        const PlanningData before = m.data;
+        ScriptedConsole con({"4", "4", "2"});
+        EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+        EXPECT_EQ(m.control.analysis_mode, start);
+        EXPECT_TRUE(m.data == before);
+
+        // The menu after the first change speaks of the other mode.
+        const std::string other = shown(con)[1];
+        if (start == 1) {
+            EXPECT_TRUE(contains(other, "\nUTILITIES/EDIT MENU FOR PROPOSED ANALYSIS\n"));
+            EXPECT_TRUE(contains(
+                other, "\n       4. CHANGE MODE FROM CURRENT VS PROPOSED TO CURRENT ONLY ANALYSIS\n"));
+        } else {
+            EXPECT_TRUE(contains(other, "\nUTILITIES/EDIT MENU FOR CURRENT ANALYSIS\n"));
+            EXPECT_TRUE(contains(
+                other, "\n       4. CHANGE MODE FROM CURRENT TO CURRENT VS. PROPOSED ANALYSIS\n"));
+        }
+        EXPECT_LE(con.most_rows_used(), 24);
+    }
+    // Any mode other than 1 becomes 1; the heading treats it as PROPOSED, option 4 as CURRENT.
+    Module m = regular_module(0);
+    ScriptedConsole con({"4", "2"});
+    edit_menu(m, con);
+    EXPECT_EQ(m.control.analysis_mode, 1);
+    EXPECT_TRUE(contains(shown(con)[0], "\nUTILITIES/EDIT MENU FOR PROPOSED ANALYSIS\n"));
+    EXPECT_TRUE(contains(shown(con)[0], "4. CHANGE MODE FROM CURRENT TO CURRENT VS. PROPOSED"));
+}
+
+const std::string kEntryError =
+    kTitleBlock +
+    "EDITING DATA ITEMS:              (If Changing Data to 0, Type 1 & Press Return)\n"
+    "-------------------\n"
+    "\n"
+    "\n"
+    "     **** ENTRY ERROR ****\n"
+    "\n"
+    "          ------------------------------------------------------------\n"
+    "          Possible Error:       1. Questionnaire Line Number Incorrect\n"
+    "\n"
+    "                                2. Not an Option (Use 1 - 5  or Valid\n"
+    "                                   Questionnaire Line Variable)\n"
+    "\n"
+    "                                3. Use Option #2 for Main Screen\n"
+    "          ------------------------------------------------------------\n"
+    "\n"
+    "     PRESS RETURN FOR EDIT MENU AND RECHECK INPUT:..........\n";
+
+TEST(EditMenu, AnswersThatAreNoLineCodeShowTheEntryError) {
+    for (const std::string answer :
+         {"", "i11a", "I11A", "I19", "i19", "I(4)", "F(1)", "I 4", "I0", "0", "6", "f3", "i01"}) {
+        Module m = regular_module(1);
+        const PlanningData before = m.data;
+        ScriptedConsole con({answer, "", "2"});
+        EXPECT_EQ(edit_menu(m, con), Next::module_screen) << answer;
+        EXPECT_EQ(shown(con)[1], kEntryError) << "answer '" << answer << "'";
+        EXPECT_TRUE(contains(shown(con)[2], "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"));
+        EXPECT_TRUE(m.data == before) << answer;
+        EXPECT_EQ(con.answers_left(), 0u) << answer;
+    }
+}
+
+TEST(EditMenu, LineCodesInEitherCaseEditTheirItemAndComeBack) {
+    for (float mode : {1.0f, 2.0f}) {
+        for (int n = 1; n <= 18; ++n) {
+            for (const std::string letter : {"I", "i"}) {
+                const std::string code = letter + std::to_string(n);
+                SCOPED_TRACE(code + " mode " + std::to_string(int(mode)));
+                Module m = regular_module(mode);
+                // One answer for the item (1: set to 0, or no spouse work; in
+                // CURRENT VS. PROPOSED mode that one adds the pause), then the menu.
+                ScriptedConsole con({code, "1", "2"});
+                if (n == 7 && mode == 2) con = ScriptedConsole({code, "1", "", "2"});
+                EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+                const std::string edit = shown(con)[1];
+                EXPECT_TRUE(contains(edit, kTitleBlock + "EDITING DATA ITEMS:"));
+                EXPECT_TRUE(contains(edit, "I(" + std::to_string(n) + ")")) << edit;
+                EXPECT_FALSE(contains(edit, "ENTRY ERROR"));
+                EXPECT_FALSE(contains(edit, "NOT APPLICABLE"));
+                EXPECT_TRUE(contains(shown(con)[2], "UTILITIES/EDIT MENU FOR"));
+                EXPECT_LE(con.most_rows_used(), 24);
+            }
+        }
+    }
+}
+
+TEST(EditMenu, I12InLowerAndUpperCaseEditsI12) {
+    for (const std::string code : {"i12", "I12"}) {
+        Module m = regular_module(1);
+        ScriptedConsole con({code, "5000", "2"});
+        edit_menu(m, con);
+        EXPECT_EQ(m.data.entered_retirement_balances, 5000) << code;
+        EXPECT_EQ(m.data.retirement_balances, (Figure{5000, 323000})) << code;
+    }
+}
+
+TEST(EditMenu, AssumptionsFromTheMenuComeBackToIt) {
+    struct Case {
+        std::string answer;
+        std::vector<std::string> assumption_answers;
+        bool editing_heading, f1, f2;
+    };
+    const Case cases[] = {
+        {"1", {"", "", ""}, true, true, true},
+        {"F1", {"", ""}, false, true, false},
+        {"f1", {"", ""}, false, true, false},
+        {"F2", {"", ""}, false, false, true},
+        {"f2", {"", ""}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Module m = regular_module(1);
+        std::vector<std::string> answers{c.answer};
+        answers.insert(answers.end(), c.assumption_answers.begin(), c.assumption_answers.end());
+        answers.push_back("2");
+        ScriptedConsole con(answers);
+        EXPECT_EQ(edit_menu(m, con), Next::module_screen) << c.answer;
+        EXPECT_EQ(con.answers_left(), 0u) << c.answer;
+        const std::string screen = shown(con)[1];
+        EXPECT_EQ(contains(screen, "\nEDITING ECONOMIC ASSUMPTIONS     (If"), c.editing_heading);
+        EXPECT_EQ(contains(screen, "\nECONOMIC ASSUMPTIONS             (If"), !c.editing_heading);
+        EXPECT_EQ(contains(screen, "F(1)"), c.f1) << c.answer;
+        EXPECT_EQ(contains(screen, "F(2)"), c.f2) << c.answer;
+        EXPECT_TRUE(contains(shown(con)[2], "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"));
+    }
+}
+
+TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
+    // 2 (any number but 0) deletes: the analysis mode becomes CURRENT mode.
+    for (const std::string yes : {"2", "1", "-1"}) {
+        Module m = regular_module(2);
+        ScriptedConsole con({"3", yes, "2"});
+        EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+        EXPECT_EQ(m.control.analysis_mode, 1) << yes;
+        EXPECT_EQ(shown(con)[1], kTitleBlock +
+                                        "\n"
+                                        "ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?\n"
+                                        "\n" +
+                                        kRule +
+                                        "\n"
+                                        "TYPE 1 AND PRESS RETURN TO DELETE DATA or\n"
+                                        "                                  Just Press Return for Edit "
+                                        "Menu:....  " +
+                                        yes + "\n");
+        EXPECT_EQ(shown(con)[2],
+                  kTitleBlock +
+                      "\n\n\n ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******\n");
+        EXPECT_TRUE(contains(shown(con)[3], "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"));
+    }
+    // Return (or 0) keeps everything.
+    for (const std::string no : {"", "0"}) {
+        Module m = regular_module(2);
+        const PlanningData before = m.data;
+        ScriptedConsole con({"3", no, "2"});
+        EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+        EXPECT_EQ(m.control.analysis_mode, 2);
+        EXPECT_TRUE(m.data == before);
+        EXPECT_TRUE(contains(shown(con)[2], "UTILITIES/EDIT MENU FOR PROPOSED ANALYSIS"));
+    }
+}
+
+}  // namespace
+}  // namespace voldrin::module
