@@ -15,7 +15,9 @@ namespace {
 constexpr float kDemonstrationYieldRate = 10;
 constexpr float kDemonstrationCurrentBracket = 35;
 
-bool opened_with_edit_answer_1(const Module& m) { return m.last_edit_answer == "1"; }
+bool opened_with_edit_answer_1(const Module& m) {
+    return m.last_edit_answer == "1";
+}
 
 void yield_rate_step(Module& m, Console& con) {
     Figure& rate = m.data.yield_rate;
@@ -26,15 +28,17 @@ void yield_rate_step(Module& m, Console& con) {
     con.line("F(1)  CURRENT BEFORE-TAX  Yield Rate:................... % " +
              format("##.##", rate.current));
     if (m.control.analysis_mode == kCurrentMode) {
-        apply_amount_answer(rate.current,
-                            con.ask_number("      Enter NEW RATE or Press Return for SAME:.......... % "),
-                            AnswerForm::direct);
+        apply_amount_answer(
+            rate.current,
+            con.ask_number("      Enter NEW RATE or Press Return for SAME:.......... % "),
+            AnswerForm::direct);
     } else {
         con.line("    * PROPOSED BEFORE-TAX  Yield Rate:.................. % " +
                  format("##.##", rate.proposed));
-        apply_amount_answer(rate.proposed,
-                            con.ask_number("      NEW PROPOSED RATE or Press Return for *SAME:...... % "),
-                            AnswerForm::guarded);
+        apply_amount_answer(
+            rate.proposed,
+            con.ask_number("      NEW PROPOSED RATE or Press Return for *SAME:...... % "),
+            AnswerForm::guarded);
     }
     con.line();
 }
@@ -45,15 +49,17 @@ void tax_bracket_step(Module& m, Console& con) {
     con.line("F(2)  CURRENT Marginal Tax Bracket:..................... %" +
              format("###.##", bracket.current));
     if (m.control.analysis_mode == kCurrentMode) {
-        apply_amount_answer(bracket.current,
-                            con.ask_number("      Enter NEW BRACKET or Press Return for SAME:....... % "),
-                            AnswerForm::direct);
+        apply_amount_answer(
+            bracket.current,
+            con.ask_number("      Enter NEW BRACKET or Press Return for SAME:....... % "),
+            AnswerForm::direct);
     } else {
         con.line("    * PROPOSED Marginal Tax Bracket:.................... %" +
                  format("###.##", bracket.proposed));
-        apply_amount_answer(bracket.proposed,
-                            con.ask_number("      NEW PROPOSED BRACKET or Press Return for *SAME:... % "),
-                            AnswerForm::guarded);
+        apply_amount_answer(
+            bracket.proposed,
+            con.ask_number("      NEW PROPOSED BRACKET or Press Return for *SAME:... % "),
+            AnswerForm::guarded);
     }
     con.line();
 }
@@ -87,10 +93,12 @@ AssumptionsExit economic_assumptions(Module& m, Console& con) {
         con.clear();
         module_title_block(m, con);
         if (opened_with_edit_answer_1(m)) {
-            con.line("EDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & Press Return)");
+            con.line(
+                "EDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & Press Return)");
             con.line("----------------------------");
         } else {
-            con.line("ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)");
+            con.line(
+                "ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)");
             con.line("--------------------");
         }
         con.line();
@@ -99,7 +107,8 @@ AssumptionsExit economic_assumptions(Module& m, Console& con) {
         after_tax_rates(m, con);
         con.line();
         con.line(rule_line());
-        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") == 1) continue;
+        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") == 1)
+            continue;
         if (opened_with_edit_answer_1(m) || m.assumptions_selector == 1 ||
             m.assumptions_selector == 2) {
             return AssumptionsExit::edit_menu;

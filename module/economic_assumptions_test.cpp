@@ -41,26 +41,27 @@ TEST(EconomicAssumptions, CurrentModeScreenFromTheOptionsMenu) {
     ScriptedConsole con({"", "28", ""});
     EXPECT_EQ(economic_assumptions(m, con), AssumptionsExit::entry_screen_1);
 
-    EXPECT_EQ(con.screen().text(),
-              kRule +
-                  "\n"
-                  "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
-                  kRule +
-                  "\n"
-                  "ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)\n"
-                  "--------------------\n"
-                  "\n"
-                  "F(1)  CURRENT BEFORE-TAX  Yield Rate:................... %  8.00\n"
-                  "      Enter NEW RATE or Press Return for SAME:.......... %\n"
-                  "\n"
-                  "F(2)  CURRENT Marginal Tax Bracket:..................... % 30.00\n"
-                  "      Enter NEW BRACKET or Press Return for SAME:....... % 28\n"
-                  "\n"
-                  "  CURRENT AFTER-TAX RATE (To be Used in Computations):........ 5.76%\n"
-                  "\n" +
-                  kRule +
-                  "\n"
-                  "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN\n");
+    EXPECT_EQ(
+        con.screen().text(),
+        kRule +
+            "\n"
+            "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
+            kRule +
+            "\n"
+            "ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)\n"
+            "--------------------\n"
+            "\n"
+            "F(1)  CURRENT BEFORE-TAX  Yield Rate:................... %  8.00\n"
+            "      Enter NEW RATE or Press Return for SAME:.......... %\n"
+            "\n"
+            "F(2)  CURRENT Marginal Tax Bracket:..................... % 30.00\n"
+            "      Enter NEW BRACKET or Press Return for SAME:....... % 28\n"
+            "\n"
+            "  CURRENT AFTER-TAX RATE (To be Used in Computations):........ 5.76%\n"
+            "\n" +
+            kRule +
+            "\n"
+            "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN\n");
     EXPECT_EQ(con.prompts().back(), "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ");
     EXPECT_EQ(m.data.yield_rate, (Figure{8, 9}));
     EXPECT_EQ(m.data.tax_bracket, (Figure{28, 40}));
@@ -75,30 +76,31 @@ TEST(EconomicAssumptions, CurrentVsProposedScreenInDemonstrationMode) {
     ScriptedConsole con({"", "", ""});
     EXPECT_EQ(economic_assumptions(m, con), AssumptionsExit::entry_screen_1);
 
-    EXPECT_EQ(con.screen().text(),
-              kRule +
-                  "\n"
-                  "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n" +
-                  kRule +
-                  "\n"
-                  "ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)\n"
-                  "--------------------\n"
-                  "\n"
-                  "F(1)  CURRENT BEFORE-TAX  Yield Rate:................... % 10.00\n"
-                  "    * PROPOSED BEFORE-TAX  Yield Rate:.................. % 10.00\n"
-                  "      NEW PROPOSED RATE or Press Return for *SAME:...... %\n"
-                  "\n"
-                  "F(2)  CURRENT Marginal Tax Bracket:..................... % 35.00\n"
-                  "    * PROPOSED Marginal Tax Bracket:.................... % 30.00\n"
-                  "      NEW PROPOSED BRACKET or Press Return for *SAME:... %\n"
-                  "\n"
-                  "  CURRENT AFTER-TAX RATE (To be Used in Computations):........ 6.50%\n"
-                  "\n"
-                  "  PROPOSED AFTER-TAX RATE (To be Used in Computations):....... 7.50%\n"
-                  "\n" +
-                  kRule +
-                  "\n"
-                  "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN\n");
+    EXPECT_EQ(
+        con.screen().text(),
+        kRule +
+            "\n"
+            "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n" +
+            kRule +
+            "\n"
+            "ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)\n"
+            "--------------------\n"
+            "\n"
+            "F(1)  CURRENT BEFORE-TAX  Yield Rate:................... % 10.00\n"
+            "    * PROPOSED BEFORE-TAX  Yield Rate:.................. % 10.00\n"
+            "      NEW PROPOSED RATE or Press Return for *SAME:...... %\n"
+            "\n"
+            "F(2)  CURRENT Marginal Tax Bracket:..................... % 35.00\n"
+            "    * PROPOSED Marginal Tax Bracket:.................... % 30.00\n"
+            "      NEW PROPOSED BRACKET or Press Return for *SAME:... %\n"
+            "\n"
+            "  CURRENT AFTER-TAX RATE (To be Used in Computations):........ 6.50%\n"
+            "\n"
+            "  PROPOSED AFTER-TAX RATE (To be Used in Computations):....... 7.50%\n"
+            "\n" +
+            kRule +
+            "\n"
+            "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN\n");
     EXPECT_LE(con.most_rows_used(), 24);
     // The proposed rate uses 25 whatever proposed bracket is shown or typed.
     EXPECT_EQ(m.data.after_tax_rate.proposed, after_tax_rate(10, 25));
@@ -112,16 +114,19 @@ TEST(EconomicAssumptions, DemonstrationPresetsComeBackAtEveryVisit) {
     economic_assumptions(m, con);
     EXPECT_EQ(m.data.yield_rate, (Figure{10, 10}));
     EXPECT_EQ(m.data.tax_bracket.current, 35);
-    EXPECT_NE(con.screens()[1].find("CURRENT AFTER-TAX RATE (To be Used in Computations):........ 7.20%"),
-              std::string::npos);
+    EXPECT_NE(
+        con.screens()[1].find("CURRENT AFTER-TAX RATE (To be Used in Computations):........ 7.20%"),
+        std::string::npos);
 
     // ...and is replaced by the preset at the next visit.
     m.data.yield_rate.current = 12;
     ScriptedConsole again({"", "", ""});
     economic_assumptions(m, again);
     EXPECT_EQ(m.data.yield_rate.current, 10);
-    EXPECT_NE(again.screen().text().find("Yield Rate:................... % 10.00\n"), std::string::npos);
-    EXPECT_NE(again.screen().text().find("Bracket:..................... % 35.00\n"), std::string::npos);
+    EXPECT_NE(again.screen().text().find("Yield Rate:................... % 10.00\n"),
+              std::string::npos);
+    EXPECT_NE(again.screen().text().find("Bracket:..................... % 35.00\n"),
+              std::string::npos);
 }
 
 TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
@@ -131,10 +136,8 @@ TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
         Figure rate, bracket;
     };
     const Case cases[] = {
-        {1, {"", "", ""}, {8, 9}, {28, 30}},
-        {1, {"0", "1", ""}, {8, 9}, {0, 30}},
-        {1, {"-2", "2", ""}, {-2, 9}, {2, 30}},
-        {2, {"-2", "1", ""}, {8, 9}, {28, 0}},
+        {1, {"", "", ""}, {8, 9}, {28, 30}},     {1, {"0", "1", ""}, {8, 9}, {0, 30}},
+        {1, {"-2", "2", ""}, {-2, 9}, {2, 30}},  {2, {"-2", "1", ""}, {8, 9}, {28, 0}},
         {2, {"12", "0", ""}, {8, 12}, {28, 30}},
     };
     for (const Case& c : cases) {

@@ -40,7 +40,8 @@ std::string draw_menu_and_ask(Module& m, Console& con) {
     con.line();
     m.single_item_edit = true;
     con.line(rule_line());
-    std::string answer = con.ask_text("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
+    std::string answer =
+        con.ask_text("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
     con.clear();
     return answer;
 }
@@ -101,7 +102,8 @@ void delete_all_data(Module& m, Console& con) {
     con.line();
     con.line(rule_line());
     con.line("TYPE 1 AND PRESS RETURN TO DELETE DATA or");
-    if (con.ask_number("                                  Just Press Return for Edit Menu:....  ") == 0) {
+    if (con.ask_number(
+            "                                  Just Press Return for Edit Menu:....  ") == 0) {
         return;
     }
     con.clear();

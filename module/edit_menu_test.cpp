@@ -103,7 +103,8 @@ TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
         if (start == 1) {
             EXPECT_TRUE(contains(other, "\nUTILITIES/EDIT MENU FOR PROPOSED ANALYSIS\n"));
             EXPECT_TRUE(contains(
-                other, "\n       4. CHANGE MODE FROM CURRENT VS PROPOSED TO CURRENT ONLY ANALYSIS\n"));
+                other,
+                "\n       4. CHANGE MODE FROM CURRENT VS PROPOSED TO CURRENT ONLY ANALYSIS\n"));
         } else {
             EXPECT_TRUE(contains(other, "\nUTILITIES/EDIT MENU FOR CURRENT ANALYSIS\n"));
             EXPECT_TRUE(contains(
@@ -194,10 +195,8 @@ TEST(EditMenu, AssumptionsFromTheMenuComeBackToIt) {
         bool editing_heading, f1, f2;
     };
     const Case cases[] = {
-        {"1", {"", "", ""}, true, true, true},
-        {"F1", {"", ""}, false, true, false},
-        {"f1", {"", ""}, false, true, false},
-        {"F2", {"", ""}, false, false, true},
+        {"1", {"", "", ""}, true, true, true}, {"F1", {"", ""}, false, true, false},
+        {"f1", {"", ""}, false, true, false},  {"F2", {"", ""}, false, false, true},
         {"f2", {"", ""}, false, false, true},
     };
     for (const Case& c : cases) {
@@ -224,19 +223,20 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
         ScriptedConsole con({"3", yes, "2"});
         EXPECT_EQ(edit_menu(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, 1) << yes;
-        EXPECT_EQ(shown(con)[1], kTitleBlock +
-                                        "\n"
-                                        "ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?\n"
-                                        "\n" +
-                                        kRule +
-                                        "\n"
-                                        "TYPE 1 AND PRESS RETURN TO DELETE DATA or\n"
-                                        "                                  Just Press Return for Edit "
-                                        "Menu:....  " +
-                                        yes + "\n");
-        EXPECT_EQ(shown(con)[2],
+        EXPECT_EQ(shown(con)[1],
                   kTitleBlock +
-                      "\n\n\n ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******\n");
+                      "\n"
+                      "ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?\n"
+                      "\n" +
+                      kRule +
+                      "\n"
+                      "TYPE 1 AND PRESS RETURN TO DELETE DATA or\n"
+                      "                                  Just Press Return for Edit "
+                      "Menu:....  " +
+                      yes + "\n");
+        EXPECT_EQ(shown(con)[2], kTitleBlock +
+                                     "\n\n\n ******  DELETEING DATA FILES FOR THIS MODULE - WAIT "
+                                     "FOR NEW SCREEN  ******\n");
         EXPECT_TRUE(contains(shown(con)[3], "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"));
     }
     // Return (or 0) keeps everything.

@@ -42,11 +42,11 @@ constexpr ModeTest is_2 = ModeTest::proposed_if_2;
 
 // One questionnaire line as the entry screens show and ask it.
 struct Item {
-    std::string_view code;        // as typed at the UTILITIES/EDIT MENU
-    const char* title;            // a line printed before the current line, or nullptr
-    const char* current_label;    // followed on the same line by the current amount
-    const char* continuation;     // a line printed after the current line, or nullptr
-    const char* proposed_label;   // followed on the same line by the proposed amount
+    std::string_view code;       // as typed at the UTILITIES/EDIT MENU
+    const char* title;           // a line printed before the current line, or nullptr
+    const char* current_label;   // followed on the same line by the current amount
+    const char* continuation;    // a line printed after the current line, or nullptr
+    const char* proposed_label;  // followed on the same line by the proposed amount
     const char* current_template;
     const char* proposed_template;
     const char* current_prompt;
@@ -143,13 +143,16 @@ bool shows_proposed(const Module& m, ModeTest test) {
                                           : m.control.analysis_mode == kCurrentVsProposedMode;
 }
 
-bool current_vs_proposed(const Module& m) { return shows_proposed(m, ModeTest::proposed_if_2); }
+bool current_vs_proposed(const Module& m) {
+    return shows_proposed(m, ModeTest::proposed_if_2);
+}
 
 // Prints the proposed line of an item and asks for the proposed amount.
 void proposed_part(Module& m, Console& con, const Item& it, bool ask) {
     Figure& figure = m.data.*(it.figure);
     con.line(it.proposed_label + format(it.proposed_template, figure.proposed));
-    if (ask) apply_amount_answer(figure.proposed, con.ask_number(it.proposed_prompt), it.proposed_form);
+    if (!ask) return;
+    apply_amount_answer(figure.proposed, con.ask_number(it.proposed_prompt), it.proposed_form);
 }
 
 // Prints the current line of an item and asks for the current amount.
@@ -231,9 +234,9 @@ void begin_entry_screen(Module& m, Console& con, const char* heading, const char
 }
 
 void begin_continued_screen(Module& m, Console& con) {
-    begin_entry_screen(m, con,
-                       "CAPITAL NEEDS INPUT (CONTINUED)  (If Changing Data to 0, Type 1 & Press Return)",
-                       "-------------------------------");
+    begin_entry_screen(
+        m, con, "CAPITAL NEEDS INPUT (CONTINUED)  (If Changing Data to 0, Type 1 & Press Return)",
+        "-------------------------------");
 }
 
 // Rule line and the confirmation: true when the user asks to re-edit.
@@ -322,8 +325,8 @@ void apply_amount_answer(float& value, float answer, AnswerForm form) {
 Next full_entry(Module& m, Console& con) {
     m.assumptions_selector = 0;
     if (economic_assumptions(m, con) == AssumptionsExit::edit_menu) return Next::edit_menu;
-    for (auto* screen : {entry_screen_1, entry_screen_2, entry_screen_3, entry_screen_4,
-                         entry_screen_5}) {
+    for (auto* screen :
+         {entry_screen_1, entry_screen_2, entry_screen_3, entry_screen_4, entry_screen_5}) {
         do {
             screen(m, con);
         } while (reedit(con));

@@ -73,7 +73,8 @@ const std::vector<Row> kTable = {
     {"I8", &PlanningData::spouse_income, nullptr, guarded, guarded, kC4, kP4, is_2},
     {"I9", &PlanningData::other_income, nullptr, guarded, guarded, kC4, kP4, is_2},
     {"I10", &PlanningData::burial_expenses, nullptr, guarded, guarded, kC4, kP4, is_1},
-    {"I11", &PlanningData::savings, &PlanningData::entered_savings, guarded, guarded, kC2, kP2, is_1},
+    {"I11", &PlanningData::savings, &PlanningData::entered_savings, guarded, guarded, kC2, kP2,
+     is_1},
     {"I12", &PlanningData::retirement_balances, &PlanningData::entered_retirement_balances, guarded,
      guarded, kC2, kP2, is_1},
     {"I13", &PlanningData::emergency_fund, &PlanningData::entered_emergency_fund, guarded, guarded,
@@ -215,10 +216,10 @@ TEST(FullEntry, ScreenOneInCurrentModeAndItsRepeat) {
     m.data.personal_insurance.current = 100000;
     m.data.group_insurance.current = 50000;
     m.data.mortgage_insurance.current = 120000;
-    ScriptedConsole con({"", "", "",                       // assumptions
-                         "4500", "1", "", "-3", "1",       // screen 1, then re-edit
-                         "", "", "", "", ""});             // screen 1 again, confirmed
-    con.add_answer("");  // screen 2 begins; the script ends there
+    ScriptedConsole con({"", "", "",                  // assumptions
+                         "4500", "1", "", "-3", "1",  // screen 1, then re-edit
+                         "", "", "", "", ""});        // screen 1 again, confirmed
+    con.add_answer("");                               // screen 2 begins; the script ends there
     EXPECT_THROW(full_entry(m, con), InputEnded);
 
     const std::string expected =
@@ -260,11 +261,11 @@ TEST(FullEntry, ScreenThreeInCurrentVsProposedModeWithThePause) {
     m.data.spouse_income = {2667, 2000};
     m.data.other_income = {650, 700};
     m.data.burial_expenses = {20000, 25000};
-    ScriptedConsole con({"", "", "",           // assumptions
-                         "", "", "", "", "",   // screen 1
-                         "", "", "",           // screen 2
-                         "1", "", "", "", ""}); // screen 3: spouse would not work, pause
-    con.add_answer("");                        // screen 4 begins; the script ends there
+    ScriptedConsole con({"", "", "",             // assumptions
+                         "", "", "", "", "",     // screen 1
+                         "", "", "",             // screen 2
+                         "1", "", "", "", ""});  // screen 3: spouse would not work, pause
+    con.add_answer("");                          // screen 4 begins; the script ends there
     EXPECT_THROW(full_entry(m, con), InputEnded);
 
     const std::string expected =
@@ -408,9 +409,9 @@ TEST(Demonstration, IncomeRequiredIsSetTo6000AtEveryStepStart) {
     Module m = regular_module(1);
     m.control.program_mode = kDemonstrationMode;
     m.data.income_required = {1234, 2000};
-    ScriptedConsole con({"", "", "",                  // assumptions
-                         "7000", "", "", "", "1",     // screen 1: 7000, re-edit
-                         "", "", "", "", ""});        // screen 1 again
+    ScriptedConsole con({"", "", "",               // assumptions
+                         "7000", "", "", "", "1",  // screen 1: 7000, re-edit
+                         "", "", "", "", ""});     // screen 1 again
     con.add_answer("");
     EXPECT_THROW(full_entry(m, con), InputEnded);
     const std::vector<std::string> screens = con.screens();
