@@ -1,1 +1,20 @@
-int main() { return 0; }
+// VOLDRINM, the planning module program: started by VOLDRIN, it runs from
+// its start-up to the module screen and back out, then starts VOLDRIN again.
+#include "common/printer.h"
+#include "common/program.h"
+#include "common/terminal.h"
+#include "module/module.h"
+#include "module/start_up.h"
+
+int main() {
+    using namespace voldrin;
+    install_signal_handlers();
+    TerminalConsole console;
+    SpoolerPrinter printer;
+    return run_program(console, module::kModuleProgramName, [&]() -> int {
+        // The planning data lives here for the whole run, across restarts.
+        module::Module m;
+        module::run_module(m, console, printer);
+        start_program(console, module::kShellProgramName);
+    });
+}

@@ -1,6 +1,121 @@
 #include "module/module_screen.h"
 
-// Placeholder until the module screen lands.
+#include "common/console.h"
+#include "common/number_format.h"
+#include "module/analysis.h"
+#include "module/screen_parts.h"
+
 namespace voldrin::module {
-Next module_screen(Module&, Console&) { return Next::leave_without_saving; }
+
+namespace {
+
+float change(float current, float proposed) {
+    return static_cast<float>(static_cast<double>(proposed) - static_cast<double>(current));
+}
+
+void one_column(const Module& m, Console& con) {
+    const PlanningData& p = m.data;
+    const Result& c = p.current;
+    constexpr const char* kAmount = "$#,###,###";
+    con.line(m.demonstration() ? "          CAPITAL NEEDS PLANNING DEMO MODULE     CURRENT"
+                               : "          CAPITAL NEEDS PLANNING MODULE          CURRENT");
+    con.line("          ----------------------------------   ----------");
+    con.line("          MONTHLY INCOME REQUIRED:............ " + format(kAmount, p.income_required.current));
+    con.line("                                               ----------");
+    con.line("          TOTAL CAPITAL AVAILABLE:............ " + format(kAmount, c.capital_available));
+    con.line("          LESS DEATH EXPENSES AMOUNT:......... " + format(kAmount, c.death_expenses));
+    con.line("                                               ----------");
+    con.line("          TOTAL NET CAPITAL AVAILABLE:........ " + format(kAmount, c.net_capital));
+    con.line("                                               ----------");
+    con.line("          COMPUTED AFTER-TAX RATE OF RETURN:...... " + format("##.##%", p.after_tax_rate.current));
+    con.line("          PROVIDES MONTHLY INCOME OF:......... " + format(kAmount, c.income_from_capital));
+    con.line("          PLUS OTHER MONTHLY INCOME:.......... " + format(" #,###,###", c.other_income));
+    con.line(rule_line());
+    con.line("          CAPITAL INCOME OVER/-SHORT BY:...... " + format(kAmount, -c.monthly_shortfall));
+    con.line("          CAPITAL INCREASE REQUIRED:.......... " + format(kAmount, c.capital_increase));
+}
+
+void three_columns(const Module& m, Console& con) {
+    const PlanningData& p = m.data;
+    const Result& c = p.current;
+    const Result& r = p.proposed;
+    // One row: the label, then current, proposed and their change.
+    auto row = [&con](const char* label, const char* templ, float current, float proposed) {
+        con.line(label + format(templ, {current, proposed, change(current, proposed)}));
+    };
+    constexpr const char* kAmount = "  $#,###,###";
+    con.line(m.demonstration()
+                 ? "CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE"
+                 : "CAPITAL NEEDS PLANNING MODULE           CURRENT    PROPOSED     CHANGE");
+    con.line("----------------------------------    ----------  ----------  ----------");
+    row("MONTHLY INCOME REQUIRED:............", kAmount, p.income_required.current,
+        p.income_required.proposed);
+    con.line("                                      ----------  ----------  ----------");
+    row("TOTAL CAPITAL AVAILABLE:............", kAmount, c.capital_available, r.capital_available);
+    row("LESS DEATH EXPENSES AMOUNT:.........", kAmount, c.death_expenses, r.death_expenses);
+    con.line("                                      ----------  ----------  ----------");
+    row("TOTAL NET CAPITAL AVAILABLE:........", kAmount, c.net_capital, r.net_capital);
+    con.line("                                      ==========  ==========  ==========");
+    row("COMPUTED AFTER-TAX RATE OF RETURN:..", "      ##.##%", p.after_tax_rate.current,
+        p.after_tax_rate.proposed);
+    row("PROVIDES MONTHLY INCOME OF:.........", kAmount, c.income_from_capital,
+        r.income_from_capital);
+    row("PLUS OTHER MONTHLY INCOME:..........", "   #,###,###", c.other_income, r.other_income);
+    con.line(rule_line());
+    row("CAPITAL INCOME OVER/-SHORT BY:......", kAmount, -c.monthly_shortfall, -r.monthly_shortfall);
+    row("CAPITAL INCREASE REQUIRED:..........", kAmount, c.capital_increase, r.capital_increase);
+}
+
+}  // namespace
+
+Next module_screen(Module& m, Console& con) {
+    con.clear();
+    PlanningData& p = m.data;
+    const bool one_column_layout = m.control.analysis_mode == kCurrentMode;
+    if (m.demonstration()) {
+        // The figures shown are the figures computed: the sample case needs
+        // an income required, and the proposed rate the sample assumes.
+        p.income_required.current = 6000;
+        if (!one_column_layout) {
+            p.income_required.proposed = 6000;
+            p.after_tax_rate.proposed = 7.5f;
+        }
+    }
+    compute_analysis(p);
+    con.line(rule_line());
+    // The adjusted capital increase replaces the computed one, so that it is
+    // also what a later save stores.
+    adjust_for_negative_net_capital(p.current, p.after_tax_rate.current);
+    if (one_column_layout) {
+        one_column(m, con);
+    } else {
+        adjust_for_negative_net_capital(p.proposed, p.after_tax_rate.proposed);
+        three_columns(m, con);
+    }
+
+    con.line(rule_line());
+    m.control.status_code = 7;
+    con.line("OPTIONS:              1. ENTER/REENTER ALL INFORMATION");
+    con.line("                      2. MODULE UTILITIES/EDIT MENU");
+    con.line("                      3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)");
+    con.line("                      4. QUESTIONNAIRE PRINT MENU");
+    con.line("                      5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)");
+    con.line(rule_line());
+    if (m.control.presentation_flag != 0) {
+        con.ask_number(">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ");
+        m.control.presentation_step = 10;
+        m.control.presentation_flag = 1;
+        return Next::leave_without_saving;
+    }
+    float option = con.ask_number(
+        "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ");
+    if (option == 1) return Next::full_entry;
+    if (option == 2) return Next::edit_menu;
+    if (option == 3) return Next::leave_without_saving;
+    if (option == 4) return Next::questionnaire_handover;
+    if (option == 5) return Next::save_and_leave;
+    con.clear();
+    return Next::print_menu;
+}
+
 }  // namespace voldrin::module

@@ -1,6 +1,25 @@
 #include "module/print_help.h"
 
-// Placeholder until the print and help part lands.
+#include "common/console.h"
+#include "common/control_record.h"
+#include "module/module_help.h"
+#include "module/questionnaire.h"
+
 namespace voldrin::module {
-void print_and_help_part(Console&, Printer&) {}
+
+void print_and_help_part(Console& console, Printer& printer) {
+    // This part keeps its own copy of the control record and writes nothing.
+    const ControlRecord control = read_control_record();
+    if (control.module_request == 7) {
+        questionnaire_print_menu(console, printer, control);
+    } else {
+        module_help_menu(console, control);
+    }
+    console.clear();
+    console.line();
+    console.line();
+    console.line();
+    console.line("-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----");
+}
+
 }  // namespace voldrin::module

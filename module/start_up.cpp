@@ -1,0 +1,153 @@
+#include "module/start_up.h"
+
+#include "common/console.h"
+#include "module/analysis.h"
+#include "module/data_files.h"
+#include "module/edit_menu.h"
+#include "module/entry_screens.h"
+#include "module/illustration.h"
+#include "module/module_screen.h"
+#include "module/print_help.h"
+
+namespace voldrin::module {
+
+namespace {
+
+void wait_message(Console& console, const char* text) {
+    console.line();
+    console.line();
+    console.line();
+    console.line(text);
+}
+
+// The rate floors of the REGULAR start-up: each later test of a sequence runs
+// only when the one before it raised its value.
+void floor_rates(PlanningData& p) {
+    constexpr float kFloor = 0.001f;
+    if (p.yield_rate.current < kFloor) {
+        p.yield_rate.current = kFloor;
+        if (p.after_tax_rate.current < kFloor) {
+            p.after_tax_rate.current = kFloor;
+            if (p.after_tax_rate.proposed < kFloor) p.after_tax_rate.proposed = kFloor;
+        }
+    }
+    if (p.tax_bracket.current < kFloor) {
+        p.tax_bracket.current = kFloor;
+        if (p.tax_bracket.proposed < kFloor) p.tax_bracket.proposed = kFloor;
+    }
+}
+
+// The entered current values are set from the committed ones and the carried
+// values brought into line, except on the restart after help/training, which
+// only clears LIFE.DAT field 4.
+void refresh_entered_values(Module& m) {
+    PlanningData& p = m.data;
+    CarriedValues& k = p.carried;
+    if (m.control.module_request == 1) {
+        k.e4 = 0;
+        return;
+    }
+    p.entered_savings = p.savings.current;
+    p.entered_retirement_balances = p.retirement_balances.current;
+    p.entered_emergency_fund = p.emergency_fund.current;
+    p.entered_education_fund = p.education_fund.current;
+    p.entered_other_debts = p.other_debts.current;
+    k.e2 = k.c11;
+    k.e3 = k.c13;
+    k.e10 = k.c14;
+    k.a7 = k.c12;
+}
+
+Next hand_over(Module& m, Console& console, Printer& printer) {
+    save_working_data_set(m);
+    print_and_help_part(console, printer);
+    console.clear();
+    return Next::start_up;
+}
+
+}  // namespace
+
+Next start_up(Module& m, Console& console) {
+    m.control = read_control_record();
+    if (m.control.module_request == 7) m.control.module_request = 2;
+    if (m.control.module_request == 2) {
+        m.control.status_code = 7;
+        write_control_record(m.control);
+    }
+    if (m.demonstration()) {
+        set_sample_case(m.data);
+        return Next::module_screen;
+    }
+    load_planning_data(m, console);
+    floor_rates(m.data);
+    refresh_entered_values(m);
+    m.control = read_control_record();
+    if (m.data.income_required.current == 0) m.control.analysis_mode = kCurrentMode;
+    compute_analysis(m.data);
+    return Next::module_screen;
+}
+
+Next leave_without_saving(Module& m, Console& console) {
+    console.clear();
+    m.control.handover_code = 3;
+    write_control_record(m.control);
+    wait_message(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
+    return Next::start_shell;
+}
+
+Next save_and_leave(Module& m, Console& console) {
+    PlanningData& p = m.data;
+    p.entered_emergency_fund = p.emergency_fund.current;
+    p.entered_education_fund = p.education_fund.current;
+    p.entered_other_debts = p.other_debts.current;
+    p.carried.c12 = p.carried.a7;
+    save_planning_data(m, console);
+    m.control = read_control_record();
+    if (m.control.module_request == 1) {
+        m.control.status_code = 9;
+        write_control_record(m.control);
+    }
+    m.control = read_control_record();
+    return leave_without_saving(m, console);
+}
+
+Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
+    console.clear();
+    m.control.handover_code = 1;
+    wait_message(console, "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----");
+    m.control.module_request = 7;
+    write_control_record(m.control);
+    return hand_over(m, console, printer);
+}
+
+Next help_handover(Module& m, Console& console, Printer& printer) {
+    m.single_item_edit = false;
+    console.clear();
+    wait_message(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
+    m.control.module_request = 1;
+    m.control.handover_code = 1;
+    write_control_record(m.control);
+    return hand_over(m, console, printer);
+}
+
+void run_module(Module& m, Console& console, Printer& printer) {
+    Next next = Next::start_up;
+    for (;;) {
+        switch (next) {
+            case Next::start_up: next = start_up(m, console); break;
+            case Next::module_screen: next = module_screen(m, console); break;
+            case Next::full_entry: next = full_entry(m, console); break;
+            case Next::edit_menu: next = edit_menu(m, console); break;
+            case Next::print_menu: next = print_menu(m, console, printer); break;
+            case Next::leave_without_saving: next = leave_without_saving(m, console); break;
+            case Next::save_and_leave: next = save_and_leave(m, console); break;
+            case Next::questionnaire_handover:
+                next = questionnaire_handover(m, console, printer);
+                break;
+            case Next::help_handover: next = help_handover(m, console, printer); break;
+            case Next::start_shell: return;
+        }
+    }
+}
+
+}  // namespace voldrin::module

@@ -1,0 +1,32 @@
+// Module start-up and the ways out of the module screen: leave without
+// saving, save and leave, and the two hand-overs to the print and help part.
+#pragma once
+
+#include "module/module.h"
+
+namespace voldrin::module {
+
+// Module start-up from its first step (also the restart after the print and
+// help part): reads the control record, sets the sample case or loads the
+// planning data, and returns Next::module_screen.
+Next start_up(Module& m, Console& console);
+
+// Writes hand-over code 3 with every in-memory control value and returns
+// Next::start_shell.
+Next leave_without_saving(Module& m, Console& console);
+
+// Commits the entered values, saves the planning data (REGULAR mode), takes
+// the control record back from the file, then leaves without saving.
+Next save_and_leave(Module& m, Console& console);
+
+// Options-menu option 4 and UTILITIES/EDIT MENU option 5: write the control
+// record and the working data set, run the print and help part, and return
+// Next::start_up.
+Next questionnaire_handover(Module& m, Console& console, Printer& printer);
+Next help_handover(Module& m, Console& console, Printer& printer);
+
+// The module's screen loop from start-up until the shell is to be started
+// (the control record is then written with hand-over code 3).
+void run_module(Module& m, Console& console, Printer& printer);
+
+}  // namespace voldrin::module
