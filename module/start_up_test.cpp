@@ -335,7 +335,7 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
         write_control_record(shell_record(program_mode));
         Module m;
         m.single_item_edit = true;
-        RecordingConsole con;
+        RecordingConsole con({""});  // Return alone leaves the MODULE HELP/TRAINING MENU
         test::CapturePrinter printer;
         start_up(m, con);
         ASSERT_EQ(help_handover(m, con, printer), Next::start_up);
@@ -372,7 +372,8 @@ TEST(Handover, QuestionnaireHandoverWritesControlAndWorkingSetThenRestarts) {
     write_data_set(user_figures(), DataSet::saved);
     write_control_record(shell_record(kRegularMode));
     Module m;
-    RecordingConsole con({"4", "3"});
+    // Option 4, 0 to leave the QUESTIONNAIRE PRINT MENU, then option 3.
+    RecordingConsole con({"4", "0", "3"});
     test::CapturePrinter printer;
     run_module(m, con, printer);
 
@@ -403,14 +404,14 @@ TEST(Handover, QuestionnaireHandoverWritesControlAndWorkingSetThenRestarts) {
     PlanningData working;
     read_data_set(working, DataSet::working);
     EXPECT_EQ(working.income_required.current, 5000);
-    EXPECT_EQ(con.prompts().size(), 2u);  // two showings of the module screen
+    EXPECT_EQ(con.prompts().size(), 3u);  // module screen, print menu, module screen
 }
 
 TEST(Handover, QuestionnaireRestartInDemonstrationRestoresTheSampleCase) {
     InTempDirectory dir;
     write_control_record(shell_record(kDemonstrationMode));
     Module m;
-    test::ScriptedConsole con;
+    test::ScriptedConsole con({"0"});
     test::CapturePrinter printer;
     start_up(m, con);
     m.data.personal_insurance.current = 1;

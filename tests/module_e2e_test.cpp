@@ -121,7 +121,7 @@ TEST(ModuleEndToEnd, QuestionnaireHandoverRestartsTheModule) {
     ModuleBin bin;
     TempDir dir;
     dir.write("OPNS.CTR", control_bytes(regular_start()));
-    RunResult r = run(bin, dir, {"4", "3"});
+    RunResult r = run(bin, dir, {"4", "0", "3"});
     EXPECT_EQ(r.exit_status, 0) << r.output;
     size_t loading =
         r.output.find("-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----\n");
