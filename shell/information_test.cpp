@@ -1,0 +1,365 @@
+#include "shell/information.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "support/capture_printer.h"
+#include "support/scripted_console.h"
+
+namespace voldrin::shell {
+namespace {
+
+using test::CapturePrinter;
+using test::ScriptedConsole;
+
+const char* const kPlainContinue = "Press Return to Continue:.....  ";
+const char* const kTourNoticeContinue = ">>>>> Press Return to Continue:.....  ";
+const char* const kTourContinue = ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
+const char* const kPageContinue = "Press Return to Continue:... ";
+const char* const kTourPageContinue = ">>>>> Press Return to Continue:... ";
+const char* const kOrderPrompt = "Type 1 to PRINT ORDER FORM or Just Press Return for MAIN MENU OF OPTIONS:. ";
+const char* const kTourOrderPrompt = ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ";
+const char* const kPrinterReady = "- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ";
+
+// A scripted console that notes the control record on disk at every prompt,
+// and can change it there before a given prompt is answered.
+class ProbeConsole : public ScriptedConsole {
+public:
+    using ScriptedConsole::ScriptedConsole;
+    std::vector<ControlRecord> on_disk;
+    size_t change_at = static_cast<size_t>(-1);
+    ControlRecord change_to;
+
+protected:
+    std::optional<std::string> read_line() override {
+        on_disk.push_back(read_control_record());
+        if (on_disk.size() - 1 == change_at) write_control_record(change_to);
+        return ScriptedConsole::read_line();
+    }
+};
+
+// The screens read and write the control record in the current directory:
+// every test runs in a fresh directory of its own.
+class InformationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_cwd_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/voldrin-information-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(saved_cwd_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    static Shell regular() {
+        Shell shell;
+        shell.control.program_mode = kRegularMode;
+        return shell;
+    }
+    static Shell touring(float step) {
+        Shell shell;
+        shell.control.program_mode = kDemonstrationMode;
+        shell.control.presentation_flag = 1;
+        shell.control.presentation_step = step;
+        return shell;
+    }
+
+private:
+    std::filesystem::path saved_cwd_;
+    std::filesystem::path dir_;
+};
+
+// ---------------------------------------------------------------------------
+// Program narrative and shareware notice
+
+TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
+    Shell shell = regular();
+    shell.control.analysis_mode = kCurrentVsProposedMode;
+    ProbeConsole con({"", "", "", "", ""});
+    // While the notice runs, the record on disk gets a new printer set-up: the
+    // shell must take it from the file afterwards.
+    con.change_at = 2;
+    con.change_to = shell.control;
+    con.change_to.handover_code = 2;
+    con.change_to.printer_setup = kLaserPrinter;
+
+    EXPECT_EQ(narrative(shell, con), Next::main_menu);
+    EXPECT_EQ(con.prompts(), std::vector<std::string>(5, kPlainContinue));
+    ASSERT_EQ(con.on_disk.size(), 5u);
+    EXPECT_NE(con.on_disk[1].handover_code, 2);  // page 2: nothing written yet
+    for (size_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(con.on_disk[i].handover_code, 2) << i;
+        EXPECT_EQ(con.on_disk[i].analysis_mode, kCurrentVsProposedMode) << i;
+    }
+    EXPECT_EQ(shell.control.printer_setup, kLaserPrinter);
+    EXPECT_EQ(shell.control.handover_code, 0);
+
+    std::vector<std::string> screens = con.screens();
+    ASSERT_EQ(screens.size(), 6u);
+    EXPECT_NE(screens[1].find("\n     This Financial Planner module is designed to assist individuals in the\n"),
+              std::string::npos);
+    for (size_t i = 3; i < 6; ++i)
+        EXPECT_EQ(screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" + divider(79) + "\n", 0),
+                  0u)
+            << i;
+    EXPECT_NE(screens[3].find("\n      'SHAREWARE' is a term used to describe a system for distribution\n"),
+              std::string::npos);
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST_F(InformationTest, NarrativeInPresentationTakesNoStopAtTheNotice) {
+    Shell shell = touring(0);
+    // z at the first notice screen is no number: "Redo from start".
+    ProbeConsole con({"", "", "z", "", "", ""});
+    EXPECT_EQ(narrative(shell, con), Next::main_menu);
+    EXPECT_EQ(con.prompts(), (std::vector<std::string>{kTourContinue, kTourContinue, kTourNoticeContinue,
+                                                        kTourNoticeContinue, kTourNoticeContinue,
+                                                        kTourNoticeContinue}));
+    EXPECT_NE(con.transcript().find("z\nRedo from start\n"), std::string::npos);
+    EXPECT_NE(con.transcript().find(
+                  "\nKOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION\n"),
+              std::string::npos);
+    EXPECT_EQ(con.on_disk[3].presentation_step, 1);
+    EXPECT_EQ(shell.control.presentation_flag, 1);
+    EXPECT_EQ(shell.control.presentation_step, 1);
+    EXPECT_FALSE(shell.stopped);
+    EXPECT_EQ(shell.control.handover_code, 0);
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST_F(InformationTest, StopAtFirstNarrativePageSkipsTheRest) {
+    Shell shell = touring(0);
+    ScriptedConsole con({"z"});
+    EXPECT_EQ(narrative(shell, con), Next::main_menu);
+    EXPECT_EQ(con.prompts(), std::vector<std::string>{kTourContinue});
+    EXPECT_TRUE(shell.stopped);
+    ControlRecord on_disk = read_control_record();
+    EXPECT_EQ(on_disk.presentation_flag, 0);
+    EXPECT_EQ(on_disk.presentation_step, 0);
+    EXPECT_EQ(on_disk.handover_code, 0);
+}
+
+TEST_F(InformationTest, StopAtSecondNarrativePageStillShowsThePlainNotice) {
+    Shell shell = touring(0);
+    ScriptedConsole con({"", "Z", "", "", ""});
+    EXPECT_EQ(narrative(shell, con), Next::main_menu);
+    EXPECT_EQ(con.prompts(), (std::vector<std::string>{kTourContinue, kTourContinue, kPlainContinue,
+                                                        kPlainContinue, kPlainContinue}));
+    EXPECT_EQ(con.screen().row(1), "KOVAR - CAPITAL NEEDS PLANNER - DEMONSTRATION MODE");
+    EXPECT_EQ(shell.control.presentation_flag, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Customer service and the order form
+
+struct OrderRoute {
+    std::vector<std::string> answers;
+    std::vector<std::string> prompts;
+    size_t printouts;
+};
+
+TEST_F(InformationTest, OrderPromptRoutesEveryAnswer) {
+    const std::string p = kPageContinue, o = kOrderPrompt, r = kPrinterReady;
+    const std::vector<OrderRoute> cases = {
+        {{"", "", ""}, {p, p, o}, 0},
+        {{"", "", "2", "", "", ""}, {p, p, o, p, p, o}, 0},
+        {{"", "", "1", "1", "", "", ""}, {p, p, o, r, p, p, o}, 0},
+        {{"", "", "1", "", "", "", ""}, {p, p, o, r, p, p, o}, 1},
+        {{"", "", "-1", "2", "", "", ""}, {p, p, o, r, p, p, o}, 1},
+        {{"", "", "0.5", "", "", "", ""}, {p, p, o, r, p, p, o}, 1},
+        {{"", "", "1", "", "", "", "1", "", "", "", ""}, {p, p, o, r, p, p, o, r, p, p, o}, 2},
+    };
+    for (const OrderRoute& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.answers));
+        Shell shell = regular();
+        ScriptedConsole con(c.answers);
+        CapturePrinter printer;
+        EXPECT_EQ(customer_service(shell, con, printer), Next::main_menu);
+        EXPECT_EQ(con.answers_left(), 0u);
+        EXPECT_EQ(con.prompts(), c.prompts);
+        EXPECT_EQ(printer.jobs.size(), c.printouts);
+        EXPECT_LE(con.most_rows_used(), 24);
+    }
+}
+
+TEST_F(InformationTest, CustomerServicePagesShowTheirHeadings) {
+    Shell shell = regular();
+    ScriptedConsole con({"", "", "1", "", "", "", ""});
+    CapturePrinter printer;
+    customer_service(shell, con, printer);
+    std::vector<std::string> screens = con.screens();
+    ASSERT_EQ(screens.size(), 9u);
+    const std::string title = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
+    EXPECT_EQ(screens[1].rfind(divider(78) + "\n" + title + "\n" + divider(80) +
+                                   "\n   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION\n",
+                               0),
+              0u);
+    EXPECT_EQ(screens[2].rfind(divider(80) + "\n" + title + "\n" + divider(80) + "\n", 0), 0u);
+    EXPECT_EQ(screens[3].rfind(divider(79) + "\n", 0), 0u);
+    EXPECT_EQ(screens[4], "\n\n\n- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form\n");
+    EXPECT_EQ(screens[5], "\n\n\n----- Printing KOVAR Registration/Order Form - Wait for New Screen -----\n");
+    EXPECT_EQ(screens[6].rfind(divider(78) + "\n", 0), 0u);  // page 1 again
+}
+
+struct FormCase {
+    float printer_setup;
+    bool leading_blank_lines;
+    bool closing_hyphen_line;
+};
+
+TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
+    const std::string top_rule = " " + std::string(77, '-');
+    const std::string remarks_end = " ----------------------------- (WRITE ON REVERSE, IF DESIRED)";
+    // 1 is LASER PRINTER, 0 REGULAR PRINTER; a stray 3 counts as laser for
+    // the opening lines and as regular for the closing ones.
+    const std::vector<FormCase> cases = {{1, true, true}, {0, false, false}, {3, true, false}};
+    size_t form_lines = 0;
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.printer_setup);
+        Shell shell = regular();
+        shell.control.printer_setup = c.printer_setup;
+        ScriptedConsole con({"", "", "1", "", "", "", ""});
+        CapturePrinter printer;
+        customer_service(shell, con, printer);
+        ASSERT_EQ(printer.jobs.size(), 1u);
+        const std::vector<std::string>& lines = printer.jobs[0];
+
+        size_t top = c.leading_blank_lines ? 4 : 0;
+        for (size_t i = 0; i < top; ++i) EXPECT_EQ(lines.at(i), "") << i;
+        EXPECT_EQ(lines.at(top), top_rule);
+        EXPECT_EQ(lines.at(top + 1), "|         KOVAR - FINANCIAL PLANNER SERIES - REGISTRATION/ORDER FORM          |");
+
+        size_t end = 0;
+        while (end < lines.size() && lines[end] != remarks_end) ++end;
+        ASSERT_LT(end, lines.size());
+        EXPECT_EQ(lines[end - 2], top_rule);  // closing rule, then the remarks line
+        if (form_lines == 0) form_lines = end + 1 - top;
+        EXPECT_EQ(end + 1 - top, form_lines);  // the same form in every set-up
+
+        std::vector<std::string> after(lines.begin() + static_cast<long>(end) + 1, lines.end());
+        if (c.closing_hyphen_line) {
+            EXPECT_EQ(after, (std::vector<std::string>{"", "", "", divider(79)}));
+        } else {
+            EXPECT_EQ(after, std::vector<std::string>(7, ""));
+        }
+
+        size_t framed = 0;
+        for (const std::string& line : lines) {
+            if (line.empty() || line[0] != '|') continue;
+            ++framed;
+            EXPECT_EQ(line.size(), 79u) << line;
+            EXPECT_EQ(line.back(), '|') << line;
+        }
+        EXPECT_GT(framed, 20u);
+        EXPECT_EQ(printer.raw_jobs[0].find('\f'), std::string::npos);
+    }
+}
+
+TEST_F(InformationTest, CustomerServiceInPresentation) {
+    struct TourCase {
+        std::vector<std::string> answers;
+        float start_order_answer;
+        std::vector<std::string> prompts;
+        size_t printouts;
+        float flag, step, order_answer;
+        bool stopped;
+    };
+    const std::string p = kTourPageContinue, o = kTourOrderPrompt, r = kPrinterReady;
+    const std::string pp = kPageContinue, po = kOrderPrompt;
+    const std::vector<TourCase> cases = {
+        {{"", "", ""}, 0, {p, p, o}, 0, 1, 21, 0, false},
+        // "1" prints the form; the pages come again, Return ends at the main menu.
+        {{"", "", "1", "", "", "", ""}, 0, {p, p, o, r, p, p, o}, 1, 1, 21, 0, false},
+        // Other text leaves the order answer as it was.
+        {{"", "", "x"}, 0, {p, p, o}, 0, 1, 21, 0, false},
+        {{"", "", "zz"}, 0, {p, p, o}, 0, 1, 21, 0, false},
+        {{"", "", "z"}, 0, {p, p, o}, 0, 0, 0, 0, true},
+        // After a stop the pages and the order prompt are the ordinary ones.
+        {{"", "", "Z", "1", "", "", ""}, 1, {p, p, o, r, pp, pp, po}, 0, 0, 0, 0, true},
+    };
+    for (const TourCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.answers));
+        Shell shell = touring(20);
+        shell.order_answer = c.start_order_answer;
+        ScriptedConsole con(c.answers);
+        CapturePrinter printer;
+        EXPECT_EQ(customer_service(shell, con, printer), Next::main_menu);
+        EXPECT_EQ(con.answers_left(), 0u);
+        EXPECT_EQ(con.prompts(), c.prompts);
+        EXPECT_EQ(printer.jobs.size(), c.printouts);
+        EXPECT_EQ(shell.control.presentation_flag, c.flag);
+        EXPECT_EQ(shell.control.presentation_step, c.step);
+        EXPECT_EQ(shell.order_answer, c.order_answer);
+        EXPECT_EQ(shell.stopped, c.stopped);
+        EXPECT_LE(con.most_rows_used(), 24);
+        if (c.flag == 1 && c.prompts.size() > 3 && c.prompts[3] == r) {
+            EXPECT_NE(con.transcript().find("\f\n\n\n(Printing of Order Form will not affect Automatic Presentation)\n\n\n\n" + r),
+                      std::string::npos);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Description of the total analysis program
+
+// What utilities option 2 shows before the description.
+void option_2_heading(Console& con, const Shell& shell) {
+    con.clear();
+    title_block(shell, con);
+    con.line("Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
+    con.line("-------------------------------------------------------------------------");
+}
+
+TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
+    Shell shell = regular();
+    shell.control.handover_code = 1;
+    write_control_record(shell.control);
+    ScriptedConsole con({"", "", ""});
+    option_2_heading(con, shell);
+    total_analysis_description(con);
+    EXPECT_EQ(con.prompts(), std::vector<std::string>(3, kPlainContinue));
+    std::vector<std::string> screens = con.screens();
+    ASSERT_EQ(screens.size(), 4u);  // the first description screen shares the heading's
+    EXPECT_NE(screens[1].find("-------------------------------------------------------------------------\n\n"),
+              std::string::npos);
+    for (size_t i = 2; i < 4; ++i)
+        EXPECT_EQ(screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" + divider(79) + "\n", 0),
+                  0u)
+            << i;
+    EXPECT_LE(con.most_rows_used(), 24);
+}
+
+TEST_F(InformationTest, DescriptionInPresentationTakesNoStop) {
+    Shell shell = touring(13);
+    shell.control.handover_code = 1;
+    write_control_record(shell.control);
+    ScriptedConsole con({"", "z", "", ""});
+    option_2_heading(con, shell);
+    total_analysis_description(con);
+    EXPECT_EQ(con.prompts(), std::vector<std::string>(4, kTourNoticeContinue));
+    EXPECT_NE(con.transcript().find("z\nRedo from start\n"), std::string::npos);
+    EXPECT_EQ(con.screen().row(1), "KOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION");
+    EXPECT_EQ(read_control_record(), shell.control);  // the description writes nothing
+}
+
+TEST_F(InformationTest, DescriptionInPlainDemonstration) {
+    Shell shell;
+    shell.control.program_mode = kDemonstrationMode;
+    write_control_record(shell.control);
+    ScriptedConsole con({"", "", ""});
+    option_2_heading(con, shell);
+    total_analysis_description(con);
+    EXPECT_EQ(con.prompts(), std::vector<std::string>(3, kPlainContinue));
+    EXPECT_EQ(con.screen().row(1), "KOVAR - CAPITAL NEEDS PLANNER - DEMONSTRATION MODE");
+}
+
+}  // namespace
+}  // namespace voldrin::shell
