@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/control_record.h"
+#include "shell/main_menu.h"
+#include "support/capture_printer.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::shell {
@@ -172,6 +174,22 @@ TEST_F(GeneralHelpTest, DemonstrationWithoutTourShowsTheMenu) {
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kMenuPrompt, kOptionPrompt, kMenuPrompt}));
     EXPECT_NE(con.transcript().find("KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n"),
               std::string::npos);
+}
+
+TEST_F(GeneralHelpTest, UtilitiesOptionFourOpensTheMenuAndReturnGoesBack) {
+    Shell shell = regular();
+    ScriptedConsole con({"4", "1", "", "", ""});
+    test::CapturePrinter printer;
+    std::vector<Next> route;
+    Next where = Next::utilities_menu;
+    for (int i = 0; i < 10 && where != Next::main_menu; ++i) {
+        where = show_screen(where, shell, con, printer);
+        route.push_back(where);
+    }
+    EXPECT_EQ(route, (std::vector<Next>{Next::general_help, Next::utilities_menu, Next::main_menu}));
+    const std::string utilities_prompt = "                             Just Press Return for MAIN MENU OF OPTIONS:..... ";
+    EXPECT_EQ(con.prompts(),
+              (std::vector<std::string>{utilities_prompt, kMenuPrompt, kOptionPrompt, kMenuPrompt, utilities_prompt}));
 }
 
 }  // namespace

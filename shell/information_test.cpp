@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/control_record.h"
+#include "shell/main_menu.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
 
@@ -305,6 +306,25 @@ TEST_F(InformationTest, CustomerServiceInPresentation) {
                       std::string::npos);
         }
     }
+}
+
+TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
+    Shell shell = regular();
+    const std::string main_prompt = "Type Number of Option Desired, Then Press Return:  ";
+    ScriptedConsole con({"1", "", "", "", "", "", "4", "", "", ""});
+    CapturePrinter printer;
+    std::vector<Next> route;
+    Next where = Next::main_menu;
+    for (int i = 0; i < 4; ++i) {
+        where = show_screen(where, shell, con, printer);
+        route.push_back(where);
+    }
+    EXPECT_EQ(route, (std::vector<Next>{Next::narrative, Next::main_menu, Next::customer_service, Next::main_menu}));
+    EXPECT_EQ(con.prompts().front(), main_prompt);
+    EXPECT_EQ(con.prompts()[6], main_prompt);
+    EXPECT_EQ(con.prompts().back(), kOrderPrompt);
+    EXPECT_EQ(read_control_record().handover_code, 2);  // the notice's write; nothing since
+    EXPECT_EQ(shell.control.handover_code, 0);
 }
 
 // ---------------------------------------------------------------------------
