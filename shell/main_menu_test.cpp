@@ -1,0 +1,365 @@
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/shell_flow_test_support.h"
+
+namespace voldrin::shell::test {
+namespace {
+
+using voldrin::test::ScriptedConsole;
+
+const std::string kRegularExit = "                   5 = Exit KOVAR Program.";
+const std::string kDemoExitLine1 =
+    "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic";
+const std::string kDemoExitLine2 =
+    "                            Presentation, you must exit and Restart the Program)";
+
+void store(const ControlRecord& record) { write_control_record(record); }
+
+TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
+    InTempDirectory dir;
+    Flow flow({"", "5"});
+    EXPECT_EQ(flow.run(), Next::exit_program);
+
+    std::vector<std::string> intro = lines_of(flow.screens()[1]);
+    ASSERT_GE(intro.size(), 23u);
+    // The banner: asterisk line, nine block-letter rows, the fixed rows, the
+    // maker's row and the asterisk line again, every row 79 wide and framed.
+    std::string asterisks;
+    for (int column = 1; column <= 79; ++column) asterisks += column % 2 ? '*' : ' ';
+    EXPECT_EQ(intro[0], asterisks);
+    EXPECT_EQ(intro[14], asterisks);
+    for (int row = 1; row <= 13; ++row) {
+        // Trailing blanks are cut by the virtual screen; every framed row ends in '*'.
+        EXPECT_EQ(intro[row].size(), 79u) << intro[row];
+        EXPECT_EQ(intro[row].front(), '*');
+        EXPECT_EQ(intro[row].back(), '*');
+    }
+    EXPECT_EQ(intro[10], "*                                                                             *");
+    EXPECT_EQ(intro[11], "*               CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER              *");
+    EXPECT_EQ(intro[12], "*                                 Version 3.0                                 *");
+    EXPECT_EQ(intro[15], divider());
+    for (int row = 16; row <= 18; ++row) EXPECT_EQ(intro[row].front(), ' ');
+    EXPECT_EQ(intro[19], "");  // the " " line, its blank cut by the screen
+    EXPECT_EQ(intro[20], divider());
+    EXPECT_EQ(intro[21], "Type 1 & Press Return for DEMONSTRATION Program or");
+    EXPECT_EQ(flow.console.prompts()[0],
+              "                                 Just Press Return for REGULAR Program:....  ");
+
+    std::string menu = flow.screens()[2];
+    EXPECT_TRUE(contains(menu, "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE"));
+    EXPECT_TRUE(contains(menu, kRegularExit + "\n"));
+    EXPECT_FALSE(contains(menu, ">>>>>"));
+    EXPECT_EQ(flow.console.prompts()[1], "Type Number of Option Desired, Then Press Return:  ");
+    expect_screens_fit(flow);
+}
+
+TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoiceInMemory) {
+    InTempDirectory dir;
+    ControlRecord before;
+    before.module_request = 1;
+    before.presentation_flag = 1;
+    before.status_code = 9;
+    before.analysis_mode = 7;
+    before.presentation_step = 13;
+    before.reserved_6 = 5;
+    before.program_mode = kDemonstrationMode;
+    before.reserved_9 = 6;
+    before.printer_setup = 1;
+    store(before);
+
+    Flow flow({""});
+    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+
+    ControlRecord written = stored_record();
+    EXPECT_EQ(written.module_request, 2);
+    EXPECT_EQ(written.presentation_flag, 0);
+    EXPECT_EQ(written.status_code, 0);
+    EXPECT_EQ(written.analysis_mode, 1);
+    EXPECT_EQ(written.presentation_step, 0);
+    EXPECT_EQ(written.reserved_6, 0);
+    EXPECT_EQ(written.reserved_9, 6);
+    EXPECT_EQ(written.printer_setup, 1);
+    // The REGULAR choice reaches the file only with the next write.
+    EXPECT_EQ(written.program_mode, kDemonstrationMode);
+    EXPECT_EQ(flow.shell.control.program_mode, kRegularMode);
+}
+
+TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
+    InTempDirectory dir;
+    ControlRecord back;
+    back.module_request = 2;
+    back.presentation_flag = 1;
+    back.status_code = 7;
+    back.analysis_mode = 2;
+    back.presentation_step = 10;
+    back.program_mode = kDemonstrationMode;
+    back.handover_code = 3;
+    back.printer_setup = 1;
+    store(back);
+    std::string bytes = read_file(kControlFileName);
+
+    Flow flow({});
+    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.console.transcript(), "");
+    EXPECT_EQ(read_file(kControlFileName), bytes);
+    EXPECT_EQ(flow.shell.control, back);
+}
+
+TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
+    for (float code : {1.0f, 2.0f}) {
+        InTempDirectory dir;
+        ControlRecord left;
+        left.handover_code = code;
+        left.program_mode = kRegularMode;
+        store(left);
+        Flow flow({""});
+        EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+        EXPECT_TRUE(contains(flow.console.transcript(), "Just Press Return for REGULAR Program:....  "));
+        EXPECT_EQ(flow.shell.control.handover_code, 0) << code;
+    }
+}
+
+TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
+    struct Case {
+        std::string answer;
+        bool demonstration;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"", false}, Case{"0", false}, Case{"2", false},
+                          Case{"-1", false}, Case{"1.5", false}}) {
+        InTempDirectory dir;
+        Flow flow({c.answer, "", "", ""});
+        flow.step(Next::start_up);
+        EXPECT_EQ(flow.shell.demonstration(), c.demonstration) << c.answer;
+        EXPECT_EQ(flow.shell.control.presentation_flag, 0) << c.answer;
+    }
+}
+
+TEST(ShellStartUp, DemonstrationIntroductionScreensInOrder) {
+    InTempDirectory dir;
+    Flow flow({"1", "", "", ""});
+    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    std::vector<std::string> screens = flow.screens();
+    ASSERT_EQ(screens.size(), 5u);  // before the first clear, intro, three demonstration screens
+
+    std::vector<std::string> instructions = lines_of(screens[2]);
+    EXPECT_EQ(instructions[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE");
+    EXPECT_EQ(instructions[3], "SUGGESTED INSTRUCTIONS TO USE THIS PROGRAM");
+    EXPECT_EQ(instructions[4], "------------------------------------------");
+
+    std::vector<std::string> offer = lines_of(screens[3]);
+    EXPECT_EQ(offer[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN");
+    EXPECT_EQ(offer[7], "                                 *   KOVAR   *");
+    EXPECT_EQ(offer[10], "          CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER Version 3.0");
+    EXPECT_EQ(offer[14], "  For This DEMONSTRATION you have the Option for an AUTOMATIC PRESENTATION or");
+    EXPECT_EQ(offer[21], "Type 1 and Press Return for AUTOMATIC PRESENTATION or");
+
+    std::vector<std::string> explanation = lines_of(screens[4]);
+    EXPECT_EQ(explanation[3], "(In the Demonstration Mode, Each Menu will be preceded by an explanation screen)");
+    EXPECT_EQ(explanation[19], "   OPTION 5 = Exit KOVAR Demonstration Program: Will exit the program and return");
+
+    std::vector<std::string> prompts = flow.console.prompts();
+    EXPECT_EQ(prompts[1], "Press Return to Continue: ");
+    EXPECT_EQ(prompts[2], "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
+    EXPECT_EQ(prompts[3], "Press Return to Continue:.....  ");
+    expect_screens_fit(flow);
+}
+
+TEST(ShellStartUp, PresentationOfferAnswers) {
+    for (std::string answer : {"1", "", "2", "-1"}) {
+        InTempDirectory dir;
+        Flow flow({"1", "", answer, ""});
+        flow.step(Next::start_up);
+        EXPECT_EQ(flow.shell.control.presentation_flag, answer == "1" ? 1 : 0) << answer;
+        EXPECT_EQ(flow.shell.control.presentation_step, 0);
+        EXPECT_EQ(flow.console.prompts().back(),
+                  answer == "1" ? ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  "
+                                : "Press Return to Continue:.....  ");
+    }
+}
+
+// The menu as drawn for a state; the prompt is answered so that it ends.
+std::vector<std::string> menu_lines(float mode, float flag, float step) {
+    InTempDirectory dir;
+    Flow flow({flag != 0 ? "z" : "0"});
+    flow.shell.control.program_mode = mode;
+    flow.shell.control.presentation_flag = flag;
+    flow.shell.control.presentation_step = step;
+    flow.step(Next::main_menu);
+    return lines_of(flow.screens()[1]);
+}
+
+TEST(MainMenu, OptionLinesForEveryState) {
+    struct Case {
+        float mode, flag, step;
+        int marked;  // option carrying ">>>>>", 0 for none
+        std::string title;
+        int exit_lines;
+    };
+    const std::string demo = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE";
+    const std::string tour = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
+    const std::string regular = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
+    for (const Case& c : {Case{kRegularMode, 0, 0, 0, regular, 1}, Case{kDemonstrationMode, 0, 0, 0, demo, 2},
+                          Case{kDemonstrationMode, 1, 0, 1, tour, 1}, Case{kDemonstrationMode, 1, 1, 2, tour, 1},
+                          Case{kDemonstrationMode, 1, 10, 3, tour, 1}, Case{kDemonstrationMode, 1, 20, 4, tour, 1},
+                          Case{kDemonstrationMode, 1, 21, 0, tour, 1}}) {
+        std::vector<std::string> lines = menu_lines(c.mode, c.flag, c.step);
+        EXPECT_EQ(lines[1], c.title);
+        EXPECT_EQ(lines[3], "MAIN MENU OF OPTIONS:");
+        const char* names[] = {"1 = Program Narrative Presentation.", "2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE",
+                               "3 = Main Utilities Options Menu.",
+                               "4 = Customer Service and Order Information/Form."};
+        for (int option = 1; option <= 4; ++option) {
+            std::string expected = (option == c.marked ? "             >>>>> " : "                   ") +
+                                   std::string(names[option - 1]);
+            EXPECT_EQ(lines[static_cast<size_t>(4 + 2 * option)], expected) << c.step;
+        }
+        if (c.mode == kRegularMode) {
+            EXPECT_EQ(lines[14], kRegularExit);
+        } else if (c.exit_lines == 2) {
+            EXPECT_EQ(lines[14], kDemoExitLine1);
+            EXPECT_EQ(lines[15], kDemoExitLine2);
+        } else {
+            EXPECT_EQ(lines[14], "                   5 = Exit KOVAR Demonstration Program.");
+        }
+        EXPECT_EQ(lines[static_cast<size_t>(15 + c.exit_lines)], divider());
+    }
+}
+
+TEST(MainMenu, ShowingStepTenSetsThePresentationFlag) {
+    InTempDirectory dir;
+    Flow flow({""});
+    flow.shell.control.program_mode = kDemonstrationMode;
+    flow.shell.control.presentation_flag = 0;
+    flow.shell.control.presentation_step = 10;
+    flow.step(Next::main_menu);
+    EXPECT_EQ(flow.shell.control.presentation_flag, 1);
+}
+
+TEST(MainMenu, EntryClearsHandOverCodeAndScreenFlags) {
+    InTempDirectory dir;
+    Flow flow({"0"});
+    flow.shell.control.program_mode = kRegularMode;
+    flow.shell.control.handover_code = 3;
+    flow.shell.stopped = true;
+    flow.shell.utilities_explanation_shown = true;
+    flow.step(Next::main_menu);
+    EXPECT_EQ(flow.shell.control.handover_code, 0);
+    EXPECT_FALSE(flow.shell.stopped);
+    EXPECT_FALSE(flow.shell.utilities_explanation_shown);
+}
+
+TEST(MainMenu, ChoiceIsDispatchedAsANumber) {
+    struct Case {
+        std::string answer;
+        Next next;
+    };
+    for (const Case& c : {Case{"0", Next::main_menu}, Case{"6", Next::main_menu}, Case{"-1", Next::main_menu},
+                          Case{"", Next::main_menu}, Case{"0.5", Next::main_menu}, Case{"5.5", Next::main_menu},
+                          Case{"1", Next::narrative}, Case{"2.5", Next::utilities}, Case{"3", Next::utilities},
+                          Case{"4", Next::customer_service}, Case{"2", Next::start_module},
+                          Case{"5", Next::exit_program}, Case{"1E0", Next::narrative}}) {
+        InTempDirectory dir;
+        Flow flow({c.answer});
+        flow.shell.control.program_mode = kRegularMode;
+        EXPECT_EQ(flow.step(Next::main_menu), c.next) << c.answer;
+    }
+}
+
+TEST(MainMenu, UnreadableAnswerIsAskedAgain) {
+    InTempDirectory dir;
+    Flow flow({"two", "4"});
+    flow.shell.control.program_mode = kRegularMode;
+    EXPECT_EQ(flow.step(Next::main_menu), Next::customer_service);
+    EXPECT_TRUE(contains(flow.console.transcript(), "two\nRedo from start\n"));
+}
+
+TEST(StartingTheModule, RegularModeWritesTheExampleRecordAndShowsTheLoadingLine) {
+    InTempDirectory dir;
+    ControlRecord laser;
+    laser.printer_setup = kLaserPrinter;
+    store(laser);
+    Flow flow({"", "2"});
+    EXPECT_EQ(flow.run(), Next::start_module);
+
+    const unsigned char example[] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+                                     0x00, 0x20, 0x20, 0x20, 0x00, 0x00, 0x04, 0x00, 0x03,
+                                     0x00, 0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x01, 0x00};
+    EXPECT_EQ(read_file(kControlFileName), std::string(std::begin(example), std::end(example)));
+    EXPECT_EQ(lines_of(flow.last_screen()),
+              (std::vector<std::string>{"", "", "",
+                                        "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------"}));
+}
+
+TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo) {
+    InTempDirectory dir;
+    ControlRecord regular_before;
+    regular_before.program_mode = kRegularMode;
+    store(regular_before);
+    Flow flow({"1", "", "", "", "2", ""});
+    EXPECT_EQ(flow.run(), Next::start_module);
+
+    std::vector<std::string> screens = flow.screens();
+    std::string menu = screens[5];
+    EXPECT_TRUE(contains(menu, kDemoExitLine1 + "\n" + kDemoExitLine2 + "\n"));
+    EXPECT_FALSE(contains(menu, ">>>>>"));
+
+    std::vector<std::string> explanation = lines_of(screens[6]);
+    EXPECT_EQ(explanation[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE");
+    EXPECT_TRUE(contains(screens[6],
+                         "In the sample case, the current situation shows a capital shortage of $228,409.\n"
+                         "For the Proposed situation, we increased personal life insurance $150,000 and\n"
+                         "converted $12,000 insurance cash value to an annuity. We decreased the funding\n"
+                         "for education and increased the emergency fund as death expense items. These\n"
+                         "actions and the reduction of the marginal tax bracket allows for the goal to\n"
+                         "be reached.\n"));
+    EXPECT_FALSE(contains(screens[6], "For the Automatic Presentation"));
+    EXPECT_EQ(flow.console.prompts().back(), "Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");
+    EXPECT_TRUE(contains(flow.last_screen(), "LOADING CAPITAL NEEDS PLANNING MODULE"));
+
+    ControlRecord written = stored_record();
+    EXPECT_EQ(written.program_mode, kDemonstrationMode);
+    EXPECT_EQ(written.analysis_mode, kCurrentVsProposedMode);
+    EXPECT_EQ(written.handover_code, 3);
+    EXPECT_EQ(written.presentation_flag, 0);
+    EXPECT_EQ(written.presentation_step, 0);
+    expect_screens_fit(flow);
+}
+
+TEST(ShellExit, ExitScreenAndLastWrite) {
+    InTempDirectory dir;
+    Flow flow({"", "5"});
+    EXPECT_EQ(flow.run(), Next::exit_program);
+    std::vector<std::string> exit = lines_of(flow.last_screen());
+    ASSERT_EQ(exit.size(), 21u);
+    EXPECT_EQ(exit[15], divider());
+    EXPECT_EQ(exit[19], divider());  // the notice, then no " " line
+    EXPECT_EQ(exit[20], " You may turn off your system. Thank You.");
+    // The banner and notice are those of the introduction.
+    std::vector<std::string> intro = lines_of(flow.screens()[1]);
+    for (size_t row = 0; row < 19; ++row) EXPECT_EQ(exit[row], intro[row]);
+
+    ControlRecord written = stored_record();
+    EXPECT_EQ(written.status_code, 0);
+    EXPECT_EQ(written.handover_code, 0);
+    EXPECT_EQ(written.presentation_flag, 0);
+    EXPECT_EQ(written.module_request, 2);
+    EXPECT_EQ(written.program_mode, kRegularMode);
+    EXPECT_EQ(flow.shell.control.status_code, 0);
+}
+
+TEST(ShellExit, ExitDuringThePresentationClearsTheFlag) {
+    InTempDirectory dir;
+    Flow flow({"5"});
+    flow.shell.control.program_mode = kRegularMode;
+    flow.shell.control.presentation_flag = 1;
+    flow.shell.control.analysis_mode = 0;
+    EXPECT_EQ(flow.step(Next::main_menu), Next::exit_program);
+    ControlRecord written = stored_record();
+    EXPECT_EQ(written.presentation_flag, 0);
+    EXPECT_EQ(written.analysis_mode, 1);
+}
+
+}  // namespace
+}  // namespace voldrin::shell::test

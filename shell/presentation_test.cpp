@@ -1,0 +1,274 @@
+#include "shell/presentation.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/shell_flow_test_support.h"
+
+namespace voldrin::shell::test {
+namespace {
+
+const std::string kStopContinue = ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
+const std::string kPrinterTourPrompt =
+    "                       Just Press Return for UTILITIES MENU (z to STOP):..... ";
+const std::string kLicenseTourPrompt =
+    ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ";
+const std::string kClosingPrompt =
+    "                you may proceed at your choice - Press Return for Main Menu:.. ";
+const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
+const std::string kDemoExitLine2 =
+    "                            Presentation, you must exit and Restart the Program)";
+
+Flow touring(std::vector<std::string> answers, float step) {
+    Flow flow(std::move(answers));
+    flow.shell.control.program_mode = kDemonstrationMode;
+    flow.shell.control.presentation_flag = 1;
+    flow.shell.control.presentation_step = step;
+    return flow;
+}
+
+bool prompts_in_order(const std::vector<std::string>& prompts, const std::vector<std::string>& expected) {
+    size_t at = 0;
+    for (const std::string& p : prompts)
+        if (at < expected.size() && p == expected[at]) ++at;
+    return at == expected.size();
+}
+
+TEST(TourPrompt, EachStepAsksForItsOptionAndMovesOn) {
+    struct Case {
+        TourMenu menu;
+        float step;
+        std::string prompt;
+        float choice;
+        float new_step;
+    };
+    const TourMenu main = TourMenu::main_menu, util = TourMenu::utilities_menu;
+    for (const Case& c : {
+             Case{main, 0, "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", 1, 0},
+             Case{main, -3, "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", 1, -3},
+             Case{main, 1, "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ", 2, 2},
+             Case{main, 10, "Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ", 3, 12},
+             Case{util, 12, "Press Return for UTILITIES OPTION #2 (or Type z and Press Return to STOP):... ", 2, 13},
+             Case{util, 13, "Press Return for UTILITIES OPTION #3 (or Type z and Press Return to STOP):... ", 3, 14},
+             Case{util, 14, "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... ", 4, 15},
+             Case{util, 15, "Press Return for UTILITIES OPTION #5 (or Type z and Press Return to STOP):... ", 5, 16},
+             Case{util, 16, ">>>>> Press Return for the MAIN MENU (or Type z and Press Return to STOP):.. ", 0, 20},
+             Case{main, 20, "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ", 4, 21},
+         }) {
+        for (std::string answer : {"", "zz", "x"}) {
+            InTempDirectory dir;
+            Flow flow = touring({answer}, c.step);
+            EXPECT_EQ(tour_prompt(flow.shell, flow.console, c.menu), c.choice) << c.step;
+            ASSERT_EQ(flow.console.prompts().size(), 1u);
+            EXPECT_EQ(flow.console.prompts()[0], c.prompt);
+            EXPECT_EQ(flow.shell.control.presentation_step, c.new_step) << c.step;
+            EXPECT_EQ(flow.shell.control.presentation_flag, 1);
+            EXPECT_FALSE(flow.shell.stopped);
+        }
+    }
+}
+
+TEST(TourPrompt, ZStopsTheTourAndIsWrittenAtOnce) {
+    for (float step : {0.0f, 1.0f, 10.0f, 12.0f, 16.0f, 20.0f}) {
+        for (std::string answer : {"z", "Z", "  z  "}) {
+            InTempDirectory dir;
+            Flow flow = touring({answer}, step);
+            TourMenu menu = step >= 12 && step <= 16 ? TourMenu::utilities_menu : TourMenu::main_menu;
+            EXPECT_EQ(tour_prompt(flow.shell, flow.console, menu), 0);
+            EXPECT_TRUE(flow.shell.stopped);
+            ControlRecord written = stored_record();
+            EXPECT_EQ(written.presentation_flag, 0);
+            EXPECT_EQ(written.presentation_step, 0);
+            EXPECT_EQ(written.program_mode, kDemonstrationMode);
+        }
+    }
+}
+
+TEST(TourPrompt, StepWithoutAPromptAtThisMenuEndsTheTour) {
+    struct Case {
+        TourMenu menu;
+        float step;
+    };
+    for (const Case& c : {Case{TourMenu::main_menu, 5}, Case{TourMenu::main_menu, 12},
+                          Case{TourMenu::utilities_menu, 0}, Case{TourMenu::utilities_menu, 20},
+                          Case{TourMenu::utilities_menu, 2.5f}}) {
+        InTempDirectory dir;
+        Flow flow = touring({}, c.step);
+        EXPECT_EQ(tour_prompt(flow.shell, flow.console, c.menu), 0);
+        EXPECT_TRUE(flow.console.prompts().empty());
+        EXPECT_EQ(stored_record().presentation_flag, 0);
+        EXPECT_EQ(stored_record().presentation_step, 0);
+        EXPECT_EQ(flow.shell.control.presentation_flag, 0);
+    }
+}
+
+TEST(TourPrompt, ClosingPromptEndsTheTourWhateverIsTyped) {
+    for (std::string answer : {"", "1", "x", "zz"}) {
+        InTempDirectory dir;
+        Flow flow = touring({answer, "0"}, 21);
+        flow.step(Next::main_menu);
+        EXPECT_TRUE(contains(flow.console.transcript(),
+                             ">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,\n" +
+                                 kClosingPrompt + answer + "\n"));
+        EXPECT_EQ(stored_record().presentation_flag, 0);
+        EXPECT_EQ(stored_record().presentation_step, 0);
+        // The menu comes back as ordinary demonstration.
+        EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
+        EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
+        EXPECT_TRUE(contains(flow.last_screen(), kDemoExitLine2));
+        EXPECT_EQ(flow.console.prompts().back(), kMainMenuPrompt);
+    }
+}
+
+TEST(TourPrompt, StopAtTheMainMenuShowsTheOrdinaryMenu) {
+    InTempDirectory dir;
+    Flow flow = touring({"Z", "0"}, 0);
+    EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
+    EXPECT_TRUE(contains(flow.last_screen(), "             >>>>> 1 = Program Narrative Presentation."));
+    EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
+    EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
+    EXPECT_TRUE(contains(flow.last_screen(), kDemoExitLine2));
+}
+
+TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
+    for (float step : {12.0f, 13.0f, 14.0f, 15.0f, 16.0f}) {
+        InTempDirectory dir;
+        Flow flow = touring({"z"}, step);
+        flow.shell.utilities_explanation_shown = true;
+        EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
+        std::vector<std::string> menu = lines_of(flow.last_screen());
+        EXPECT_EQ(menu[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
+        for (int option = 2; option <= 5; ++option) {
+            const std::string& line = menu[static_cast<size_t>(2 * option + 2)];
+            EXPECT_EQ(line.rfind(" >>>>> ", 0) == 0, option == step - 10) << line;
+        }
+        EXPECT_EQ(menu.size(), 16u);  // no "Type Number of ITEM" line
+    }
+}
+
+TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
+    InTempDirectory dir;
+    Flow flow = touring({"", ""}, 1);
+    EXPECT_EQ(flow.step(Next::main_menu), Next::start_module);
+    std::vector<std::string> screens = flow.screens();
+    std::vector<std::string> explanation = lines_of(screens[2]);
+    EXPECT_EQ(explanation.size(), 24u);
+    EXPECT_EQ(explanation[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
+    EXPECT_EQ(explanation[19], "     For the Automatic Presentation we will only view the module screen for");
+    EXPECT_EQ(explanation[21], "the Questionnaire and Illustration from the Regular or Non-Automatic Demo Mode.");
+    EXPECT_EQ(flow.console.prompts()[1],
+              "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ");
+    ControlRecord written = stored_record();
+    EXPECT_EQ(written.presentation_step, 10);
+    EXPECT_EQ(written.presentation_flag, 1);
+    EXPECT_EQ(written.analysis_mode, kCurrentVsProposedMode);
+    EXPECT_EQ(written.handover_code, 3);
+    EXPECT_TRUE(contains(flow.last_screen(), "LOADING CAPITAL NEEDS PLANNING MODULE"));
+    expect_screens_fit(flow);
+}
+
+TEST(Tour, ZAtTheModuleExplanationStillStartsTheModuleOutsideTheTour) {
+    InTempDirectory dir;
+    Flow flow = touring({"", "z"}, 1);
+    EXPECT_EQ(flow.step(Next::main_menu), Next::start_module);
+    ControlRecord written = stored_record();
+    EXPECT_EQ(written.presentation_step, 0);
+    EXPECT_EQ(written.presentation_flag, 0);
+    EXPECT_EQ(written.analysis_mode, kCurrentVsProposedMode);
+    EXPECT_EQ(written.handover_code, 3);
+}
+
+TEST(Tour, ZAtAContinuePromptStopsTheTour) {
+    // The main menu explanation screen of a start with the presentation.
+    InTempDirectory dir;
+    Flow flow({"1", "", "1", "z", "0"});
+    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.console.prompts().back(), kStopContinue);
+    EXPECT_TRUE(flow.shell.stopped);
+    EXPECT_EQ(stored_record().presentation_flag, 0);
+    flow.step(Next::main_menu);
+    EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
+    EXPECT_EQ(flow.console.prompts().back(), kMainMenuPrompt);
+}
+
+TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt) {
+    InTempDirectory dir;
+    // Step 10 prompt, z at the utilities explanation, then the ordinary
+    // utilities menu: 3 shows the printer screen and goes to the main menu.
+    Flow flow = touring({"", "z", "3"}, 10);
+    EXPECT_EQ(flow.step(Next::main_menu), Next::utilities);
+    EXPECT_EQ(flow.step(Next::utilities), Next::main_menu);
+    EXPECT_TRUE(contains(flow.last_screen(), "Utilities Option 3 - Special Instructions for Printing"));
+    EXPECT_FALSE(contains(flow.last_screen(), "NOTE:"));
+    std::vector<std::string> prompts = flow.console.prompts();
+    EXPECT_EQ(prompts.back(), "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
+    EXPECT_EQ(flow.console.answers_left(), 0u);
+}
+
+TEST(Tour, PrinterInstructionsDuringTheTour) {
+    InTempDirectory dir;
+    // Step 13 opens option 3. "1" switches and shows the screen again; other
+    // text keeps the earlier answer, so the set-up switches again; Return
+    // goes back to the utilities.
+    Flow flow = touring({"", "1", "x", ""}, 13);
+    flow.shell.utilities_explanation_shown = true;
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::utilities);
+    std::vector<std::string> screens = flow.screens();
+    std::vector<std::string> first = lines_of(screens[2]);
+    EXPECT_EQ(first[6], "     This Program is now set-up for REGULAR PRINTERS");
+    EXPECT_EQ(first[16], "     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.");
+    EXPECT_EQ(first[18], ">>>>> Type 1 and Press Return to CHANGE PRINTER SET-UP or");
+    EXPECT_TRUE(contains(screens[4], "     This Program is now set-up for LASER PRINTERS"));
+    EXPECT_TRUE(contains(screens[6], "     This Program is now set-up for REGULAR PRINTERS"));
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(flow.console.prompts()[i], kPrinterTourPrompt);
+    EXPECT_EQ(flow.shell.control.printer_setup, 0);
+    EXPECT_EQ(flow.shell.change_answer, 0);
+    EXPECT_EQ(flow.shell.control.presentation_step, 14);
+    expect_screens_fit(flow);
+}
+
+TEST(Tour, ZAtThePrinterInstructionsGoesToTheMainMenu) {
+    InTempDirectory dir;
+    Flow flow = touring({"", "z"}, 13);
+    flow.shell.utilities_explanation_shown = true;
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
+    EXPECT_EQ(stored_record().presentation_flag, 0);
+    EXPECT_TRUE(flow.shell.stopped);
+}
+
+// From the module's hand-back (step 10) to the end of the tour, Return at
+// every prompt.
+TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
+    InTempDirectory dir;
+    ControlRecord back;
+    back.module_request = 2;
+    back.presentation_flag = 1;
+    back.status_code = 7;
+    back.analysis_mode = 2;
+    back.presentation_step = 10;
+    back.program_mode = kDemonstrationMode;
+    back.handover_code = 3;
+    write_control_record(back);
+    Flow flow(std::vector<std::string>(60, ""));
+    flow.run();
+    EXPECT_TRUE(flow.input_ended);
+    EXPECT_TRUE(prompts_in_order(
+        flow.console.prompts(),
+        {"Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ", kStopContinue,
+         "Press Return for UTILITIES OPTION #2 (or Type z and Press Return to STOP):... ",
+         "Press Return for UTILITIES OPTION #3 (or Type z and Press Return to STOP):... ", kPrinterTourPrompt,
+         "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... ",
+         "Press Return for UTILITIES OPTION #5 (or Type z and Press Return to STOP):... ", kLicenseTourPrompt,
+         ">>>>> Press Return for the MAIN MENU (or Type z and Press Return to STOP):.. ",
+         "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ", kClosingPrompt,
+         kMainMenuPrompt}));
+    EXPECT_EQ(flow.console.prompts().back(), kMainMenuPrompt);
+    EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
+    EXPECT_TRUE(contains(flow.last_screen(), kDemoExitLine2));
+    ControlRecord written = stored_record();
+    EXPECT_EQ(written.presentation_flag, 0);
+    EXPECT_EQ(written.presentation_step, 0);
+    expect_screens_fit(flow);
+}
+
+}  // namespace
+}  // namespace voldrin::shell::test

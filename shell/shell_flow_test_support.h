@@ -1,0 +1,111 @@
+// In-process runs of the shell's screens for the tests: a temporary current
+// directory for the control file, a scripted console, a capturing printer and
+// the loop that runs one screen after another.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "common/program.h"
+#include "shell/main_menu.h"
+#include "shell/shell.h"
+#include "support/capture_printer.h"
+#include "support/scripted_console.h"
+
+namespace voldrin::shell::test {
+
+// Makes a fresh temporary directory the current one for the test's life.
+class InTempDirectory {
+public:
+    InTempDirectory() : previous_(std::filesystem::current_path()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "voldrin-shell-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~InTempDirectory() {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(path_);
+    }
+    InTempDirectory(const InTempDirectory&) = delete;
+    InTempDirectory& operator=(const InTempDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+inline std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline ControlRecord stored_record() { return decode_control_record(read_file(kControlFileName)); }
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The shell with a script of answers. run() goes from screen to screen as
+// the program does, until the module would start, the program would end, or
+// the script runs out; the screens visited are kept in `visited`.
+struct Flow {
+    explicit Flow(std::vector<std::string> answers) : console(std::move(answers)) {}
+
+    Next run(Next from = Next::start_up, int limit = 200) {
+        Next next = from;
+        try {
+            while (next != Next::start_module && next != Next::exit_program && limit-- > 0) {
+                visited.push_back(next);
+                next = show_screen(next, shell, console, printer);
+            }
+        } catch (const InputEnded&) {
+            input_ended = true;
+        }
+        return next;
+    }
+
+    // Runs one screen only.
+    Next step(Next where) { return show_screen(where, shell, console, printer); }
+
+    // The screens shown, as text, after the last clear of the given count.
+    std::vector<std::string> screens() const { return console.screens(); }
+    std::string last_screen() const { return console.screen().text(); }
+
+    Shell shell;
+    voldrin::test::ScriptedConsole console;
+    voldrin::test::CapturePrinter printer;
+    std::vector<Next> visited;
+    bool input_ended = false;
+};
+
+// Every screen shown fits 24 rows and no line is wider than 80 columns.
+inline void expect_screens_fit(const Flow& flow) {
+    for (const std::string& screen : flow.console.screens()) {
+        EXPECT_LE(lines_of(screen).size(), 24u) << screen;
+    }
+    EXPECT_LE(flow.console.most_rows_used(), 25);
+    for (const std::string& line : lines_of(flow.console.transcript())) {
+        std::string shown = line;
+        if (!shown.empty() && shown.front() == '\f') shown.erase(0, shown.find_last_of('\f') + 1);
+        EXPECT_LE(shown.size(), 80u) << shown;
+    }
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace voldrin::shell::test
