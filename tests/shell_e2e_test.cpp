@@ -1,0 +1,131 @@
+// The shell program VOLDRIN end to end: the built programs run with a piped
+// script in a temporary data directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "common/control_record.h"
+#include "support/process.h"
+
+namespace voldrin::test {
+namespace {
+
+const std::string kShell = VOLDRIN_BIN;
+const std::string kLoadingLine =
+    "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------";
+const std::string kThankYou = " You may turn off your system. Thank You.";
+
+RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers,
+                    const std::string& program = kShell) {
+    RunOptions options;
+    options.input = script(answers);
+    return run_in(dir, program, options);
+}
+
+ControlRecord control_of(const TempDir& dir) { return decode_control_record(dir.read(kControlFileName)); }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A bin directory holding a copy of VOLDRIN and, when given, a VOLDRINM
+// stand-in script, so the shell starts the stand-in (or finds nothing).
+class BinDir {
+public:
+    explicit BinDir(const std::string& module_script = "") {
+        std::filesystem::copy_file(kShell, dir_.file("VOLDRIN"));
+        if (!module_script.empty()) {
+            dir_.write("VOLDRINM", "#!/bin/sh\n" + module_script);
+            ::chmod(dir_.file("VOLDRINM").c_str(), 0755);
+        }
+    }
+    std::string shell() const { return dir_.file("VOLDRIN"); }
+
+private:
+    TempDir dir_;
+};
+
+TEST(ShellEndToEnd, FirstStartInAnEmptyDirectoryCreatesTheControlFileAndExits) {
+    TempDir dir;
+    RunResult r = run_shell(dir, {"", "5"});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "                   5 = Exit KOVAR Program.\n"));
+    EXPECT_TRUE(ends_with(r.output, kThankYou + "\n")) << r.output;
+    ASSERT_EQ(dir.read(kControlFileName).size(), 27u);
+    ControlRecord c = control_of(dir);
+    EXPECT_EQ(c.status_code, 0);
+    EXPECT_EQ(c.handover_code, 0);
+    EXPECT_EQ(c.presentation_flag, 0);
+    EXPECT_EQ(c.module_request, 2);
+    EXPECT_EQ(c.program_mode, kRegularMode);
+}
+
+TEST(ShellEndToEnd, RegularCurrentLaserStartWritesTheExampleRecord) {
+    TempDir dir;
+    ControlRecord laser;
+    laser.printer_setup = kLaserPrinter;
+    auto bytes = encode_control_record(laser);
+    dir.write(kControlFileName, std::string(bytes.begin(), bytes.end()));
+    // The stand-in module keeps the record as the shell left it.
+    BinDir bin("cp OPNS.CTR shell-wrote.ctr\n");
+    RunResult r = run_shell(dir, {"", "2"}, bin.shell());
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_TRUE(ends_with(r.output, kLoadingLine + "\n")) << r.output;
+    const unsigned char example[] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+                                     0x00, 0x20, 0x20, 0x20, 0x00, 0x00, 0x04, 0x00, 0x03,
+                                     0x00, 0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x01, 0x00};
+    EXPECT_EQ(dir.read("shell-wrote.ctr"), std::string(std::begin(example), std::end(example)));
+}
+
+TEST(ShellEndToEnd, PrinterSetUpReachesTheModuleThroughTheNextWrite) {
+    TempDir dir;
+    ControlRecord odd;
+    odd.printer_setup = 3;
+    auto bytes = encode_control_record(odd);
+    dir.write(kControlFileName, std::string(bytes.begin(), bytes.end()));
+    BinDir bin("cp OPNS.CTR shell-wrote.ctr\n");
+    // REGULAR, utilities, option 3: a stored 3 shows REGULAR PRINTERS and
+    // switches to LASER; Return, then back to the main menu and start the module.
+    RunResult r = run_shell(dir, {"", "3", "3", "1", "", "", "2"}, bin.shell());
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    size_t regular = r.output.find("     This Program is now set-up for REGULAR PRINTERS");
+    size_t laser = r.output.find("     This Program is now set-up for LASER PRINTERS");
+    ASSERT_NE(regular, std::string::npos);
+    ASSERT_NE(laser, std::string::npos);
+    EXPECT_LT(regular, laser);
+    EXPECT_EQ(decode_control_record(dir.read("shell-wrote.ctr")).printer_setup, kLaserPrinter);
+}
+
+TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMenu) {
+    TempDir dir;
+    BinDir bin;  // no VOLDRINM beside the shell
+    RunResult r = run_shell(dir, {"", "2", "any key"}, bin.shell());
+    EXPECT_EQ(r.exit_status, 1) << r.output;
+    EXPECT_TRUE(std::regex_search(r.output, std::regex(kLoadingLine +
+                                                       "\n\nFile not found in module VOLDRIN  at address "
+                                                       "[0-9A-F]{4}:[0-9A-F]{4}\n"
+                                                       "Hit any key to return to system\n$")))
+        << r.output;
+    EXPECT_EQ(control_of(dir).handover_code, 3);
+
+    RunResult again = run_shell(dir, {"5"}, bin.shell());
+    EXPECT_EQ(again.exit_status, 0) << again.output;
+    EXPECT_EQ(again.output.rfind("\f--------", 0), 0u) << again.output;
+    EXPECT_TRUE(contains(again.output, "MAIN MENU OF OPTIONS:"));
+    EXPECT_FALSE(contains(again.output, "Just Press Return for REGULAR Program"));
+    EXPECT_TRUE(ends_with(again.output, kThankYou + "\n"));
+}
+
+TEST(ShellEndToEnd, EndOfInputAtAPromptEndsTheShell) {
+    TempDir dir;
+    RunResult r = run_shell(dir, {""});
+    EXPECT_EQ(r.exit_status, 2) << r.output;
+    EXPECT_FALSE(r.timed_out);
+}
+
+}  // namespace
+}  // namespace voldrin::test
