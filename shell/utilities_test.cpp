@@ -69,7 +69,8 @@ TEST(Utilities, ChoiceDispatch) {
                           Case{"-1", Next::utilities_menu}, Case{"2.5", Next::utilities_menu},
                           Case{"4", Next::general_help}, Case{"2", Next::utilities_menu}}) {
         InTempDirectory dir;
-        Flow flow({c.answer});
+        // Option 2's description screens take their own answers.
+        Flow flow({c.answer, "", "", ""});
         flow.shell.control.program_mode = kRegularMode;
         EXPECT_EQ(flow.step(Next::utilities_menu), c.next) << c.answer;
     }
@@ -77,11 +78,12 @@ TEST(Utilities, ChoiceDispatch) {
 
 TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
     InTempDirectory dir;
-    Flow flow({"2"});
+    Flow flow({"2", "", "", ""});
     flow.shell.control.program_mode = kRegularMode;
     flow.shell.control.printer_setup = kLaserPrinter;
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::utilities_menu);
-    std::vector<std::string> heading = lines_of(flow.last_screen());
+    EXPECT_EQ(flow.console.answers_left(), 0u);
+    std::vector<std::string> heading = lines_of(flow.screens()[2]);
     EXPECT_EQ(heading[3], "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
     EXPECT_EQ(heading[4], "-------------------------------------------------------------------------");
     ControlRecord written = stored_record();
