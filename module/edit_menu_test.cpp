@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "module/data_files.h"
+#include "module/test_directory.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -216,13 +218,22 @@ TEST(EditMenu, AssumptionsFromTheMenuComeBackToIt) {
     }
 }
 
+const char* const kDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
+                                  "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+
 TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
-    // 2 (any number but 0) deletes: the analysis mode becomes CURRENT mode.
+    // Any number but 0 deletes: the files go, the figures are 0 and the mode is CURRENT.
     for (const std::string yes : {"2", "1", "-1"}) {
+        testing::InTempDirectory dir;
         Module m = regular_module(2);
+        write_data_set(m.data, DataSet::saved);
+        write_data_set(m.data, DataSet::working);
         ScriptedConsole con({"3", yes, "2"});
         EXPECT_EQ(edit_menu(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, 1) << yes;
+        for (const char* name : kDataFiles) EXPECT_FALSE(dir.exists(name)) << name;
+        EXPECT_EQ(m.data.personal_insurance, Figure{});
+        EXPECT_EQ(m.data.entered_retirement_balances, 0);
         EXPECT_EQ(shown(con)[1],
                   kTitleBlock +
                       "\n"
@@ -234,19 +245,23 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
                       "                                  Just Press Return for Edit "
                       "Menu:....  " +
                       yes + "\n");
-        EXPECT_EQ(shown(con)[2], kTitleBlock +
-                                     "\n\n\n ******  DELETEING DATA FILES FOR THIS MODULE - WAIT "
-                                     "FOR NEW SCREEN  ******\n");
+        EXPECT_EQ(shown(con)[2],
+                  kTitleBlock +
+                      "\n\n\n ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR "
+                      "NEW SCREEN  ******\n");
         EXPECT_TRUE(contains(shown(con)[3], "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"));
     }
     // Return (or 0) keeps everything.
     for (const std::string no : {"", "0"}) {
+        testing::InTempDirectory dir;
         Module m = regular_module(2);
+        write_data_set(m.data, DataSet::saved);
         const PlanningData before = m.data;
         ScriptedConsole con({"3", no, "2"});
         EXPECT_EQ(edit_menu(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, 2);
         EXPECT_TRUE(m.data == before);
+        EXPECT_TRUE(dir.exists("LIFA.DAT"));
         EXPECT_TRUE(contains(shown(con)[2], "UTILITIES/EDIT MENU FOR PROPOSED ANALYSIS"));
     }
 }
