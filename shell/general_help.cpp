@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kHelpDivider = 79;
 
-std::string dotted_line() { return std::string(80, '.'); }
+std::string dotted_line() {
+    return std::string(80, '.');
+}
 
 // Where to turn when the help screens do not solve a problem; shown on the
 // menu and on its presentation summary.
@@ -132,7 +134,8 @@ Next help_menu(Shell& shell, Console& con) {
         con.line("    4. PRINTING");
         con.line();
         con.line(divider(kHelpDivider));
-        float choice = con.ask_number("CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ");
+        float choice =
+            con.ask_number("CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ");
 
         if (choice == 0) {
             con.clear();
@@ -199,8 +202,8 @@ Next presentation_summaries(Shell& shell, Console& con) {
     con.line();
     con.line(divider(80));
     bool was_running = shell.control.presentation_flag == 1;
-    shell.stop_answer =
-        con.ask_text(">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ");
+    shell.stop_answer = con.ask_text(
+        ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ");
     // A tour stopped at the first summary stays stopped: the stop check would
     // otherwise set the flag back to 1 and restart it from step 0.
     if (was_running) presentation_stop_check(shell);

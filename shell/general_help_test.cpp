@@ -1,15 +1,14 @@
 #include "shell/general_help.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/control_record.h"
 #include "shell/main_menu.h"
 #include "support/capture_printer.h"
+#include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::shell {
@@ -17,7 +16,8 @@ namespace {
 
 using test::ScriptedConsole;
 
-const char* const kMenuPrompt = "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
+const char* const kMenuPrompt =
+    "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
 const char* const kOptionPrompt = "Press RETURN For GENERAL HELP/TRAINING MENU:...  ";
 const char* const kFirstSummaryPrompt =
     ">>>>> Press Return to Continue (or Type z and Press Return to STOP):..... ";
@@ -27,19 +27,7 @@ const char* const kSecondSummaryPrompt =
 // The stop check writes the control record: every test runs in a fresh
 // directory of its own.
 class GeneralHelpTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_cwd_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/voldrin-general-help-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(saved_cwd_);
-        std::filesystem::remove_all(dir_);
-    }
-
+  protected:
     static Shell regular() {
         Shell shell;
         shell.control.program_mode = kRegularMode;
@@ -53,9 +41,7 @@ protected:
         return shell;
     }
 
-private:
-    std::filesystem::path saved_cwd_;
-    std::filesystem::path dir_;
+    test::InTempDir here_;
 };
 
 struct RouteCase {
@@ -68,7 +54,9 @@ TEST_F(GeneralHelpTest, MenuRoutesEveryAnswer) {
     const std::string m = kMenuPrompt, o = kOptionPrompt;
     const std::vector<RouteCase> cases = {
         {{""}, {m}, {}},
-        {{"2", "", ""}, {m, o, m}, {"GENERAL HELP/TRAINING MENU OPTION #2: STARTING & OPERATING PROGRAM"}},
+        {{"2", "", ""},
+         {m, o, m},
+         {"GENERAL HELP/TRAINING MENU OPTION #2: STARTING & OPERATING PROGRAM"}},
         {{"9", ""}, {m, m}, {}},
         {{"-1", ""}, {m, m}, {}},
         {{"2.5", ""}, {m, m}, {}},
@@ -103,12 +91,14 @@ TEST_F(GeneralHelpTest, MenuScreenShowsTitleAndItems) {
     general_help(shell, con);
     // The menu screen is the one before the final clear.
     std::string menu = con.screens()[con.screens().size() - 2];
-    EXPECT_EQ(menu.rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" + divider(80) +
-                             "\nGENERAL HELP/TRAINING MENU\n--------------------------\n",
-                         0),
-              0u);
-    for (const char* item : {"    1. GENERAL OPERATING ITEMS\n", "    2. STARTING & OPERATING PROGRAM\n",
-                             "    3. STOPPING PROGRAM\n", "    4. PRINTING\n"})
+    EXPECT_EQ(
+        menu.rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
+                       divider(80) + "\nGENERAL HELP/TRAINING MENU\n--------------------------\n",
+                   0),
+        0u);
+    for (const char* item :
+         {"    1. GENERAL OPERATING ITEMS\n", "    2. STARTING & OPERATING PROGRAM\n",
+          "    3. STOPPING PROGRAM\n", "    4. PRINTING\n"})
         EXPECT_NE(menu.find(item), std::string::npos) << item;
     EXPECT_TRUE(con.screen().text().empty());  // Return clears before the utilities menu
 }
@@ -120,17 +110,20 @@ TEST_F(GeneralHelpTest, PresentationShowsBothSummariesAndNeverTheMenu) {
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kFirstSummaryPrompt, kSecondSummaryPrompt}));
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 3u);
-    const std::string tour_title = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
+    const std::string tour_title =
+        "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
     EXPECT_EQ(screens[1].rfind(divider() + "\n" + tour_title + "\n" + divider() +
-                                   "\nUtilities Option 4 - GENERAL HELP/TRAINING MENU\n" + std::string(80, '.') + "\n",
+                                   "\nUtilities Option 4 - GENERAL HELP/TRAINING MENU\n" +
+                                   std::string(80, '.') + "\n",
                                0),
               0u);
     EXPECT_EQ(screens[2].rfind(divider() + "\n" + tour_title + "\n" + divider() +
                                    "\nCAPITAL NEEDS PLANNER MODULE HELP/TRAINING MENU\n",
                                0),
               0u);
-    EXPECT_NE(screens[2].find("       6. NORMAL PROBLEMS: WHAT USUALLY CAUSES INACCURATE RESULTS\n"),
-              std::string::npos);
+    EXPECT_NE(
+        screens[2].find("       6. NORMAL PROBLEMS: WHAT USUALLY CAUSES INACCURATE RESULTS\n"),
+        std::string::npos);
     EXPECT_EQ(shell.control.presentation_flag, 1);
     EXPECT_EQ(shell.control.presentation_step, 15);
     EXPECT_FALSE(shell.stopped);
@@ -143,8 +136,10 @@ TEST_F(GeneralHelpTest, StopAtFirstSummaryStillShowsTheSecondWithPlainTitle) {
         Shell shell = touring();
         ScriptedConsole con({stop, ""});
         EXPECT_EQ(general_help(shell, con), Next::utilities_menu);
-        EXPECT_EQ(con.prompts(), (std::vector<std::string>{kFirstSummaryPrompt, kSecondSummaryPrompt}));
-        EXPECT_EQ(con.screen().row(1), "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE");
+        EXPECT_EQ(con.prompts(),
+                  (std::vector<std::string>{kFirstSummaryPrompt, kSecondSummaryPrompt}));
+        EXPECT_EQ(con.screen().row(1),
+                  "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE");
         EXPECT_EQ(con.screen().row(3), "CAPITAL NEEDS PLANNER MODULE HELP/TRAINING MENU");
         // Return at the second summary does not bring the stopped tour back.
         EXPECT_EQ(shell.control.presentation_flag, 0);
@@ -160,7 +155,8 @@ TEST_F(GeneralHelpTest, StopAtSecondSummaryEndsTheTour) {
     Shell shell = touring();
     ScriptedConsole con({"zz", "z"});
     EXPECT_EQ(general_help(shell, con), Next::utilities_menu);
-    EXPECT_EQ(con.screen().row(1), "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
+    EXPECT_EQ(con.screen().row(1),
+              "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
     EXPECT_EQ(shell.control.presentation_flag, 0);
     EXPECT_TRUE(shell.stopped);
     EXPECT_EQ(read_control_record().presentation_flag, 0);
@@ -172,8 +168,9 @@ TEST_F(GeneralHelpTest, DemonstrationWithoutTourShowsTheMenu) {
     ScriptedConsole con({"3", "", ""});
     EXPECT_EQ(general_help(shell, con), Next::utilities_menu);
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kMenuPrompt, kOptionPrompt, kMenuPrompt}));
-    EXPECT_NE(con.transcript().find("KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n"),
-              std::string::npos);
+    EXPECT_NE(
+        con.transcript().find("KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n"),
+        std::string::npos);
 }
 
 TEST_F(GeneralHelpTest, UtilitiesOptionFourOpensTheMenuAndReturnGoesBack) {
@@ -186,10 +183,12 @@ TEST_F(GeneralHelpTest, UtilitiesOptionFourOpensTheMenuAndReturnGoesBack) {
         where = show_screen(where, shell, con, printer);
         route.push_back(where);
     }
-    EXPECT_EQ(route, (std::vector<Next>{Next::general_help, Next::utilities_menu, Next::main_menu}));
-    const std::string utilities_prompt = "                             Just Press Return for MAIN MENU OF OPTIONS:..... ";
-    EXPECT_EQ(con.prompts(),
-              (std::vector<std::string>{utilities_prompt, kMenuPrompt, kOptionPrompt, kMenuPrompt, utilities_prompt}));
+    EXPECT_EQ(route,
+              (std::vector<Next>{Next::general_help, Next::utilities_menu, Next::main_menu}));
+    const std::string utilities_prompt =
+        "                             Just Press Return for MAIN MENU OF OPTIONS:..... ";
+    EXPECT_EQ(con.prompts(), (std::vector<std::string>{utilities_prompt, kMenuPrompt, kOptionPrompt,
+                                                       kMenuPrompt, utilities_prompt}));
 }
 
 }  // namespace

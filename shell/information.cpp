@@ -28,12 +28,14 @@ InfoSetting read_info_setting() {
     if (!demonstration) {
         setting.title = "KOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE";
     } else if (touring) {
-        setting.title = "KOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION";
+        setting.title =
+            "KOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION";
     } else {
         setting.title = "KOVAR - CAPITAL NEEDS PLANNER - DEMONSTRATION MODE";
     }
     // A number prompt in both cases: the tour cannot be stopped here.
-    setting.prompt = touring ? ">>>>> Press Return to Continue:.....  " : "Press Return to Continue:.....  ";
+    setting.prompt =
+        touring ? ">>>>> Press Return to Continue:.....  " : "Press Return to Continue:.....  ";
     return setting;
 }
 
@@ -191,15 +193,15 @@ void customer_service_page_3(Shell& shell, Console& con) {
     con.line();
     con.line(divider(78));
     if (shell.demonstration() && shell.control.presentation_flag == 1) {
-        shell.stop_answer =
-            con.ask_text(">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ");
+        shell.stop_answer = con.ask_text(
+            ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ");
         shell.control.presentation_step = 21;
         presentation_stop_check(shell);
         if (shell.stop_answer == "1") shell.order_answer = 1;
         if (shell.stop_answer.empty()) shell.order_answer = 0;
     } else {
-        shell.order_answer =
-            con.ask_number("Type 1 to PRINT ORDER FORM or Just Press Return for MAIN MENU OF OPTIONS:. ");
+        shell.order_answer = con.ask_number(
+            "Type 1 to PRINT ORDER FORM or Just Press Return for MAIN MENU OF OPTIONS:. ");
     }
 }
 
@@ -210,16 +212,20 @@ std::string framed(std::string text) {
 }
 
 void print_order_form(const Shell& shell, Printer& printer) {
-    const char* separator = "|-----------------------------------------------------------------------------|";
-    const char* empty_row = "|                                                                             |";
+    const char* separator =
+        "|-----------------------------------------------------------------------------|";
+    const char* empty_row =
+        "|                                                                             |";
     if (shell.control.printer_setup != 0) {
         for (int i = 0; i < 4; ++i) printer.line();
     }
     printer.line(" -----------------------------------------------------------------------------");
     printer.line("|         KOVAR - FINANCIAL PLANNER SERIES - REGISTRATION/ORDER FORM          |");
     printer.line(separator);
-    printer.line(framed("  PROGRAM                                      REGISTRATION  EVALUATION DISK"));
-    printer.line(framed("  -------                                      ------------  ---------------"));
+    printer.line(
+        framed("  PROGRAM                                      REGISTRATION  EVALUATION DISK"));
+    printer.line(
+        framed("  -------                                      ------------  ---------------"));
     const char* programs[] = {
         "CAPITAL NEEDS (LIFE INSURANCE) PLANNER",
         "TOTAL PRELIMINARY FINANCIAL ANALYSIS",
@@ -290,7 +296,8 @@ void order_form(Shell& shell, Console& con, Printer& printer) {
         con.line();
         con.line();
     }
-    float printer_answer = con.ask_number("- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ");
+    float printer_answer =
+        con.ask_number("- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ");
     if (printer_answer == 1) return;
     con.clear();
     con.line();

@@ -1,15 +1,14 @@
 #include "shell/information.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/control_record.h"
 #include "shell/main_menu.h"
 #include "support/capture_printer.h"
+#include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::shell {
@@ -20,23 +19,27 @@ using test::ScriptedConsole;
 
 const char* const kPlainContinue = "Press Return to Continue:.....  ";
 const char* const kTourNoticeContinue = ">>>>> Press Return to Continue:.....  ";
-const char* const kTourContinue = ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
+const char* const kTourContinue =
+    ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
 const char* const kPageContinue = "Press Return to Continue:... ";
 const char* const kTourPageContinue = ">>>>> Press Return to Continue:... ";
-const char* const kOrderPrompt = "Type 1 to PRINT ORDER FORM or Just Press Return for MAIN MENU OF OPTIONS:. ";
-const char* const kTourOrderPrompt = ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ";
-const char* const kPrinterReady = "- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ";
+const char* const kOrderPrompt =
+    "Type 1 to PRINT ORDER FORM or Just Press Return for MAIN MENU OF OPTIONS:. ";
+const char* const kTourOrderPrompt =
+    ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ";
+const char* const kPrinterReady =
+    "- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ";
 
 // A scripted console that notes the control record on disk at every prompt,
 // and can change it there before a given prompt is answered.
 class ProbeConsole : public ScriptedConsole {
-public:
+  public:
     using ScriptedConsole::ScriptedConsole;
     std::vector<ControlRecord> on_disk;
     size_t change_at = static_cast<size_t>(-1);
     ControlRecord change_to;
 
-protected:
+  protected:
     std::optional<std::string> read_line() override {
         on_disk.push_back(read_control_record());
         if (on_disk.size() - 1 == change_at) write_control_record(change_to);
@@ -47,19 +50,7 @@ protected:
 // The screens read and write the control record in the current directory:
 // every test runs in a fresh directory of its own.
 class InformationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_cwd_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/voldrin-information-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(saved_cwd_);
-        std::filesystem::remove_all(dir_);
-    }
-
+  protected:
     static Shell regular() {
         Shell shell;
         shell.control.program_mode = kRegularMode;
@@ -73,9 +64,7 @@ protected:
         return shell;
     }
 
-private:
-    std::filesystem::path saved_cwd_;
-    std::filesystem::path dir_;
+    test::InTempDir here_;
 };
 
 // ---------------------------------------------------------------------------
@@ -105,13 +94,19 @@ TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
 
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 6u);
-    EXPECT_NE(screens[1].find("\n     This Financial Planner module is designed to assist individuals in the\n"),
-              std::string::npos);
+    EXPECT_NE(
+        screens[1].find(
+            "\n     This Financial Planner module is designed to assist individuals in the\n"),
+        std::string::npos);
     for (size_t i = 3; i < 6; ++i)
-        EXPECT_EQ(screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" + divider(79) + "\n", 0),
-                  0u)
+        EXPECT_EQ(
+            screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
+                                 divider(79) + "\n",
+                             0),
+            0u)
             << i;
-    EXPECT_NE(screens[3].find("\n      'SHAREWARE' is a term used to describe a system for distribution\n"),
+    EXPECT_NE(screens[3].find(
+                  "\n      'SHAREWARE' is a term used to describe a system for distribution\n"),
               std::string::npos);
     EXPECT_LE(con.most_rows_used(), 24);
 }
@@ -121,13 +116,14 @@ TEST_F(InformationTest, NarrativeInPresentationTakesNoStopAtTheNotice) {
     // z at the first notice screen is no number: "Redo from start".
     ProbeConsole con({"", "", "z", "", "", ""});
     EXPECT_EQ(narrative(shell, con), Next::main_menu);
-    EXPECT_EQ(con.prompts(), (std::vector<std::string>{kTourContinue, kTourContinue, kTourNoticeContinue,
-                                                        kTourNoticeContinue, kTourNoticeContinue,
-                                                        kTourNoticeContinue}));
+    EXPECT_EQ(con.prompts(), (std::vector<std::string>{kTourContinue, kTourContinue,
+                                                       kTourNoticeContinue, kTourNoticeContinue,
+                                                       kTourNoticeContinue, kTourNoticeContinue}));
     EXPECT_NE(con.transcript().find("z\nRedo from start\n"), std::string::npos);
-    EXPECT_NE(con.transcript().find(
-                  "\nKOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION\n"),
-              std::string::npos);
+    EXPECT_NE(
+        con.transcript().find(
+            "\nKOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION\n"),
+        std::string::npos);
     EXPECT_EQ(con.on_disk[3].presentation_step, 1);
     EXPECT_EQ(shell.control.presentation_flag, 1);
     EXPECT_EQ(shell.control.presentation_step, 1);
@@ -153,7 +149,7 @@ TEST_F(InformationTest, StopAtSecondNarrativePageStillShowsThePlainNotice) {
     ScriptedConsole con({"", "Z", "", "", ""});
     EXPECT_EQ(narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kTourContinue, kTourContinue, kPlainContinue,
-                                                        kPlainContinue, kPlainContinue}));
+                                                       kPlainContinue, kPlainContinue}));
     EXPECT_EQ(con.screen().row(1), "KOVAR - CAPITAL NEEDS PLANNER - DEMONSTRATION MODE");
     EXPECT_EQ(shell.control.presentation_flag, 0);
 }
@@ -199,14 +195,18 @@ TEST_F(InformationTest, CustomerServicePagesShowTheirHeadings) {
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 9u);
     const std::string title = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
-    EXPECT_EQ(screens[1].rfind(divider(78) + "\n" + title + "\n" + divider(80) +
-                                   "\n   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION\n",
-                               0),
-              0u);
+    EXPECT_EQ(
+        screens[1].rfind(
+            divider(78) + "\n" + title + "\n" + divider(80) +
+                "\n   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION\n",
+            0),
+        0u);
     EXPECT_EQ(screens[2].rfind(divider(80) + "\n" + title + "\n" + divider(80) + "\n", 0), 0u);
     EXPECT_EQ(screens[3].rfind(divider(79) + "\n", 0), 0u);
-    EXPECT_EQ(screens[4], "\n\n\n- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form\n");
-    EXPECT_EQ(screens[5], "\n\n\n----- Printing KOVAR Registration/Order Form - Wait for New Screen -----\n");
+    EXPECT_EQ(screens[4],
+              "\n\n\n- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form\n");
+    EXPECT_EQ(screens[5],
+              "\n\n\n----- Printing KOVAR Registration/Order Form - Wait for New Screen -----\n");
     EXPECT_EQ(screens[6].rfind(divider(78) + "\n", 0), 0u);  // page 1 again
 }
 
@@ -236,7 +236,9 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
         size_t top = c.leading_blank_lines ? 4 : 0;
         for (size_t i = 0; i < top; ++i) EXPECT_EQ(lines.at(i), "") << i;
         EXPECT_EQ(lines.at(top), top_rule);
-        EXPECT_EQ(lines.at(top + 1), "|         KOVAR - FINANCIAL PLANNER SERIES - REGISTRATION/ORDER FORM          |");
+        EXPECT_EQ(
+            lines.at(top + 1),
+            "|         KOVAR - FINANCIAL PLANNER SERIES - REGISTRATION/ORDER FORM          |");
 
         size_t end = 0;
         while (end < lines.size() && lines[end] != remarks_end) ++end;
@@ -302,7 +304,9 @@ TEST_F(InformationTest, CustomerServiceInPresentation) {
         EXPECT_EQ(shell.stopped, c.stopped);
         EXPECT_LE(con.most_rows_used(), 24);
         if (c.flag == 1 && c.prompts.size() > 3 && c.prompts[3] == r) {
-            EXPECT_NE(con.transcript().find("\f\n\n\n(Printing of Order Form will not affect Automatic Presentation)\n\n\n\n" + r),
+            EXPECT_NE(con.transcript().find("\f\n\n\n(Printing of Order Form will not affect "
+                                            "Automatic Presentation)\n\n\n\n" +
+                                            r),
                       std::string::npos);
         }
     }
@@ -319,7 +323,8 @@ TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
         where = show_screen(where, shell, con, printer);
         route.push_back(where);
     }
-    EXPECT_EQ(route, (std::vector<Next>{Next::narrative, Next::main_menu, Next::customer_service, Next::main_menu}));
+    EXPECT_EQ(route, (std::vector<Next>{Next::narrative, Next::main_menu, Next::customer_service,
+                                        Next::main_menu}));
     EXPECT_EQ(con.prompts().front(), main_prompt);
     EXPECT_EQ(con.prompts()[6], main_prompt);
     EXPECT_EQ(con.prompts().back(), kOrderPrompt);
@@ -348,11 +353,15 @@ TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
     EXPECT_EQ(con.prompts(), std::vector<std::string>(3, kPlainContinue));
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 4u);  // the first description screen shares the heading's
-    EXPECT_NE(screens[1].find("-------------------------------------------------------------------------\n\n"),
+    EXPECT_NE(screens[1].find(
+                  "-------------------------------------------------------------------------\n\n"),
               std::string::npos);
     for (size_t i = 2; i < 4; ++i)
-        EXPECT_EQ(screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" + divider(79) + "\n", 0),
-                  0u)
+        EXPECT_EQ(
+            screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
+                                 divider(79) + "\n",
+                             0),
+            0u)
             << i;
     EXPECT_LE(con.most_rows_used(), 24);
 }
@@ -366,7 +375,8 @@ TEST_F(InformationTest, DescriptionInPresentationTakesNoStop) {
     total_analysis_description(con);
     EXPECT_EQ(con.prompts(), std::vector<std::string>(4, kTourNoticeContinue));
     EXPECT_NE(con.transcript().find("z\nRedo from start\n"), std::string::npos);
-    EXPECT_EQ(con.screen().row(1), "KOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION");
+    EXPECT_EQ(con.screen().row(1),
+              "KOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION");
     EXPECT_EQ(read_control_record(), shell.control);  // the description writes nothing
 }
 
