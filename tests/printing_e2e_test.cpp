@@ -1,0 +1,168 @@
+// Printing end to end: the real VOLDRINM with a fake spooler, started with a
+// control record written into a temporary data directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "common/program.h"
+#include "module/data_files.h"
+#include "support/process.h"
+
+namespace voldrin::test {
+namespace {
+
+using module::DataSet;
+using module::PlanningData;
+
+const char* const kDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
+                                  "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+
+// The record the shell writes when it starts the module.
+void write_control(const TempDir& dir, float program_mode, float analysis_mode,
+                   float printer_setup = 0) {
+    ControlRecord c;
+    c.module_request = 2;
+    c.analysis_mode = analysis_mode;
+    c.program_mode = program_mode;
+    c.handover_code = 3;
+    c.printer_setup = printer_setup;
+    const auto bytes = encode_control_record(c);
+    dir.write(kControlFileName, std::string(bytes.begin(), bytes.end()));
+}
+
+// Writes the saved data set with the module's own file writer.
+void write_saved_set(const TempDir& dir, const PlanningData& data) {
+    const auto old_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    module::write_data_set(data, DataSet::saved);
+    std::filesystem::current_path(old_dir);
+}
+
+PlanningData saved_figures() {
+    PlanningData d;
+    d.income_required = {5500, 6500};
+    d.personal_insurance = {125000, 250000};
+    d.group_insurance = {40000, 40000};
+    d.spouse_income = {1800, 1800};
+    d.burial_expenses = {7000, 7000};
+    d.savings = {64000, 64000};
+    d.emergency_fund = {15000, 15000};
+    d.mortgage_balance = {98000, 98000};
+    d.sale_proceeds = {30000, 30000};
+    d.yield_rate = {9, 9};
+    d.tax_bracket = {28, 28};
+    d.after_tax_rate = {6.48f, 6.48f};
+    return d;
+}
+
+RunResult run_module(const TempDir& dir, const std::vector<std::string>& answers,
+                     FakeLp lp = FakeLp::records) {
+    RunOptions options;
+    options.input = script(answers);
+    options.lp = lp;
+    return run_in(dir, VOLDRINM_BIN, options);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
+    TempDir dir;
+    write_control(dir, kRegularMode, kCurrentVsProposedMode, kLaserPrinter);
+    write_saved_set(dir, saved_figures());
+    // Return at the options prompt, Return at the print prompt; the script
+    // then ends at the module screen.
+    const RunResult r = run_module(dir, {"", ""});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(contains(r.output, "WILL PRINT CURRENT VS. PROPOSED SITUATION ILLUSTRATION"))
+        << r.output;
+    const std::vector<std::string> jobs = lp_jobs(dir);
+    ASSERT_EQ(jobs.size(), 1u) << r.output;
+    EXPECT_TRUE(jobs[0].starts_with(
+        "\r\n\r\n\r\n\r\n\r\n\r\n                            CAPITAL NEEDS PLANNING\r\n"));
+    EXPECT_TRUE(contains(
+        jobs[0], "        Personal Life Insurance:...  $  125,000  $  250,000  $  125,000\r\n"));
+    // One page: neither column is short, LASER PRINTER.
+    size_t lines = 0;
+    for (size_t at = jobs[0].find("\r\n"); at != std::string::npos;
+         at = jobs[0].find("\r\n", at + 2)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 66u);
+}
+
+TEST(PrintingEndToEnd, CancelPrintsNothing) {
+    TempDir dir;
+    write_control(dir, kRegularMode, kCurrentVsProposedMode);
+    write_saved_set(dir, saved_figures());
+    const RunResult r = run_module(dir, {"", "1", "4", "1", "1", "2", "1", "0"});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(contains(r.output, "QUESTIONNAIRE PRINT MENU:")) << r.output;
+    EXPECT_TRUE(lp_jobs(dir).empty());
+}
+
+TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
+    TempDir dir;
+    write_control(dir, kRegularMode, kCurrentVsProposedMode);
+    write_saved_set(dir, saved_figures());
+    const RunResult r = run_module(dir, {"4", "2", "", "", "0"});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(
+        contains(r.output, "-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----"))
+        << r.output;
+    const std::vector<std::string> jobs = lp_jobs(dir);
+    ASSERT_EQ(jobs.size(), 2u) << r.output;
+    const std::vector<std::pair<std::string, int>> page_1 = {
+        {" F (1) Your assumed before-tax yield rate:.............. ________ %     9.00%\r\n", 0},
+        {" F (2) Your assumed Marginal Tax Rate:.................. ________ %    28.00%\r\n", 0},
+        {" I (1)  Monthly income desired, if deceased:.......... $ ________  $    5,500\r\n", 0},
+        {" I (2)  Total face amount of personal life insurance:. $ ________  $  125,000\r\n", 0},
+        {" I (3)  Total face amount of group life insurance:.... $ ________  $   40,000\r\n", 1},
+        {" I (8)  If YES, Monthly amount of this income ........ $ ________  $    1,800\r\n", 1},
+        {"        of a preference, suggest using $ 5,000) ...... $ ________  $    7,000\r\n", 1},
+        {" I (11) Balance of Saving and Investment Accounts:.... $ ________  $   64,000\r\n", 1},
+        {" I (13) Emergency Fund Requirements:.................. $ ________  $   15,000\r\n", 1},
+        {" I (15) Mortgage Balance To Be Paid Off:.............. $ ________  $   98,000\r\n", 1},
+        {" I (18) Net Proceeds from any Sale of Assets:......... $ ________  $   30,000\r\n", 1},
+    };
+    for (const auto& [line, page] : page_1) EXPECT_TRUE(contains(jobs[page], line)) << line;
+}
+
+TEST(PrintingEndToEnd, DemonstrationQuestionnaireAndDataSheet) {
+    TempDir dir;
+    write_control(dir, kDemonstrationMode, kCurrentMode);
+    const RunResult r = run_module(dir, {"4", "1", "", "2", "", "", "0"});
+    EXPECT_FALSE(r.timed_out);
+    const std::vector<std::string> jobs = lp_jobs(dir);
+    ASSERT_EQ(jobs.size(), 3u) << r.output;
+    EXPECT_TRUE(contains(jobs[0], "                          INSURANCE INFORMATION DATA\r\n"));
+    EXPECT_TRUE(contains(jobs[1], "CAPITAL NEEDS QUESTIONNAIRE (SAMPLE)\r\n"));
+    EXPECT_TRUE(contains(jobs[2], "Page 2 of 2 Pages\r\n"));
+    for (const char* name : kDataFiles) EXPECT_FALSE(dir.exists(name)) << name;
+}
+
+TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
+    TempDir dir;
+    write_control(dir, kRegularMode, kCurrentVsProposedMode);
+    write_saved_set(dir, saved_figures());
+    std::vector<std::string> before;
+    for (const char* name : kDataFiles) before.push_back(dir.read(name));
+    const std::string control_before = dir.read(kControlFileName);
+
+    const RunResult r = run_module(dir, {"", "", "x"}, FakeLp::fails);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, kExitFatalError) << r.output;
+    EXPECT_TRUE(contains(r.output, "Device fault in module VOLDRINM at address ")) << r.output;
+    EXPECT_TRUE(contains(r.output, "Hit any key to return to system")) << r.output;
+    std::vector<std::string> after;
+    for (const char* name : kDataFiles) after.push_back(dir.read(name));
+    EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace voldrin::test
