@@ -244,6 +244,8 @@ TEST_F(QuestionnaireMenu, DemonstrationNotesTheSampleCase) {
         jobs[1], " I (12) Balance of IRA, Keogh, Pensions, Etc.:........ $ ________  $  311,000"));
     EXPECT_TRUE(has_line(
         jobs[1], " I (18) Net Proceeds from any Sale of Assets:......... $ ________  $        0"));
+    EXPECT_TRUE(has_line(
+        jobs[1], " I (13) Emergency Fund Requirements:.................. $ ________  $   20,000"));
     // No data file is read in DEMONSTRATION mode.
     EXPECT_TRUE(files().empty());
     EXPECT_EQ(count_of(console_.screens(), "GETTING DATA"), 0u);
