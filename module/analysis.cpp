@@ -6,12 +6,17 @@ namespace {
 
 // Every formula is evaluated in double from the stored floats and the result
 // is stored as a float: these two helpers keep that visible at each step.
-double d(float v) { return static_cast<double>(v); }
-float store(double v) { return static_cast<float>(v); }
+double d(float v) {
+    return static_cast<double>(v);
+}
+float store(double v) {
+    return static_cast<float>(v);
+}
 
 float death_expenses(const PlanningData& p, float Figure::*side) {
-    return store(d(p.burial_expenses.*side) + d(p.emergency_fund.*side) + d(p.education_fund.*side) +
-                 d(p.mortgage_balance.*side) + d(p.other_debts.*side) + d(p.policy_loans.*side));
+    return store(d(p.burial_expenses.*side) + d(p.emergency_fund.*side) +
+                 d(p.education_fund.*side) + d(p.mortgage_balance.*side) + d(p.other_debts.*side) +
+                 d(p.policy_loans.*side));
 }
 
 float capital_available(const PlanningData& p, float Figure::*side) {
@@ -21,7 +26,9 @@ float capital_available(const PlanningData& p, float Figure::*side) {
                  d(p.sale_proceeds.*side));
 }
 
-float not_negative(float v) { return v < 0 ? 0.0f : v; }
+float not_negative(float v) {
+    return v < 0 ? 0.0f : v;
+}
 
 }  // namespace
 

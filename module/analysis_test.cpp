@@ -39,8 +39,8 @@ TEST(Analysis, SampleCaseComputesTheQuotedFigures) {
         {"other income", p.current.other_income, p.proposed.other_income, "3317.00", "3317.00"},
         {"shortfall", p.current.monthly_shortfall, p.proposed.monthly_shortfall, "1237.22",
          "-46.73"},
-        {"capital increase", p.current.capital_increase, p.proposed.capital_increase,
-         "228409.08", "0.00"},
+        {"capital increase", p.current.capital_increase, p.proposed.capital_increase, "228409.08",
+         "0.00"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(two_decimals(r.current), r.want_current) << r.name;

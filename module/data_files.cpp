@@ -20,10 +20,18 @@ struct Field {
     std::array<char, 10>* text = nullptr;
 };
 
-Field n7(float& v) { return {7, &v}; }
-Field n4(float& v) { return {4, &v}; }
-Field n10(float& v) { return {10, &v}; }
-Field t10(std::array<char, 10>& t) { return {10, nullptr, &t}; }
+Field n7(float& v) {
+    return {7, &v};
+}
+Field n4(float& v) {
+    return {4, &v};
+}
+Field n10(float& v) {
+    return {10, &v};
+}
+Field t10(std::array<char, 10>& t) {
+    return {10, nullptr, &t};
+}
 
 // The five record layouts, the same for both sets. Field order is record
 // order; the lengths are the sums of the widths plus the unused tail of the
@@ -35,51 +43,83 @@ struct FileLayout {
     std::vector<Field> fields;
 };
 
+// clang-format off
 FileLayout layout_of(Layout which, PlanningData& p) {
     CarriedValues& k = p.carried;
     switch (which) {
-        case Layout::a:
-            // Bytes 133 to 139 belong to no field; they are written as blanks.
-            return {140,
-                    {n7(p.current.capital_available), n7(p.current.death_expenses), n7(k.a3),
-                     n7(k.a4), n7(p.current.capital_increase), n7(p.proposed.capital_increase),
-                     n7(k.a7), n7(p.spouse_income.current), n7(p.spouse_income.proposed),
-                     n7(p.other_income.current), n7(p.other_income.proposed),
-                     n7(p.savings.current), n7(p.savings.proposed),
-                     n7(p.retirement_balances.current), n7(p.retirement_balances.proposed),
-                     n7(p.after_tax_rate.current), n7(p.after_tax_rate.proposed), n7(k.a18),
-                     n7(k.a19)}};
-        case Layout::b:
-            return {140,
-                    {n7(p.income_required.current), n7(p.personal_insurance.current),
-                     n7(p.group_insurance.current), n7(p.mortgage_insurance.current),
-                     n7(p.other_insurance.current), n7(p.pension_insurance.current),
-                     n7(p.burial_expenses.current), n7(k.b8), n7(p.income_required.proposed),
-                     n7(p.personal_insurance.proposed), n7(p.group_insurance.proposed),
-                     n7(p.mortgage_insurance.proposed), n7(p.other_insurance.proposed),
-                     n7(p.pension_insurance.proposed), n7(p.burial_expenses.proposed), n7(k.b16),
-                     n7(p.sale_proceeds.current), n7(p.sale_proceeds.proposed), n10(k.b19),
-                     n4(k.b20)}};
-        case Layout::c:
-            return {98,
-                    {n7(p.emergency_fund.current), n7(p.emergency_fund.proposed),
-                     n7(p.education_fund.current), n7(p.education_fund.proposed),
-                     n7(p.mortgage_balance.current), n7(p.mortgage_balance.proposed),
-                     n7(p.policy_loans.current), n7(p.policy_loans.proposed),
-                     n7(p.other_debts.current), n7(p.other_debts.proposed), n7(k.c11), n7(k.c12),
-                     n7(k.c13), n7(k.c14)}};
-        case Layout::d:
-            return {44,
-                    {n4(k.d1), n4(p.tax_bracket.current), n4(k.d3), n4(p.tax_bracket.proposed),
-                     n4(p.yield_rate.current), n4(p.yield_rate.proposed), t10(k.d7), t10(k.d8)}};
-        case Layout::e:
-            return {112,
-                    {n7(p.entered_emergency_fund), n7(k.e2), n7(k.e3), n7(k.e4), n7(k.e5),
-                     n7(k.e6), n7(k.e7), n7(k.e8), n7(k.e9), n7(k.e10), n7(k.e11), n7(k.e12),
-                     n7(k.e13), n7(k.e14), n7(k.e15), n7(k.e16)}};
+        case Layout::a:  // LIFA.DAT, LIFF.DAT; bytes 133 to 139 belong to no field (blanks)
+            return {140, {
+                n7(p.current.capital_available),        //  1
+                n7(p.current.death_expenses),           //  2
+                n7(k.a3), n7(k.a4),                     //  3, 4
+                n7(p.current.capital_increase),         //  5
+                n7(p.proposed.capital_increase),        //  6
+                n7(k.a7),                               //  7
+                n7(p.spouse_income.current),            //  8  I(8)
+                n7(p.spouse_income.proposed),           //  9
+                n7(p.other_income.current),             // 10  I(9)
+                n7(p.other_income.proposed),            // 11
+                n7(p.savings.current),                  // 12  I(11) committed
+                n7(p.savings.proposed),                 // 13
+                n7(p.retirement_balances.current),      // 14  I(12) committed
+                n7(p.retirement_balances.proposed),     // 15
+                n7(p.after_tax_rate.current),           // 16
+                n7(p.after_tax_rate.proposed),          // 17
+                n7(k.a18), n7(k.a19)}};                 // 18, 19
+        case Layout::b:  // LIFB.DAT, LIFG.DAT
+            return {140, {
+                n7(p.income_required.current),          //  1  I(1)
+                n7(p.personal_insurance.current),       //  2  I(2)
+                n7(p.group_insurance.current),          //  3  I(3)
+                n7(p.mortgage_insurance.current),       //  4  I(4)
+                n7(p.other_insurance.current),          //  5  I(5)
+                n7(p.pension_insurance.current),        //  6  I(6)
+                n7(p.burial_expenses.current),          //  7  I(10)
+                n7(k.b8),                               //  8
+                n7(p.income_required.proposed),         //  9  I(1)
+                n7(p.personal_insurance.proposed),      // 10  I(2)
+                n7(p.group_insurance.proposed),         // 11  I(3)
+                n7(p.mortgage_insurance.proposed),      // 12  I(4)
+                n7(p.other_insurance.proposed),         // 13  I(5)
+                n7(p.pension_insurance.proposed),       // 14  I(6)
+                n7(p.burial_expenses.proposed),         // 15  I(10)
+                n7(k.b16),                              // 16
+                n7(p.sale_proceeds.current),            // 17  I(18)
+                n7(p.sale_proceeds.proposed),           // 18
+                n10(k.b19),                             // 19
+                n4(k.b20)}};                            // 20
+        case Layout::c:  // LIFC.DAT, LIFH.DAT
+            return {98, {
+                n7(p.emergency_fund.current),           //  1  I(13) committed
+                n7(p.emergency_fund.proposed),          //  2
+                n7(p.education_fund.current),           //  3  I(14) committed
+                n7(p.education_fund.proposed),          //  4
+                n7(p.mortgage_balance.current),         //  5  I(15)
+                n7(p.mortgage_balance.proposed),        //  6
+                n7(p.policy_loans.current),             //  7  I(17)
+                n7(p.policy_loans.proposed),            //  8
+                n7(p.other_debts.current),              //  9  I(16) committed
+                n7(p.other_debts.proposed),             // 10
+                n7(k.c11), n7(k.c12), n7(k.c13), n7(k.c14)}};  // 11 to 14
+        case Layout::d:  // LIFD.DAT, LIFI.DAT
+            return {44, {
+                n4(k.d1),                               //  1
+                n4(p.tax_bracket.current),              //  2  F(2)
+                n4(k.d3),                               //  3
+                n4(p.tax_bracket.proposed),             //  4  F(2)
+                n4(p.yield_rate.current),               //  5  F(1)
+                n4(p.yield_rate.proposed),              //  6  F(1)
+                t10(k.d7), t10(k.d8)}};                 //  7, 8
+        case Layout::e:  // LIFE.DAT, LIFJ.DAT
+            return {112, {
+                n7(p.entered_emergency_fund),           //  1  I(13) entered
+                n7(k.e2), n7(k.e3), n7(k.e4), n7(k.e5), n7(k.e6), n7(k.e7), n7(k.e8),
+                n7(k.e9), n7(k.e10), n7(k.e11), n7(k.e12), n7(k.e13), n7(k.e14), n7(k.e15),
+                n7(k.e16)}};                            //  2 to 16
     }
     return {0, {}};
 }
+// clang-format on
 
 struct SetFile {
     const char* name;

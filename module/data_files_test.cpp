@@ -25,19 +25,49 @@ const char* const kWorking[] = {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", 
 // Every quantity the data files hold, each with its own value.
 std::vector<float*> stored_numbers(PlanningData& p) {
     CarriedValues& k = p.carried;
-    std::vector<float*> all = {
-        &p.current.capital_available, &p.current.death_expenses, &p.current.capital_increase,
-        &p.proposed.capital_increase, &p.entered_emergency_fund,
-        &k.a3, &k.a4, &k.a7, &k.a18, &k.a19, &k.b8, &k.b16, &k.b19, &k.b20,
-        &k.c11, &k.c12, &k.c13, &k.c14, &k.d1, &k.d3,
-        &k.e2, &k.e3, &k.e4, &k.e5, &k.e6, &k.e7, &k.e8, &k.e9, &k.e10,
-        &k.e13, &k.e14, &k.e15, &k.e16};
-    for (Figure* f : {&p.income_required, &p.personal_insurance, &p.group_insurance,
-                      &p.mortgage_insurance, &p.other_insurance, &p.pension_insurance,
-                      &p.spouse_income, &p.other_income, &p.burial_expenses, &p.savings,
-                      &p.retirement_balances, &p.emergency_fund, &p.education_fund,
-                      &p.mortgage_balance, &p.other_debts, &p.policy_loans, &p.sale_proceeds,
-                      &p.yield_rate, &p.tax_bracket, &p.after_tax_rate}) {
+    std::vector<float*> all = {&p.current.capital_available,
+                               &p.current.death_expenses,
+                               &p.current.capital_increase,
+                               &p.proposed.capital_increase,
+                               &p.entered_emergency_fund,
+                               &k.a3,
+                               &k.a4,
+                               &k.a7,
+                               &k.a18,
+                               &k.a19,
+                               &k.b8,
+                               &k.b16,
+                               &k.b19,
+                               &k.b20,
+                               &k.c11,
+                               &k.c12,
+                               &k.c13,
+                               &k.c14,
+                               &k.d1,
+                               &k.d3,
+                               &k.e2,
+                               &k.e3,
+                               &k.e4,
+                               &k.e5,
+                               &k.e6,
+                               &k.e7,
+                               &k.e8,
+                               &k.e9,
+                               &k.e10,
+                               &k.e13,
+                               &k.e14,
+                               &k.e15,
+                               &k.e16};
+    for (Figure* f : {&p.income_required,     &p.personal_insurance,
+                      &p.group_insurance,     &p.mortgage_insurance,
+                      &p.other_insurance,     &p.pension_insurance,
+                      &p.spouse_income,       &p.other_income,
+                      &p.burial_expenses,     &p.savings,
+                      &p.retirement_balances, &p.emergency_fund,
+                      &p.education_fund,      &p.mortgage_balance,
+                      &p.other_debts,         &p.policy_loans,
+                      &p.sale_proceeds,       &p.yield_rate,
+                      &p.tax_bracket,         &p.after_tax_rate}) {
         all.push_back(&f->current);
         all.push_back(&f->proposed);
     }
@@ -103,7 +133,7 @@ TEST(DataFiles, RecordsHoldTheDocumentedBytes) {
     std::string b = InTempDirectory::read("LIFB.DAT");
     ASSERT_EQ(b.size(), 140u);
     EXPECT_EQ(b.substr(0, 7), std::string("\x00\x00\x00\x3F\x20\x20\x20", 7));
-    EXPECT_EQ(b.substr(119, 7), bytes_of(18) + "   ");     // field 18
+    EXPECT_EQ(b.substr(119, 7), bytes_of(18) + "   ");      // field 18
     EXPECT_EQ(b.substr(126, 10), bytes_of(19) + "      ");  // field 19, 10 bytes
     EXPECT_EQ(b.substr(136, 4), bytes_of(20));              // field 20, 4 bytes
 
@@ -117,7 +147,7 @@ TEST(DataFiles, RecordsHoldTheDocumentedBytes) {
     std::string a = InTempDirectory::read("LIFA.DAT");
     ASSERT_EQ(a.size(), 140u);
     EXPECT_EQ(a.substr(112, 7), bytes_of(7.5f) + "   ");  // field 17
-    EXPECT_EQ(a.substr(133, 7), "       ");              // belongs to no field
+    EXPECT_EQ(a.substr(133, 7), "       ");               // belongs to no field
 
     std::string d = InTempDirectory::read("LIFD.DAT");
     ASSERT_EQ(d.size(), 44u);
@@ -133,10 +163,10 @@ TEST(DataFiles, RecordsHoldTheDocumentedBytes) {
 TEST(DataFiles, LoadingTakesField11OfLifeAsField5) {
     InTempDirectory dir;
     std::string e(112, ' ');
-    e.replace(28, 4, bytes_of(5));    // field 5
-    e.replace(56, 4, bytes_of(9));    // field 9
-    e.replace(70, 4, bytes_of(11));   // field 11
-    e.replace(77, 4, bytes_of(12));   // field 12
+    e.replace(28, 4, bytes_of(5));   // field 5
+    e.replace(56, 4, bytes_of(9));   // field 9
+    e.replace(70, 4, bytes_of(11));  // field 11
+    e.replace(77, 4, bytes_of(12));  // field 12
     InTempDirectory::write("LIFE.DAT", e);
     PlanningData p;
     read_data_set(p, DataSet::saved);
@@ -185,11 +215,12 @@ TEST(DataFiles, AnyFileContentLoadsWithoutCrashing) {
     InTempDirectory dir;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    InTempDirectory::write("LIFA.DAT", "");                           // empty
-    InTempDirectory::write("LIFB.DAT", std::string("\x00\x00", 2));   // short
-    InTempDirectory::write("LIFC.DAT", std::string(5000, '\xff'));    // long, NaN patterns
+    InTempDirectory::write("LIFA.DAT", "");                          // empty
+    InTempDirectory::write("LIFB.DAT", std::string("\x00\x00", 2));  // short
+    InTempDirectory::write("LIFC.DAT", std::string(5000, '\xff'));   // long, NaN patterns
     InTempDirectory::write("LIFD.DAT", "garbage!garbage!garbage!garbage!garbage!garb");
-    InTempDirectory::write("LIFE.DAT", bytes_of(nan) + "   " + bytes_of(inf) + "   " + bytes_of(-inf));
+    InTempDirectory::write("LIFE.DAT",
+                           bytes_of(nan) + "   " + bytes_of(inf) + "   " + bytes_of(-inf));
     PlanningData p;
     read_data_set(p, DataSet::saved);
     EXPECT_TRUE(std::isnan(p.emergency_fund.current));
@@ -213,7 +244,8 @@ TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
     PlanningData changed;
     changed.income_required.current = 123;
     EXPECT_THROW(write_data_set(changed, DataSet::saved), FatalError);
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(InTempDirectory::read(kSaved[i]), before[i]) << kSaved[i];
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(InTempDirectory::read(kSaved[i]), before[i]) << kSaved[i];
     for (const char* name : {"LIFD.DAT.tmp", "LIFE.DAT.tmp", "LIFA.DAT.tmp", "LIFB.DAT.tmp"}) {
         EXPECT_FALSE(InTempDirectory::exists(name)) << name;
     }

@@ -20,19 +20,26 @@ void one_column(const Module& m, Console& con) {
     con.line(m.demonstration() ? "          CAPITAL NEEDS PLANNING DEMO MODULE     CURRENT"
                                : "          CAPITAL NEEDS PLANNING MODULE          CURRENT");
     con.line("          ----------------------------------   ----------");
-    con.line("          MONTHLY INCOME REQUIRED:............ " + format(kAmount, p.income_required.current));
+    con.line("          MONTHLY INCOME REQUIRED:............ " +
+             format(kAmount, p.income_required.current));
     con.line("                                               ----------");
-    con.line("          TOTAL CAPITAL AVAILABLE:............ " + format(kAmount, c.capital_available));
+    con.line("          TOTAL CAPITAL AVAILABLE:............ " +
+             format(kAmount, c.capital_available));
     con.line("          LESS DEATH EXPENSES AMOUNT:......... " + format(kAmount, c.death_expenses));
     con.line("                                               ----------");
     con.line("          TOTAL NET CAPITAL AVAILABLE:........ " + format(kAmount, c.net_capital));
     con.line("                                               ----------");
-    con.line("          COMPUTED AFTER-TAX RATE OF RETURN:...... " + format("##.##%", p.after_tax_rate.current));
-    con.line("          PROVIDES MONTHLY INCOME OF:......... " + format(kAmount, c.income_from_capital));
-    con.line("          PLUS OTHER MONTHLY INCOME:.......... " + format(" #,###,###", c.other_income));
+    con.line("          COMPUTED AFTER-TAX RATE OF RETURN:...... " +
+             format("##.##%", p.after_tax_rate.current));
+    con.line("          PROVIDES MONTHLY INCOME OF:......... " +
+             format(kAmount, c.income_from_capital));
+    con.line("          PLUS OTHER MONTHLY INCOME:.......... " +
+             format(" #,###,###", c.other_income));
     con.line(rule_line());
-    con.line("          CAPITAL INCOME OVER/-SHORT BY:...... " + format(kAmount, -c.monthly_shortfall));
-    con.line("          CAPITAL INCREASE REQUIRED:.......... " + format(kAmount, c.capital_increase));
+    con.line("          CAPITAL INCOME OVER/-SHORT BY:...... " +
+             format(kAmount, -c.monthly_shortfall));
+    con.line("          CAPITAL INCREASE REQUIRED:.......... " +
+             format(kAmount, c.capital_increase));
 }
 
 void three_columns(const Module& m, Console& con) {
@@ -62,7 +69,8 @@ void three_columns(const Module& m, Console& con) {
         r.income_from_capital);
     row("PLUS OTHER MONTHLY INCOME:..........", "   #,###,###", c.other_income, r.other_income);
     con.line(rule_line());
-    row("CAPITAL INCOME OVER/-SHORT BY:......", kAmount, -c.monthly_shortfall, -r.monthly_shortfall);
+    row("CAPITAL INCOME OVER/-SHORT BY:......", kAmount, -c.monthly_shortfall,
+        -r.monthly_shortfall);
     row("CAPITAL INCREASE REQUIRED:..........", kAmount, c.capital_increase, r.capital_increase);
 }
 

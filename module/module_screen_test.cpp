@@ -84,7 +84,8 @@ TEST(ModuleScreen, SampleCaseInThreeColumnsShowsTheSampleFigures) {
         "CAPITAL INCOME OVER/-SHORT BY:......  $   -1,237  $       47  $    1,284",
         "CAPITAL INCREASE REQUIRED:..........  $  228,409  $        0  $ -228,409",
     };
-    for (const std::string& line : options_menu(std::string(kOptionPrompt) + "3")) want.push_back(line);
+    for (const std::string& line : options_menu(std::string(kOptionPrompt) + "3"))
+        want.push_back(line);
     EXPECT_EQ(s.rows, want);
     EXPECT_EQ(s.rows_used, 24);
     EXPECT_EQ(s.next, Next::leave_without_saving);
@@ -144,7 +145,8 @@ TEST(ModuleScreen, OneColumnSampleAndHeadings) {
         r.control.program_mode = kRegularMode;
         r.control.analysis_mode = mode;
         Shown t = show(r);
-        EXPECT_EQ(t.rows[1], "CAPITAL NEEDS PLANNING MODULE           CURRENT    PROPOSED     CHANGE")
+        EXPECT_EQ(t.rows[1],
+                  "CAPITAL NEEDS PLANNING MODULE           CURRENT    PROPOSED     CHANGE")
             << mode;
         EXPECT_EQ(t.rows_used, 24);
     }
@@ -162,7 +164,8 @@ TEST(ModuleScreen, NegativeNetCapitalAdjustmentReplacesTheCapitalIncrease) {
     p.after_tax_rate = {6, 6};
     Shown s = show(m);
     // Current: deficit 10000 + 500 * 1200 / 6; proposed: 10000 - 100 * 1200 / 6 is below 0.
-    EXPECT_EQ(s.rows[15], "CAPITAL INCREASE REQUIRED:..........  $  110,000  $        0  $ -110,000");
+    EXPECT_EQ(s.rows[15],
+              "CAPITAL INCREASE REQUIRED:..........  $  110,000  $        0  $ -110,000");
     EXPECT_EQ(p.current.capital_increase, 110000);
     EXPECT_EQ(p.proposed.capital_increase, 0);
 
@@ -180,10 +183,12 @@ TEST(ModuleScreen, OptionsDispatch) {
         Next next;
     };
     const Case cases[] = {
-        {"1", Next::full_entry},   {"2", Next::edit_menu},  {"3", Next::leave_without_saving},
-        {"4", Next::questionnaire_handover},                {"5", Next::save_and_leave},
-        {"", Next::print_menu},    {"0", Next::print_menu}, {"6", Next::print_menu},
-        {"7", Next::print_menu},   {"-2", Next::print_menu}, {"2.5", Next::print_menu},
+        {"1", Next::full_entry},           {"2", Next::edit_menu},
+        {"3", Next::leave_without_saving}, {"4", Next::questionnaire_handover},
+        {"5", Next::save_and_leave},       {"", Next::print_menu},
+        {"0", Next::print_menu},           {"6", Next::print_menu},
+        {"7", Next::print_menu},           {"-2", Next::print_menu},
+        {"2.5", Next::print_menu},
     };
     for (const Case& c : cases) {
         Module m = demonstration_sample(kCurrentVsProposedMode);
@@ -209,7 +214,8 @@ TEST(ModuleScreen, AutomaticPresentationLeavesOnAnyAnswer) {
         Shown s = show(m, answer);
         EXPECT_EQ(s.next, Next::leave_without_saving) << answer;
         std::string row =
-            std::string(">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ") + answer;
+            std::string(">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ") +
+            answer;
         row.erase(row.find_last_not_of(' ') + 1);  // rows are shown without trailing blanks
         EXPECT_EQ(s.rows.back(), row);
         EXPECT_EQ(s.rows_used, 24);

@@ -134,18 +134,35 @@ void run_module(Module& m, Console& console, Printer& printer) {
     Next next = Next::start_up;
     for (;;) {
         switch (next) {
-            case Next::start_up: next = start_up(m, console); break;
-            case Next::module_screen: next = module_screen(m, console); break;
-            case Next::full_entry: next = full_entry(m, console); break;
-            case Next::edit_menu: next = edit_menu(m, console); break;
-            case Next::print_menu: next = print_menu(m, console, printer); break;
-            case Next::leave_without_saving: next = leave_without_saving(m, console); break;
-            case Next::save_and_leave: next = save_and_leave(m, console); break;
+            case Next::start_up:
+                next = start_up(m, console);
+                break;
+            case Next::module_screen:
+                next = module_screen(m, console);
+                break;
+            case Next::full_entry:
+                next = full_entry(m, console);
+                break;
+            case Next::edit_menu:
+                next = edit_menu(m, console);
+                break;
+            case Next::print_menu:
+                next = print_menu(m, console, printer);
+                break;
+            case Next::leave_without_saving:
+                next = leave_without_saving(m, console);
+                break;
+            case Next::save_and_leave:
+                next = save_and_leave(m, console);
+                break;
             case Next::questionnaire_handover:
                 next = questionnaire_handover(m, console, printer);
                 break;
-            case Next::help_handover: next = help_handover(m, console, printer); break;
-            case Next::start_shell: return;
+            case Next::help_handover:
+                next = help_handover(m, console, printer);
+                break;
+            case Next::start_shell:
+                return;
         }
     }
 }

@@ -21,12 +21,12 @@ using testing::InTempDirectory;
 // A scripted console that notes the control file as it stands each time the
 // screen is cleared, so that tests see the sequence of writes.
 class RecordingConsole : public test::ScriptedConsole {
-public:
+  public:
     using ScriptedConsole::ScriptedConsole;
     std::vector<ControlRecord> at_clear;
     std::vector<bool> working_set_at_clear;
 
-protected:
+  protected:
     void clear_screen() override {
         at_clear.push_back(decode_control_record(InTempDirectory::read(kControlFileName)));
         working_set_at_clear.push_back(InTempDirectory::exists("LIFF.DAT"));
@@ -324,7 +324,8 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     m.data.personal_insurance.current = 999;
     ASSERT_EQ(::mkdir("LIFB.DAT.tmp", 0777), 0);  // the fourth file cannot be written
     EXPECT_THROW(save_and_leave(m, con), FatalError);
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(InTempDirectory::read(kSaved[i]), before[i]) << kSaved[i];
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(InTempDirectory::read(kSaved[i]), before[i]) << kSaved[i];
     // Nothing after the failure ran: no hand-over code 3 was written.
     EXPECT_EQ(read_control_record().handover_code, 0);
 }
@@ -347,9 +348,10 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
         EXPECT_EQ(stored.module_request, 1);
         EXPECT_EQ(stored.handover_code, 3);
         EXPECT_EQ(InTempDirectory::exists("LIFF.DAT"), program_mode == kRegularMode);
-        EXPECT_NE(con.transcript().find(
-                      "\f\n\n\n-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            con.transcript().find(
+                "\f\n\n\n-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n"),
+            std::string::npos);
     }
 }
 
@@ -378,10 +380,10 @@ TEST(Handover, QuestionnaireHandoverWritesControlAndWorkingSetThenRestarts) {
     run_module(m, con, printer);
 
     std::string all = con.transcript();
-    size_t loading =
-        all.find("\f\n\n\n-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----\n\f");
-    size_t returning =
-        all.find("\f\n\n\n-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n\f");
+    size_t loading = all.find(
+        "\f\n\n\n-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----\n\f");
+    size_t returning = all.find(
+        "\f\n\n\n-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n\f");
     ASSERT_NE(loading, std::string::npos);
     ASSERT_NE(returning, std::string::npos);
     EXPECT_LT(loading, returning);

@@ -14,7 +14,7 @@
 namespace voldrin::module::testing {
 
 class InTempDirectory {
-public:
+  public:
     InTempDirectory() : previous_(std::filesystem::current_path()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "voldrinm-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
@@ -44,7 +44,7 @@ public:
         out << bytes;
     }
 
-private:
+  private:
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };

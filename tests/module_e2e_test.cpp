@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 // VOLDRINM and the stand-in VOLDRIN side by side (the module looks for the
 // shell in its own directory).
 class ModuleBin {
-public:
+  public:
     ModuleBin() {
         fs::copy_file(VOLDRINM_BIN, bin_.file("VOLDRINM"));
         fs::copy_file(std::string(TEST_PROGRAMS_DIR) + "/shell_stand_in", bin_.file("VOLDRIN"));
     }
     std::string module() const { return bin_.file("VOLDRINM"); }
 
-private:
+  private:
     TempDir bin_;
 };
 
