@@ -3,7 +3,7 @@
 # the address and undefined behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 for variant in build:OFF build-sanitize:ON; do
     dir=${variant%%:*}
     sanitize=${variant##*:}
