@@ -20,15 +20,32 @@ TEST(NumberAnswer, AcceptsOneDecimalNumberBetweenBlanks) {
         std::optional<float> value;
     };
     const Case cases[] = {
-        {"", 0.0f},          {"    ", 0.0f},       {"5", 5.0f},
-        {"  42  ", 42.0f},   {"-3.25", -3.25f},    {"+7", 7.0f},
-        {".5", 0.5f},        {"5.", 5.0f},         {"1E3", 1000.0f},
-        {"1D3", 1000.0f},    {"2.5E-1", 0.25f},    {"-1.5D+2", -150.0f},
-        {"0.1", 0.1f},       {"16777217", 16777216.0f},  // rounded to single precision
-        {"abc", std::nullopt},   {"12abc", std::nullopt}, {"1,2", std::nullopt},
-        {"-", std::nullopt},     {"+", std::nullopt},     {".", std::nullopt},
-        {"1.2.3", std::nullopt}, {"1E", std::nullopt},    {"E5", std::nullopt},
-        {"1E+", std::nullopt},   {"1 2", std::nullopt},   {"- 1", std::nullopt},
+        {"", 0.0f},
+        {"    ", 0.0f},
+        {"5", 5.0f},
+        {"  42  ", 42.0f},
+        {"-3.25", -3.25f},
+        {"+7", 7.0f},
+        {".5", 0.5f},
+        {"5.", 5.0f},
+        {"1E3", 1000.0f},
+        {"1D3", 1000.0f},
+        {"2.5E-1", 0.25f},
+        {"-1.5D+2", -150.0f},
+        {"0.1", 0.1f},
+        {"16777217", 16777216.0f},  // rounded to single precision
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1,2", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1E", std::nullopt},
+        {"E5", std::nullopt},
+        {"1E+", std::nullopt},
+        {"1 2", std::nullopt},
+        {"- 1", std::nullopt},
         {"$5", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -74,8 +91,9 @@ TEST(Console, UnacceptableAnswerRedoesFromStartOnANewRow) {
 TEST(Console, TextAnswerWithCommaRedoesFromStart) {
     ScriptedConsole con({"z,x", " z "});
     EXPECT_EQ(con.ask_text("Press Return:  "), "z");
-    EXPECT_EQ(con.screen().rows(), (std::vector<std::string>{
-                                       "Press Return:  z,x", "Redo from start", "Press Return:   z"}));
+    EXPECT_EQ(
+        con.screen().rows(),
+        (std::vector<std::string>{"Press Return:  z,x", "Redo from start", "Press Return:   z"}));
 }
 
 TEST(Console, EndOfScriptEndsTheInput) {
@@ -98,9 +116,9 @@ TEST(Console, LineOfEightyCharactersFillsOneRow) {
 TEST(Console, FatalReportNamesModuleAndLocation) {
     ScriptedConsole con({"x"});
     report_fatal_error(con, "VOLDRIN", FatalError{"File not found", "2B00:0010"});
-    EXPECT_EQ(con.screen().rows(),
-              (std::vector<std::string>{"", "File not found in module VOLDRIN  at address 2B00:0010",
-                                        "Hit any key to return to system"}));
+    EXPECT_EQ(con.screen().rows(), (std::vector<std::string>{
+                                       "", "File not found in module VOLDRIN  at address 2B00:0010",
+                                       "Hit any key to return to system"}));
     EXPECT_EQ(con.answers_left(), 0u);  // the key
 }
 
@@ -127,8 +145,9 @@ TEST(Console, RunProgramMapsEveryEndToItsReportAndStatus) {
     }
     {
         ScriptedConsole con;
-        EXPECT_EQ(run_program(con, "VOLDRIN", [&] { return static_cast<int>(con.ask_number("N:  ")); }),
-                  kExitEndOfInput);
+        EXPECT_EQ(
+            run_program(con, "VOLDRIN", [&] { return static_cast<int>(con.ask_number("N:  ")); }),
+            kExitEndOfInput);
         EXPECT_EQ(con.transcript().find("Redo"), std::string::npos);
     }
 }
@@ -151,11 +170,11 @@ TEST(Printer, TabRule) {
         std::string printed;
     };
     const Case cases[] = {
-        {"", 14, "             "},     // 13 blanks at the start of a line
-        {"", 0, ""},                   // below 1 counts as 1
+        {"", 14, "             "},  // 13 blanks at the start of a line
+        {"", 0, ""},                // below 1 counts as 1
         {"", -5, ""},
         {"", 1, ""},
-        {"abc", 4, ""},                // already there
+        {"abc", 4, ""},  // already there
         {"abc", 6, "  "},
         {"abcdefgh", 6, "\r\n     "},  // past the column: the line ends first
         {"", 94, "             "},     // beyond 80: 94 - 80 = 14

@@ -53,9 +53,9 @@ TEST(ControlRecord, WideFieldsArePaddedWithBlanks) {
 }
 
 TEST(ControlRecord, HalfwayValuesGoToTheEvenInteger) {
-    const std::pair<float, int> cases[] = {{2.5f, 2},  {3.5f, 4},   {-1.5f, -2}, {0.5f, 0},
-                                           {1.5f, 2},  {2.4f, 2},   {2.6f, 3},   {-0.0f, 0},
-                                           {14, 14},   {-2.5f, -2}};
+    const std::pair<float, int> cases[] = {{2.5f, 2}, {3.5f, 4},  {-1.5f, -2}, {0.5f, 0},
+                                           {1.5f, 2}, {2.4f, 2},  {2.6f, 3},   {-0.0f, 0},
+                                           {14, 14},  {-2.5f, -2}};
     for (auto [value, stored] : cases) {
         ControlRecord r;
         r.status_code = value;

@@ -1,12 +1,11 @@
 #include "common/record_file.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -75,7 +74,8 @@ TEST(RecordFile, FailedWriteLeavesEveryOldFileAsItWas) {
     here.dir().write("LIFB.DAT", old_b);
     // The first file fits the limit, the second does not.
     int result = in_child_with_file_limit(30, [] {
-        write_records({{"LIFA.DAT", "A-new"}, {"LIFB.DAT", std::string(40, 'B')}, {"LIFC.DAT", "C"}});
+        write_records(
+            {{"LIFA.DAT", "A-new"}, {"LIFB.DAT", std::string(40, 'B')}, {"LIFC.DAT", "C"}});
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(here.dir().read("LIFA.DAT"), old_a);
@@ -91,7 +91,10 @@ TEST(RecordFile, FailedWriteOfAKeptTailAlsoFails) {
     const std::string old = std::string(20, 'r') + std::string(20, 't');
     here.dir().write("LIFA.DAT", old);
     // The record fits; the record plus the kept tail does not.
-    EXPECT_EQ(in_child_with_file_limit(30, [] { write_records({{"LIFA.DAT", std::string(20, 'n')}}); }),
+    EXPECT_EQ(in_child_with_file_limit(30,
+                                       [] {
+                                           write_records({{"LIFA.DAT", std::string(20, 'n')}});
+                                       }),
               0);
     EXPECT_EQ(here.dir().read("LIFA.DAT"), old);
 }

@@ -22,7 +22,9 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-[[noreturn]] void device_timeout() { throw FatalError{"Device timeout", kSpoolerNotStarted}; }
+[[noreturn]] void device_timeout() {
+    throw FatalError{"Device timeout", kSpoolerNotStarted};
+}
 
 }  // namespace
 

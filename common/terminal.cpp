@@ -18,8 +18,12 @@ namespace {
 volatile sig_atomic_t g_break_requested = 0;
 volatile sig_atomic_t g_hangup = 0;
 
-extern "C" void on_interrupt(int) { g_break_requested = 1; }
-extern "C" void on_hangup(int) { g_hangup = 1; }
+extern "C" void on_interrupt(int) {
+    g_break_requested = 1;
+}
+extern "C" void on_hangup(int) {
+    g_hangup = 1;
+}
 
 // Ctrl-C seen: consume it and unwind to the break report.
 void take_break() {
@@ -80,7 +84,9 @@ TerminalConsole::TerminalConsole()
     : input_is_terminal_(::isatty(STDIN_FILENO) == 1),
       output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {}
 
-TerminalConsole::~TerminalConsole() { write_out(out_, false); }
+TerminalConsole::~TerminalConsole() {
+    write_out(out_, false);
+}
 
 void TerminalConsole::flush() {
     take_break();

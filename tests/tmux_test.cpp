@@ -2,7 +2,6 @@
 // 80x25 tmux pane; keys are sent as a user would type them and the pane is
 // read back as the user would see it.
 #include <gtest/gtest.h>
-
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,18 +19,21 @@ namespace {
 std::string shell_quoted(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
 
-bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+bool tmux_available() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 class TmuxPane {
-public:
-    TmuxPane(const TempDir& dir, const std::string& command)
-        : socket_(dir.file(".tmux-socket")) {
+  public:
+    TmuxPane(const TempDir& dir, const std::string& command) : socket_(dir.file(".tmux-socket")) {
         ok_ = run({"new-session", "-d", "-s", "probe", "-x", "80", "-y", "25", "-c", dir.path(),
                    command}) == 0;
     }
@@ -83,7 +85,7 @@ public:
         return false;
     }
 
-private:
+  private:
     int run(const std::vector<std::string>& args, std::string* out = nullptr) {
         std::string cmd = "env -u TMUX tmux -S " + shell_quoted(socket_);
         for (const auto& a : args) cmd += " " + shell_quoted(a);
@@ -124,7 +126,8 @@ TEST(TerminalInTmux, PromptsBackspaceClearBreakAndModesRestored) {
     pane.type("5");
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.wait_for_text("number 5")) << pane.text();
-    EXPECT_TRUE(pane.has_row("Type Number of Option Desired, Then Press Return:  5")) << pane.text();
+    EXPECT_TRUE(pane.has_row("Type Number of Option Desired, Then Press Return:  5"))
+        << pane.text();
 
     // Backspace erases the last character typed.
     ASSERT_TRUE(pane.wait_for_text("Text:")) << pane.text();
@@ -169,6 +172,31 @@ TEST(TerminalInTmux, PromptsBackspaceClearBreakAndModesRestored) {
     std::string before = dir.read("stty-before");
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(dir.read("stty-after"), before);
+    EXPECT_FALSE(dir.exists("OPNS.CTR"));
+}
+
+TEST(TerminalInTmux, ClosedTerminalEndsTheProgramWithoutWritingAFile) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
+    // The shell outlives the terminal to note how the program ended.
+    const std::string command =
+        "trap '' HUP; " + shell_quoted(probe) + "; echo \"status $?\" > ended";
+    {
+        TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+        ASSERT_TRUE(pane.ok()) << "tmux did not start";
+        ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+        pane.type("save");
+        pane.keys({"Enter"});
+        ASSERT_TRUE(pane.wait_for_text("Module request:")) << pane.text();
+        pane.type("2");  // typed, but the terminal goes before Return
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!dir.exists("ended") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(dir.read("ended"), "status 2\n");
     EXPECT_FALSE(dir.exists("OPNS.CTR"));
 }
 

@@ -12,7 +12,7 @@
 namespace voldrin::test {
 
 class InTempDir {
-public:
+  public:
     InTempDir() {
         char buf[PATH_MAX];
         if (::getcwd(buf, sizeof buf)) previous_ = buf;
@@ -27,7 +27,7 @@ public:
 
     const TempDir& dir() const { return dir_; }
 
-private:
+  private:
     TempDir dir_;
     std::string previous_;
 };

@@ -51,11 +51,13 @@ std::string prepare_fake_lp(const TempDir& dir, FakeLp lp) {
         case FakeLp::records:
             write_file(script_path,
                        "#!/bin/sh\n"
-                       "jobs='" + dir.file(kJobsDir) + "'\n"
-                       "mkdir -p \"$jobs\" || exit 1\n"
-                       "n=1\n"
-                       "while [ -e \"$jobs/job-$n\" ]; do n=$((n + 1)); done\n"
-                       "cat > \"$jobs/job-$n\"\n",
+                       "jobs='" +
+                           dir.file(kJobsDir) +
+                           "'\n"
+                           "mkdir -p \"$jobs\" || exit 1\n"
+                           "n=1\n"
+                           "while [ -e \"$jobs/job-$n\" ]; do n=$((n + 1)); done\n"
+                           "cat > \"$jobs/job-$n\"\n",
                        0755);
             return bin + ":" + original_path;
         case FakeLp::fails:
@@ -159,7 +161,8 @@ RunResult run_in(const TempDir& dir, const std::string& program, const RunOption
         ::close(in_fd);
         in_fd = -1;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     while (out_fd >= 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
@@ -180,7 +183,8 @@ RunResult run_in(const TempDir& dir, const std::string& program, const RunOption
             fail("poll");
         }
         if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t n = ::write(in_fd, options.input.data() + written, options.input.size() - written);
+            ssize_t n =
+                ::write(in_fd, options.input.data() + written, options.input.size() - written);
             if (n > 0) written += static_cast<size_t>(n);
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size()) {
                 ::close(in_fd);
@@ -221,8 +225,10 @@ RunResult run_in(const TempDir& dir, const std::string& program, const RunOption
         if (::waitpid(pid, &status, 0) == pid) break;
         if (errno != EINTR) fail("waitpid");
     }
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        result.exit_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exit_status = 128 + WTERMSIG(status);
     return result;
 }
 
@@ -230,7 +236,8 @@ std::vector<std::string> lp_jobs(const TempDir& dir) {
     std::vector<std::string> jobs;
     for (int n = 1;; ++n) {
         bool found = false;
-        std::string job = read_fd_file(dir.file(std::string(kJobsDir) + "/job-" + std::to_string(n)), found);
+        std::string job =
+            read_fd_file(dir.file(std::string(kJobsDir) + "/job-" + std::to_string(n)), found);
         if (!found) break;
         jobs.push_back(job);
     }
