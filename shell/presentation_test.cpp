@@ -235,6 +235,26 @@ TEST(Tour, ZAtThePrinterInstructionsGoesToTheMainMenu) {
     EXPECT_TRUE(flow.shell.stopped);
 }
 
+// From the presentation offer to the start of the module, Return at every
+// prompt.
+TEST(Tour, FirstHalfWalksToTheModule) {
+    InTempDirectory dir;
+    std::vector<std::string> answers = {"1", "", "1"};
+    answers.resize(20, "");
+    Flow flow(answers);
+    EXPECT_EQ(flow.run(), Next::start_module);
+    EXPECT_TRUE(prompts_in_order(
+        flow.console.prompts(),
+        {kStopContinue, "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ",
+         "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ",
+         "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. "}));
+    ControlRecord written = stored_record();
+    EXPECT_EQ(written.presentation_flag, 1);
+    EXPECT_EQ(written.presentation_step, 10);
+    EXPECT_EQ(written.program_mode, kDemonstrationMode);
+    expect_screens_fit(flow);
+}
+
 // From the module's hand-back (step 10) to the end of the tour, Return at
 // every prompt.
 TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {

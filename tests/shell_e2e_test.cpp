@@ -120,6 +120,48 @@ TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMe
     EXPECT_TRUE(ends_with(again.output, kThankYou + "\n"));
 }
 
+TEST(ShellEndToEnd, TypicalRunThroughTheModuleAndOut) {
+    TempDir dir;
+    // REGULAR, module, save and leave, exit.
+    RunResult r = run_shell(dir, {"", "2", "5", "5"});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    size_t loading = r.output.find(kLoadingLine);
+    size_t module_screen = r.output.find("CAPITAL NEEDS PLANNING MODULE", loading);
+    size_t saving = r.output.find("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN", module_screen);
+    size_t menu_again = r.output.find("MAIN MENU OF OPTIONS:", saving);
+    ASSERT_NE(loading, std::string::npos) << r.output;
+    ASSERT_NE(module_screen, std::string::npos) << r.output;
+    ASSERT_NE(saving, std::string::npos) << r.output;
+    ASSERT_NE(menu_again, std::string::npos) << r.output;
+    EXPECT_TRUE(ends_with(r.output, kThankYou + "\n")) << r.output;
+    ControlRecord c = control_of(dir);
+    EXPECT_EQ(c.status_code, 0);
+    EXPECT_EQ(c.handover_code, 0);
+    EXPECT_EQ(c.presentation_flag, 0);
+    EXPECT_EQ(c.module_request, 2);
+    for (const char* name : {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"})
+        EXPECT_TRUE(dir.exists(name)) << name;
+}
+
+TEST(ShellEndToEnd, DemonstrationWithoutThePresentation) {
+    TempDir dir;
+    // DEMONSTRATION, no presentation, module (explanation screen), leave
+    // without saving, exit.
+    RunResult r = run_shell(dir, {"1", "", "", "", "2", "", "3", "5"});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_FALSE(contains(r.output, ">>>>>"));
+    EXPECT_TRUE(contains(r.output,
+                         "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic\n"
+                         "                            Presentation, you must exit and Restart the Program)\n"));
+    size_t explanation = r.output.find("In the sample case, the current situation shows a capital shortage of $228,409.");
+    size_t module_screen = r.output.find("CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE", explanation);
+    ASSERT_NE(explanation, std::string::npos) << r.output;
+    ASSERT_NE(module_screen, std::string::npos) << r.output;
+    EXPECT_TRUE(contains(r.output.substr(module_screen), "$  228,409"));
+    EXPECT_TRUE(ends_with(r.output, kThankYou + "\n"));
+    EXPECT_EQ(control_of(dir).program_mode, kDemonstrationMode);
+}
+
 TEST(ShellEndToEnd, EndOfInputAtAPromptEndsTheShell) {
     TempDir dir;
     RunResult r = run_shell(dir, {""});

@@ -1,0 +1,228 @@
+// The automatic presentation end to end: the built shell and module run with
+// a piped script, the tour crossing from one program to the other and back.
+#include <gtest/gtest.h>
+
+#include "common/control_record.h"
+#include "support/process.h"
+
+namespace voldrin::test {
+namespace {
+
+const std::string kShell = VOLDRIN_BIN;
+
+const std::string kStopContinue = ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
+const std::string kDemoExit =
+    "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic\n"
+    "                            Presentation, you must exit and Restart the Program)\n";
+const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
+const std::string kThankYou = " You may turn off your system. Thank You.\n";
+
+// The answers of the whole tour, stage by stage, all Return.
+struct Stage {
+    const char* name;
+    int returns;
+};
+const Stage kTourStages[] = {
+    {"start-up: DEMONSTRATION, instructions, presentation offer, menu explanation", 0},
+    {"main menu, option 1", 1},
+    {"narrative: two pages and the three shareware screens", 5},
+    {"main menu, option 2", 1},
+    {"module explanation screen", 1},
+    {"module screen", 1},
+    {"main menu, option 3", 1},
+    {"utilities explanation", 1},
+    {"utilities, option 2", 1},
+    {"total analysis description", 3},
+    {"utilities, option 3", 1},
+    {"printer instructions", 1},
+    {"utilities, option 4", 1},
+    {"help summaries", 2},
+    {"utilities, option 5", 1},
+    {"license agreement", 1},
+    {"utilities, back to the main menu", 1},
+    {"main menu, option 4", 1},
+    {"customer service pages and order prompt", 3},
+    {"closing prompt", 1},
+};
+
+// The tour's answers up to (not including) the given stage.
+std::vector<std::string> tour_until(const std::string& stage) {
+    std::vector<std::string> answers = {"1", "", "1", ""};
+    for (const Stage& s : kTourStages) {
+        if (s.name == stage) break;
+        for (int i = 0; i < s.returns; ++i) answers.push_back("");
+    }
+    return answers;
+}
+
+RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers) {
+    RunOptions options;
+    options.input = script(answers);
+    return run_in(dir, kShell, options);
+}
+
+ControlRecord control_of(const TempDir& dir) { return decode_control_record(dir.read(kControlFileName)); }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Finds each part after the one before; reports the first one missing.
+void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << text.substr(at);
+        at = found + part.size();
+    }
+}
+
+// The text after the last screen clear.
+std::string last_screen(const std::string& output) {
+    size_t clear = output.rfind('\f');
+    return clear == std::string::npos ? output : output.substr(clear + 1);
+}
+
+TEST(PresentationEndToEnd, ReturnAtEveryPromptWalksTheWholeTour) {
+    TempDir dir;
+    std::vector<std::string> answers = tour_until("");
+    answers.push_back("5");
+    RunResult r = run_shell(dir, answers);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    expect_in_order(
+        r.output,
+        {"Just Press Return for MAIN MENU OF OPTIONS:..... 1\n", kStopContinue,
+         "             >>>>> 1 = Program Narrative Presentation.",
+         "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ",
+         ">>>>> Press Return to Continue:.....  ",  // the shareware notice
+         "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE",
+         "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ",
+         "     For the Automatic Presentation we will only view the module screen for",
+         "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ",
+         "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------",
+         "CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE",
+         "$  228,409",
+         ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ",
+         "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----",
+         "             >>>>> 3 = Main Utilities Options Menu.",
+         "Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ",
+         "  OPTION 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM:", kStopContinue,
+         " >>>>> 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM",
+         "Press Return for UTILITIES OPTION #2 (or Type z and Press Return to STOP):... ",
+         "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS",
+         ">>>>> Press Return to Continue:.....  ",
+         " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING",
+         "Press Return for UTILITIES OPTION #3 (or Type z and Press Return to STOP):... ",
+         "     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.",
+         ">>>>> Type 1 and Press Return to CHANGE PRINTER SET-UP or\n"
+         "                       Just Press Return for UTILITIES MENU (z to STOP):..... ",
+         " >>>>> 4. GENERAL HELP/TRAINING MENU",
+         "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... ",
+         "Utilities Option 4 - GENERAL HELP/TRAINING MENU",
+         "CAPITAL NEEDS PLANNER MODULE HELP/TRAINING MENU",
+         " >>>>> 5. LICENSE AGREEMENT",
+         "Press Return for UTILITIES OPTION #5 (or Type z and Press Return to STOP):... ",
+         ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ",
+         ">>>>> Press Return for the MAIN MENU (or Type z and Press Return to STOP):.. ",
+         "             >>>>> 4 = Customer Service and Order Information/Form.",
+         "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ",
+         "   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION",
+         ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ",
+         ">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,\n"
+         "                you may proceed at your choice - Press Return for Main Menu:.. ",
+         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n", kDemoExit, kMainMenuPrompt + "5\n",
+         kThankYou});
+    // The ordinary menu at the end carries no mark.
+    size_t closing = r.output.find("This ENDS the AUTOMATIC PRESENTATION");
+    ASSERT_NE(closing, std::string::npos);
+    size_t menu = r.output.find("MAIN MENU OF OPTIONS:", closing);
+    size_t exit_screen = r.output.find(kThankYou, menu);
+    EXPECT_FALSE(contains(r.output.substr(menu, exit_screen - menu), ">>>>>"));
+    EXPECT_TRUE(lp_jobs(dir).empty());
+}
+
+TEST(PresentationEndToEnd, TourEndsWithFlagAndStepZeroInTheControlFile) {
+    TempDir dir;
+    RunResult r = run_shell(dir, tour_until(""));
+    // The script ends at the ordinary menu after the tour.
+    EXPECT_EQ(r.exit_status, 2) << r.output;
+    std::string menu = last_screen(r.output);
+    EXPECT_TRUE(contains(menu, kDemoExit)) << menu;
+    EXPECT_FALSE(contains(menu, ">>>>>"));
+    ControlRecord c = control_of(dir);
+    EXPECT_EQ(c.presentation_flag, 0);
+    EXPECT_EQ(c.presentation_step, 0);
+    EXPECT_EQ(c.program_mode, kDemonstrationMode);
+}
+
+// z or Z at a prompt of each kind ends the tour: the ordinary menu follows
+// (at once, or, where the prompt leads on by itself, after the next screen).
+TEST(PresentationEndToEnd, ZStopsTheTourAtAPromptOfEachKind) {
+    struct Case {
+        std::string stage;   // the stage whose first prompt gets the z
+        std::string answer;
+        std::vector<std::string> after;  // answers that lead on to the main menu
+    };
+    for (const Case& c : {Case{"main menu, option 1", "z", {}},
+                          Case{"main menu, option 3", "Z", {}},
+                          Case{"utilities explanation", "z", {""}},  // continue prompt, then the menu
+                          Case{"utilities, option 2", "Z", {}},
+                          Case{"printer instructions", "z", {}},
+                          Case{"main menu, option 4", "z", {}}}) {
+        SCOPED_TRACE(c.stage);
+        TempDir dir;
+        std::vector<std::string> answers = tour_until(c.stage);
+        answers.push_back(c.answer);
+        answers.insert(answers.end(), c.after.begin(), c.after.end());
+        RunResult r = run_shell(dir, answers);
+        EXPECT_EQ(r.exit_status, 2) << r.output;
+        std::string menu = last_screen(r.output);
+        EXPECT_TRUE(contains(menu, "MAIN MENU OF OPTIONS:")) << menu;
+        EXPECT_TRUE(contains(menu, kDemoExit)) << menu;
+        EXPECT_FALSE(contains(menu, ">>>>>")) << menu;
+        EXPECT_TRUE(contains(menu, kMainMenuPrompt));
+        ControlRecord control = control_of(dir);
+        EXPECT_EQ(control.presentation_flag, 0);
+        EXPECT_EQ(control.presentation_step, 0);
+    }
+}
+
+TEST(PresentationEndToEnd, OtherTextDoesNotStopTheTour) {
+    TempDir dir;
+    std::vector<std::string> answers = tour_until("main menu, option 1");
+    // The narrative's two pages take text (other text goes on), its three
+    // shareware screens a number.
+    answers.insert(answers.end(), {"zz", "x", "Zz", "", "", ""});
+    RunResult r = run_shell(dir, answers);
+    std::string menu = last_screen(r.output);
+    EXPECT_TRUE(contains(menu, "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE")) << menu;
+    EXPECT_TRUE(contains(menu, "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... "));
+}
+
+TEST(PresentationEndToEnd, ZAtTheModuleExplanationStartsTheModuleInOrdinaryDemonstration) {
+    TempDir dir;
+    std::vector<std::string> answers = tour_until("module explanation screen");
+    answers.push_back("z");
+    answers.push_back("3");  // the module's ordinary options menu: leave without saving
+    answers.push_back("5");
+    RunResult r = run_shell(dir, answers);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    size_t module_screen = r.output.find("CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE");
+    ASSERT_NE(module_screen, std::string::npos) << r.output;
+    std::string after = r.output.substr(module_screen);
+    EXPECT_FALSE(contains(after, "continue with AUTOMATIC PRESENTATION"));
+    EXPECT_FALSE(contains(after, ">>>>>"));
+    expect_in_order(after, {"TYPE OPTION # DESIRED & PRESS RETURN", "MAIN MENU OF OPTIONS:", kDemoExit, kThankYou});
+}
+
+TEST(PresentationEndToEnd, PrinterSetUpSwitchesDuringTheTour) {
+    TempDir dir;
+    std::vector<std::string> answers = tour_until("printer instructions");
+    answers.insert(answers.end(), {"1", "1", "1", ""});
+    RunResult r = run_shell(dir, answers);
+    std::string printer = r.output.substr(r.output.find("Utilities Option 3 - Special Instructions for Printing"));
+    expect_in_order(printer, {"set-up for REGULAR PRINTERS", "set-up for LASER PRINTERS",
+                              "set-up for REGULAR PRINTERS", "set-up for LASER PRINTERS",
+                              "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... "});
+}
+
+}  // namespace
+}  // namespace voldrin::test
