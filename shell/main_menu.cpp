@@ -60,8 +60,8 @@ bool introduction(Console& console) {
     console.line(" ");
     console.line(divider());
     console.line("Type 1 & Press Return for DEMONSTRATION Program or");
-    float answer =
-        console.ask_number("                                 Just Press Return for REGULAR Program:....  ");
+    float answer = console.ask_number(
+        "                                 Just Press Return for REGULAR Program:....  ");
     return answer == 1;
 }
 
@@ -72,7 +72,8 @@ void suggested_instructions(const Shell& shell, Console& console) {
     console.line("------------------------------------------");
     console.line();
     console.line("     This program has two main modes, DEMONSTRATION and REGULAR. Review the");
-    console.line("DEMONSTRATION mode first: it works on a sample case and needs none of your data.");
+    console.line(
+        "DEMONSTRATION mode first: it works on a sample case and needs none of your data.");
     console.line();
     console.line("  1. On the next screen choose the AUTOMATIC PRESENTATION, then press Return");
     console.line("     after each screen until the presentation ends.");
@@ -91,7 +92,8 @@ void suggested_instructions(const Shell& shell, Console& console) {
 void presentation_offer(Shell& shell, Console& console) {
     console.clear();
     console.line(divider());
-    console.line("KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN");
+    console.line(
+        "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN");
     console.line(divider());
     console.line();
     console.line(std::string(28, ' ') + kMakerName);
@@ -121,7 +123,8 @@ void presentation_offer(Shell& shell, Console& console) {
 void main_menu_explanation(Shell& shell, Console& console) {
     console.clear();
     title_block(shell, console);
-    console.line("(In the Demonstration Mode, Each Menu will be preceded by an explanation screen)");
+    console.line(
+        "(In the Demonstration Mode, Each Menu will be preceded by an explanation screen)");
     console.line();
     console.line("The MAIN MENU OF OPTIONS allows for the selection of any of five options:");
     console.line();
@@ -137,7 +140,8 @@ void main_menu_explanation(Shell& shell, Console& console) {
     console.line("   OPTION 4 = Customer Service and Order Information/Form: Shows where to call");
     console.line("              for help, price information and to print the Registration Form.");
     console.line();
-    console.line("   OPTION 5 = Exit KOVAR Demonstration Program: Will exit the program and return");
+    console.line(
+        "   OPTION 5 = Exit KOVAR Demonstration Program: Will exit the program and return");
     console.line("              your computer system to DOS.");
     console.line();
     console.line(divider());
@@ -151,8 +155,9 @@ void main_menu_options(Shell& shell, Console& console) {
                      ? "             >>>>> 1 = Program Narrative Presentation."
                      : "                   1 = Program Narrative Presentation.");
     console.line();
-    console.line(c.presentation_step == 1 ? "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"
-                                          : "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE");
+    console.line(c.presentation_step == 1
+                     ? "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"
+                     : "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE");
     console.line();
     if (c.presentation_step == 10) {
         // Back from the module's part of the tour: the tour goes on.
@@ -169,8 +174,10 @@ void main_menu_options(Shell& shell, Console& console) {
     if (!shell.demonstration()) {
         console.line("                   5 = Exit KOVAR Program.");
     } else if (c.presentation_flag == 0) {
-        console.line("                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic");
-        console.line("                            Presentation, you must exit and Restart the Program)");
+        console.line(
+            "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic");
+        console.line(
+            "                            Presentation, you must exit and Restart the Program)");
     } else {
         console.line("                   5 = Exit KOVAR Demonstration Program.");
     }
@@ -240,7 +247,8 @@ Next main_menu(Shell& shell, Console& console) {
     console.line(divider());
 
     if (!shell.demonstration() || !shell.presentation_running()) {
-        shell.main_menu_choice = console.ask_number("Type Number of Option Desired, Then Press Return:  ");
+        shell.main_menu_choice =
+            console.ask_number("Type Number of Option Desired, Then Press Return:  ");
     } else {
         shell.main_menu_choice = tour_prompt(shell, console, TourMenu::main_menu);
     }
@@ -262,7 +270,8 @@ Next start_planning_module(Shell& shell, Console& console) {
     console.line("investment to hold in excess of that risk. This module measures the risk so");
     console.line("that the insurance carried can be matched to it. Questions about particular");
     console.line("policies and coverage belong with an experienced insurance representative.");
-    console.line("     The module works on the questionnaire figures and shows the result at once.");
+    console.line(
+        "     The module works on the questionnaire figures and shows the result at once.");
     console.line("     The sample case below uses figures made up for this demonstration.");
     console.line("In the sample case, the current situation shows a capital shortage of $228,409.");
     console.line("For the Proposed situation, we increased personal life insurance $150,000 and");
@@ -273,8 +282,10 @@ Next start_planning_module(Shell& shell, Console& console) {
     console.line();
     if (shell.presentation_running()) {
         console.line("     For the Automatic Presentation we will only view the module screen for");
-        console.line("Current and Proposed Situation. You should review all the attributes and print");
-        console.line("the Questionnaire and Illustration from the Regular or Non-Automatic Demo Mode.");
+        console.line(
+            "Current and Proposed Situation. You should review all the attributes and print");
+        console.line(
+            "the Questionnaire and Illustration from the Regular or Non-Automatic Demo Mode.");
     } else {
         console.line("     In this demonstration you may review every feature of the module and");
         console.line("print the Questionnaire and Illustration with the sample figures. Your own");
@@ -284,8 +295,8 @@ Next start_planning_module(Shell& shell, Console& console) {
     console.line(divider());
 
     if (shell.presentation_running()) {
-        shell.stop_answer =
-            console.ask_text("Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ");
+        shell.stop_answer = console.ask_text(
+            "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ");
         if (!presentation_stop_check(shell)) {
             // The module shows its part of the tour and hands back at step 10.
             shell.control.presentation_step = 10;
@@ -314,15 +325,23 @@ Next exit_screen(Shell& shell, Console& console) {
 
 Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
     switch (where) {
-        case Next::start_up: return start_up(shell, console);
-        case Next::main_menu: return main_menu(shell, console);
-        case Next::utilities: return utilities(shell, console);
-        case Next::utilities_menu: return utilities_menu(shell, console);
-        case Next::narrative: return narrative(shell, console);
-        case Next::customer_service: return customer_service(shell, console, printer);
-        case Next::general_help: return general_help(shell, console);
+        case Next::start_up:
+            return start_up(shell, console);
+        case Next::main_menu:
+            return main_menu(shell, console);
+        case Next::utilities:
+            return utilities(shell, console);
+        case Next::utilities_menu:
+            return utilities_menu(shell, console);
+        case Next::narrative:
+            return narrative(shell, console);
+        case Next::customer_service:
+            return customer_service(shell, console, printer);
+        case Next::general_help:
+            return general_help(shell, console);
         case Next::start_module:
-        case Next::exit_program: break;
+        case Next::exit_program:
+            break;
     }
     return where;
 }

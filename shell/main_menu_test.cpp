@@ -15,7 +15,9 @@ const std::string kDemoExitLine1 =
 const std::string kDemoExitLine2 =
     "                            Presentation, you must exit and Restart the Program)";
 
-void store(const ControlRecord& record) { write_control_record(record); }
+void store(const ControlRecord& record) {
+    write_control_record(record);
+}
 
 TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
     InTempDirectory dir;
@@ -36,9 +38,12 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
         EXPECT_EQ(intro[row].front(), '*');
         EXPECT_EQ(intro[row].back(), '*');
     }
-    EXPECT_EQ(intro[10], "*                                                                             *");
-    EXPECT_EQ(intro[11], "*               CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER              *");
-    EXPECT_EQ(intro[12], "*                                 Version 3.0                                 *");
+    EXPECT_EQ(intro[10],
+              "*                                                                             *");
+    EXPECT_EQ(intro[11],
+              "*               CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER              *");
+    EXPECT_EQ(intro[12],
+              "*                                 Version 3.0                                 *");
     EXPECT_EQ(intro[15], divider());
     for (int row = 16; row <= 18; ++row) EXPECT_EQ(intro[row].front(), ' ');
     EXPECT_EQ(intro[19], "");  // the " " line, its blank cut by the screen
@@ -116,7 +121,8 @@ TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
         store(left);
         Flow flow({""});
         EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
-        EXPECT_TRUE(contains(flow.console.transcript(), "Just Press Return for REGULAR Program:....  "));
+        EXPECT_TRUE(
+            contains(flow.console.transcript(), "Just Press Return for REGULAR Program:....  "));
         EXPECT_EQ(flow.shell.control.handover_code, 0) << code;
     }
 }
@@ -149,19 +155,24 @@ TEST(ShellStartUp, DemonstrationIntroductionScreensInOrder) {
     EXPECT_EQ(instructions[4], "------------------------------------------");
 
     std::vector<std::string> offer = lines_of(screens[3]);
-    EXPECT_EQ(offer[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN");
+    EXPECT_EQ(offer[1],
+              "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN");
     EXPECT_EQ(offer[7], "                                 *   KOVAR   *");
     EXPECT_EQ(offer[10], "          CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER Version 3.0");
-    EXPECT_EQ(offer[14], "  For This DEMONSTRATION you have the Option for an AUTOMATIC PRESENTATION or");
+    EXPECT_EQ(offer[14],
+              "  For This DEMONSTRATION you have the Option for an AUTOMATIC PRESENTATION or");
     EXPECT_EQ(offer[21], "Type 1 and Press Return for AUTOMATIC PRESENTATION or");
 
     std::vector<std::string> explanation = lines_of(screens[4]);
-    EXPECT_EQ(explanation[3], "(In the Demonstration Mode, Each Menu will be preceded by an explanation screen)");
-    EXPECT_EQ(explanation[19], "   OPTION 5 = Exit KOVAR Demonstration Program: Will exit the program and return");
+    EXPECT_EQ(explanation[3],
+              "(In the Demonstration Mode, Each Menu will be preceded by an explanation screen)");
+    EXPECT_EQ(explanation[19],
+              "   OPTION 5 = Exit KOVAR Demonstration Program: Will exit the program and return");
 
     std::vector<std::string> prompts = flow.console.prompts();
     EXPECT_EQ(prompts[1], "Press Return to Continue: ");
-    EXPECT_EQ(prompts[2], "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
+    EXPECT_EQ(prompts[2],
+              "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
     EXPECT_EQ(prompts[3], "Press Return to Continue:.....  ");
     expect_screens_fit(flow);
 }
@@ -173,9 +184,11 @@ TEST(ShellStartUp, PresentationOfferAnswers) {
         flow.step(Next::start_up);
         EXPECT_EQ(flow.shell.control.presentation_flag, answer == "1" ? 1 : 0) << answer;
         EXPECT_EQ(flow.shell.control.presentation_step, 0);
-        EXPECT_EQ(flow.console.prompts().back(),
-                  answer == "1" ? ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  "
-                                : "Press Return to Continue:.....  ");
+        EXPECT_EQ(
+            flow.console.prompts().back(),
+            answer == "1"
+                ? ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  "
+                : "Press Return to Continue:.....  ");
     }
 }
 
@@ -198,21 +211,24 @@ TEST(MainMenu, OptionLinesForEveryState) {
         int exit_lines;
     };
     const std::string demo = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE";
-    const std::string tour = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
+    const std::string tour =
+        "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
     const std::string regular = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
-    for (const Case& c : {Case{kRegularMode, 0, 0, 0, regular, 1}, Case{kDemonstrationMode, 0, 0, 0, demo, 2},
-                          Case{kDemonstrationMode, 1, 0, 1, tour, 1}, Case{kDemonstrationMode, 1, 1, 2, tour, 1},
-                          Case{kDemonstrationMode, 1, 10, 3, tour, 1}, Case{kDemonstrationMode, 1, 20, 4, tour, 1},
-                          Case{kDemonstrationMode, 1, 21, 0, tour, 1}}) {
+    for (const Case& c :
+         {Case{kRegularMode, 0, 0, 0, regular, 1}, Case{kDemonstrationMode, 0, 0, 0, demo, 2},
+          Case{kDemonstrationMode, 1, 0, 1, tour, 1}, Case{kDemonstrationMode, 1, 1, 2, tour, 1},
+          Case{kDemonstrationMode, 1, 10, 3, tour, 1}, Case{kDemonstrationMode, 1, 20, 4, tour, 1},
+          Case{kDemonstrationMode, 1, 21, 0, tour, 1}}) {
         std::vector<std::string> lines = menu_lines(c.mode, c.flag, c.step);
         EXPECT_EQ(lines[1], c.title);
         EXPECT_EQ(lines[3], "MAIN MENU OF OPTIONS:");
-        const char* names[] = {"1 = Program Narrative Presentation.", "2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE",
-                               "3 = Main Utilities Options Menu.",
-                               "4 = Customer Service and Order Information/Form."};
+        const char* names[] = {
+            "1 = Program Narrative Presentation.", "2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE",
+            "3 = Main Utilities Options Menu.", "4 = Customer Service and Order Information/Form."};
         for (int option = 1; option <= 4; ++option) {
-            std::string expected = (option == c.marked ? "             >>>>> " : "                   ") +
-                                   std::string(names[option - 1]);
+            std::string expected =
+                (option == c.marked ? "             >>>>> " : "                   ") +
+                std::string(names[option - 1]);
             EXPECT_EQ(lines[static_cast<size_t>(4 + 2 * option)], expected) << c.step;
         }
         if (c.mode == kRegularMode) {
@@ -255,11 +271,12 @@ TEST(MainMenu, ChoiceIsDispatchedAsANumber) {
         std::string answer;
         Next next;
     };
-    for (const Case& c : {Case{"0", Next::main_menu}, Case{"6", Next::main_menu}, Case{"-1", Next::main_menu},
-                          Case{"", Next::main_menu}, Case{"0.5", Next::main_menu}, Case{"5.5", Next::main_menu},
-                          Case{"1", Next::narrative}, Case{"2.5", Next::utilities}, Case{"3", Next::utilities},
-                          Case{"4", Next::customer_service}, Case{"2", Next::start_module},
-                          Case{"5", Next::exit_program}, Case{"1E0", Next::narrative}}) {
+    for (const Case& c :
+         {Case{"0", Next::main_menu}, Case{"6", Next::main_menu}, Case{"-1", Next::main_menu},
+          Case{"", Next::main_menu}, Case{"0.5", Next::main_menu}, Case{"5.5", Next::main_menu},
+          Case{"1", Next::narrative}, Case{"2.5", Next::utilities}, Case{"3", Next::utilities},
+          Case{"4", Next::customer_service}, Case{"2", Next::start_module},
+          Case{"5", Next::exit_program}, Case{"1E0", Next::narrative}}) {
         InTempDirectory dir;
         Flow flow({c.answer});
         flow.shell.control.program_mode = kRegularMode;
@@ -288,8 +305,9 @@ TEST(StartingTheModule, RegularModeWritesTheExampleRecordAndShowsTheLoadingLine)
                                      0x00, 0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x01, 0x00};
     EXPECT_EQ(read_file(kControlFileName), std::string(std::begin(example), std::end(example)));
     EXPECT_EQ(lines_of(flow.last_screen()),
-              (std::vector<std::string>{"", "", "",
-                                        "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------"}));
+              (std::vector<std::string>{
+                  "", "", "",
+                  "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------"}));
 }
 
 TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo) {
@@ -307,15 +325,17 @@ TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo
 
     std::vector<std::string> explanation = lines_of(screens[6]);
     EXPECT_EQ(explanation[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE");
-    EXPECT_TRUE(contains(screens[6],
-                         "In the sample case, the current situation shows a capital shortage of $228,409.\n"
-                         "For the Proposed situation, we increased personal life insurance $150,000 and\n"
-                         "converted $12,000 insurance cash value to an annuity. We decreased the funding\n"
-                         "for education and increased the emergency fund as death expense items. These\n"
-                         "actions and the reduction of the marginal tax bracket allows for the goal to\n"
-                         "be reached.\n"));
+    EXPECT_TRUE(
+        contains(screens[6],
+                 "In the sample case, the current situation shows a capital shortage of $228,409.\n"
+                 "For the Proposed situation, we increased personal life insurance $150,000 and\n"
+                 "converted $12,000 insurance cash value to an annuity. We decreased the funding\n"
+                 "for education and increased the emergency fund as death expense items. These\n"
+                 "actions and the reduction of the marginal tax bracket allows for the goal to\n"
+                 "be reached.\n"));
     EXPECT_FALSE(contains(screens[6], "For the Automatic Presentation"));
-    EXPECT_EQ(flow.console.prompts().back(), "Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");
+    EXPECT_EQ(flow.console.prompts().back(),
+              "Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");
     EXPECT_TRUE(contains(flow.last_screen(), "LOADING CAPITAL NEEDS PLANNING MODULE"));
 
     ControlRecord written = stored_record();

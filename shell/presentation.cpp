@@ -12,10 +12,10 @@ constexpr float kStepSetElsewhere = -1;
 
 struct TourStop {
     TourMenu menu;
-    float step;         // the step at the prompt
+    float step;  // the step at the prompt
     const char* prompt;
-    float new_step;     // kStepSetElsewhere: the screen opened sets it
-    float choice;       // the option the tour opens
+    float new_step;  // kStepSetElsewhere: the screen opened sets it
+    float choice;    // the option the tour opens
 };
 
 // The tour, in order. Step 21 is the closing prompt, handled on its own.
@@ -61,7 +61,8 @@ float tour_prompt(Shell& shell, Console& console, TourMenu menu) {
 
     if (menu == TourMenu::main_menu && step == kClosingStep) {
         console.line(">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,");
-        console.ask_text("                you may proceed at your choice - Press Return for Main Menu:.. ");
+        console.ask_text(
+            "                you may proceed at your choice - Press Return for Main Menu:.. ");
         // Whatever was typed, the closing prompt ends the tour.
         shell.stop_answer = "Z";
         presentation_stop_check(shell);

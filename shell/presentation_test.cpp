@@ -7,7 +7,8 @@
 namespace voldrin::shell::test {
 namespace {
 
-const std::string kStopContinue = ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
+const std::string kStopContinue =
+    ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
 const std::string kPrinterTourPrompt =
     "                       Just Press Return for UTILITIES MENU (z to STOP):..... ";
 const std::string kLicenseTourPrompt =
@@ -26,7 +27,8 @@ Flow touring(std::vector<std::string> answers, float step) {
     return flow;
 }
 
-bool prompts_in_order(const std::vector<std::string>& prompts, const std::vector<std::string>& expected) {
+bool prompts_in_order(const std::vector<std::string>& prompts,
+                      const std::vector<std::string>& expected) {
     size_t at = 0;
     for (const std::string& p : prompts)
         if (at < expected.size() && p == expected[at]) ++at;
@@ -43,16 +45,36 @@ TEST(TourPrompt, EachStepAsksForItsOptionAndMovesOn) {
     };
     const TourMenu main = TourMenu::main_menu, util = TourMenu::utilities_menu;
     for (const Case& c : {
-             Case{main, 0, "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", 1, 0},
-             Case{main, -3, "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", 1, -3},
-             Case{main, 1, "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ", 2, 2},
-             Case{main, 10, "Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ", 3, 12},
-             Case{util, 12, "Press Return for UTILITIES OPTION #2 (or Type z and Press Return to STOP):... ", 2, 13},
-             Case{util, 13, "Press Return for UTILITIES OPTION #3 (or Type z and Press Return to STOP):... ", 3, 14},
-             Case{util, 14, "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... ", 4, 15},
-             Case{util, 15, "Press Return for UTILITIES OPTION #5 (or Type z and Press Return to STOP):... ", 5, 16},
-             Case{util, 16, ">>>>> Press Return for the MAIN MENU (or Type z and Press Return to STOP):.. ", 0, 20},
-             Case{main, 20, "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ", 4, 21},
+             Case{main, 0,
+                  "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", 1,
+                  0},
+             Case{main, -3,
+                  "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", 1,
+                  -3},
+             Case{main, 1,
+                  "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ", 2,
+                  2},
+             Case{main, 10,
+                  "Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ", 3,
+                  12},
+             Case{util, 12,
+                  "Press Return for UTILITIES OPTION #2 (or Type z and Press Return to STOP):... ",
+                  2, 13},
+             Case{util, 13,
+                  "Press Return for UTILITIES OPTION #3 (or Type z and Press Return to STOP):... ",
+                  3, 14},
+             Case{util, 14,
+                  "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... ",
+                  4, 15},
+             Case{util, 15,
+                  "Press Return for UTILITIES OPTION #5 (or Type z and Press Return to STOP):... ",
+                  5, 16},
+             Case{util, 16,
+                  ">>>>> Press Return for the MAIN MENU (or Type z and Press Return to STOP):.. ",
+                  0, 20},
+             Case{main, 20,
+                  "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ", 4,
+                  21},
          }) {
         for (std::string answer : {"", "zz", "x"}) {
             InTempDirectory dir;
@@ -72,7 +94,8 @@ TEST(TourPrompt, ZStopsTheTourAndIsWrittenAtOnce) {
         for (std::string answer : {"z", "Z", "  z  "}) {
             InTempDirectory dir;
             Flow flow = touring({answer}, step);
-            TourMenu menu = step >= 12 && step <= 16 ? TourMenu::utilities_menu : TourMenu::main_menu;
+            TourMenu menu =
+                step >= 12 && step <= 16 ? TourMenu::utilities_menu : TourMenu::main_menu;
             EXPECT_EQ(tour_prompt(flow.shell, flow.console, menu), 0);
             EXPECT_TRUE(flow.shell.stopped);
             ControlRecord written = stored_record();
@@ -106,9 +129,10 @@ TEST(TourPrompt, ClosingPromptEndsTheTourWhateverIsTyped) {
         InTempDirectory dir;
         Flow flow = touring({answer, "0"}, 21);
         flow.step(Next::main_menu);
-        EXPECT_TRUE(contains(flow.console.transcript(),
-                             ">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,\n" +
-                                 kClosingPrompt + answer + "\n"));
+        EXPECT_TRUE(
+            contains(flow.console.transcript(),
+                     ">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,\n" +
+                         kClosingPrompt + answer + "\n"));
         EXPECT_EQ(stored_record().presentation_flag, 0);
         EXPECT_EQ(stored_record().presentation_step, 0);
         // The menu comes back as ordinary demonstration.
@@ -123,7 +147,8 @@ TEST(TourPrompt, StopAtTheMainMenuShowsTheOrdinaryMenu) {
     InTempDirectory dir;
     Flow flow = touring({"Z", "0"}, 0);
     EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
-    EXPECT_TRUE(contains(flow.last_screen(), "             >>>>> 1 = Program Narrative Presentation."));
+    EXPECT_TRUE(
+        contains(flow.last_screen(), "             >>>>> 1 = Program Narrative Presentation."));
     EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
     EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
     EXPECT_TRUE(contains(flow.last_screen(), kDemoExitLine2));
@@ -136,7 +161,9 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
         flow.shell.utilities_explanation_shown = true;
         EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
         std::vector<std::string> menu = lines_of(flow.last_screen());
-        EXPECT_EQ(menu[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
+        EXPECT_EQ(
+            menu[1],
+            "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
         for (int option = 2; option <= 5; ++option) {
             const std::string& line = menu[static_cast<size_t>(2 * option + 2)];
             EXPECT_EQ(line.rfind(" >>>>> ", 0) == 0, option == step - 10) << line;
@@ -152,9 +179,12 @@ TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
     std::vector<std::string> screens = flow.screens();
     std::vector<std::string> explanation = lines_of(screens[2]);
     EXPECT_EQ(explanation.size(), 24u);
-    EXPECT_EQ(explanation[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
-    EXPECT_EQ(explanation[19], "     For the Automatic Presentation we will only view the module screen for");
-    EXPECT_EQ(explanation[21], "the Questionnaire and Illustration from the Regular or Non-Automatic Demo Mode.");
+    EXPECT_EQ(explanation[1],
+              "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
+    EXPECT_EQ(explanation[19],
+              "     For the Automatic Presentation we will only view the module screen for");
+    EXPECT_EQ(explanation[21],
+              "the Questionnaire and Illustration from the Regular or Non-Automatic Demo Mode.");
     EXPECT_EQ(flow.console.prompts()[1],
               "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ");
     ControlRecord written = stored_record();
@@ -197,10 +227,12 @@ TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt)
     Flow flow = touring({"", "z", "3"}, 10);
     EXPECT_EQ(flow.step(Next::main_menu), Next::utilities);
     EXPECT_EQ(flow.step(Next::utilities), Next::main_menu);
-    EXPECT_TRUE(contains(flow.last_screen(), "Utilities Option 3 - Special Instructions for Printing"));
+    EXPECT_TRUE(
+        contains(flow.last_screen(), "Utilities Option 3 - Special Instructions for Printing"));
     EXPECT_FALSE(contains(flow.last_screen(), "NOTE:"));
     std::vector<std::string> prompts = flow.console.prompts();
-    EXPECT_EQ(prompts.back(), "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
+    EXPECT_EQ(prompts.back(),
+              "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
     EXPECT_EQ(flow.console.answers_left(), 0u);
 }
 
@@ -215,7 +247,8 @@ TEST(Tour, PrinterInstructionsDuringTheTour) {
     std::vector<std::string> screens = flow.screens();
     std::vector<std::string> first = lines_of(screens[2]);
     EXPECT_EQ(first[6], "     This Program is now set-up for REGULAR PRINTERS");
-    EXPECT_EQ(first[16], "     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.");
+    EXPECT_EQ(first[16],
+              "     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.");
     EXPECT_EQ(first[18], ">>>>> Type 1 and Press Return to CHANGE PRINTER SET-UP or");
     EXPECT_TRUE(contains(screens[4], "     This Program is now set-up for LASER PRINTERS"));
     EXPECT_TRUE(contains(screens[6], "     This Program is now set-up for REGULAR PRINTERS"));
@@ -245,7 +278,8 @@ TEST(Tour, FirstHalfWalksToTheModule) {
     EXPECT_EQ(flow.run(), Next::start_module);
     EXPECT_TRUE(prompts_in_order(
         flow.console.prompts(),
-        {kStopContinue, "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ",
+        {kStopContinue,
+         "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ",
          "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ",
          "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. "}));
     ControlRecord written = stored_record();
@@ -273,14 +307,17 @@ TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
     EXPECT_TRUE(flow.input_ended);
     EXPECT_TRUE(prompts_in_order(
         flow.console.prompts(),
-        {"Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ", kStopContinue,
+        {"Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ",
+         kStopContinue,
          "Press Return for UTILITIES OPTION #2 (or Type z and Press Return to STOP):... ",
-         "Press Return for UTILITIES OPTION #3 (or Type z and Press Return to STOP):... ", kPrinterTourPrompt,
+         "Press Return for UTILITIES OPTION #3 (or Type z and Press Return to STOP):... ",
+         kPrinterTourPrompt,
          "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... ",
-         "Press Return for UTILITIES OPTION #5 (or Type z and Press Return to STOP):... ", kLicenseTourPrompt,
+         "Press Return for UTILITIES OPTION #5 (or Type z and Press Return to STOP):... ",
+         kLicenseTourPrompt,
          ">>>>> Press Return for the MAIN MENU (or Type z and Press Return to STOP):.. ",
-         "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ", kClosingPrompt,
-         kMainMenuPrompt}));
+         "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ",
+         kClosingPrompt, kMainMenuPrompt}));
     EXPECT_EQ(flow.console.prompts().back(), kMainMenuPrompt);
     EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
     EXPECT_TRUE(contains(flow.last_screen(), kDemoExitLine2));

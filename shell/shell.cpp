@@ -4,7 +4,9 @@
 
 namespace voldrin::shell {
 
-std::string divider(int length) { return std::string(static_cast<size_t>(length), '-'); }
+std::string divider(int length) {
+    return std::string(static_cast<size_t>(length), '-');
+}
 
 std::string title_line(const Shell& shell) {
     if (!shell.demonstration()) return "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
@@ -32,8 +34,11 @@ bool presentation_stop_check(Shell& shell) {
 }
 
 void take_tour_answer(const std::string& typed, float& answer) {
-    if (typed == "1") answer = 1;
-    else if (typed.empty()) answer = 0;
+    if (typed == "1") {
+        answer = 1;
+    } else if (typed.empty()) {
+        answer = 0;
+    }
 }
 
 bool continue_prompt(Shell& shell, Console& console) {
@@ -41,8 +46,8 @@ bool continue_prompt(Shell& shell, Console& console) {
         console.ask_number("Press Return to Continue:.....  ");
         return false;
     }
-    shell.stop_answer =
-        console.ask_text(">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ");
+    shell.stop_answer = console.ask_text(
+        ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ");
     return presentation_stop_check(shell);
 }
 

@@ -25,9 +25,10 @@ namespace voldrin::shell::test {
 
 // Makes a fresh temporary directory the current one for the test's life.
 class InTempDirectory {
-public:
+  public:
     InTempDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "voldrin-shell-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "voldrin-shell-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
         std::filesystem::current_path(path_);
@@ -39,7 +40,7 @@ public:
     InTempDirectory(const InTempDirectory&) = delete;
     InTempDirectory& operator=(const InTempDirectory&) = delete;
 
-private:
+  private:
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };
@@ -49,7 +50,9 @@ inline std::string read_file(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline ControlRecord stored_record() { return decode_control_record(read_file(kControlFileName)); }
+inline ControlRecord stored_record() {
+    return decode_control_record(read_file(kControlFileName));
+}
 
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

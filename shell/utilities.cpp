@@ -55,23 +55,28 @@ Next printer_setup(Shell& shell, Console& console) {
         if (shell.control.printer_setup == kLaserPrinter) {
             console.line("     This Program is now set-up for LASER PRINTERS");
             console.line();
-            console.line("         You may change the set-up to use a regular printer as instructed");
+            console.line(
+                "         You may change the set-up to use a regular printer as instructed");
             console.line("     below.");
         } else {
             console.line("     This Program is now set-up for REGULAR PRINTERS");
             console.line();
-            console.line("         Align top of sheet at paper guide bar on your printer. This will");
-            console.line("     be the proper position on most printers. If you have a Laser Printer");
+            console.line(
+                "         Align top of sheet at paper guide bar on your printer. This will");
+            console.line(
+                "     be the proper position on most printers. If you have a Laser Printer");
             console.line("     you need to change the set-up as instructed below.");
         }
         console.line();
-        console.line("         Most printing problems are due to the printer not being turned on and");
+        console.line(
+            "         Most printing problems are due to the printer not being turned on and");
         console.line("     running out of paper. Before printing the program will ask you if the");
         console.line("     printer is ready. Please take that time to check.");
         console.line();
         bool tour_shown = shell.control.presentation_flag == 1;
         if (tour_shown)
-            console.line("     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.");
+            console.line(
+                "     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.");
         console.line(divider());
         console.line(tour_shown ? ">>>>> Type 1 and Press Return to CHANGE PRINTER SET-UP or"
                                 : "Type 1 and Press Return to CHANGE PRINTER SET-UP or");
@@ -85,12 +90,13 @@ Next printer_setup(Shell& shell, Console& console) {
             // The tour was stopped on the way here: go on to the main menu.
             return Next::main_menu;
         } else {
-            shell.change_answer =
-                console.ask_number("                                   Just Press Return for UTILITIES MENU:..... ");
+            shell.change_answer = console.ask_number(
+                "                                   Just Press Return for UTILITIES MENU:..... ");
         }
         console.clear();
         if (shell.change_answer != 1) return Next::utilities;
-        shell.control.printer_setup = shell.control.printer_setup == kLaserPrinter ? 0 : kLaserPrinter;
+        shell.control.printer_setup =
+            shell.control.printer_setup == kLaserPrinter ? 0 : kLaserPrinter;
     }
 }
 
@@ -138,7 +144,8 @@ Next license_agreement(Shell& shell, Console& console) {
 }  // namespace
 
 Next utilities(Shell& shell, Console& console) {
-    if (shell.demonstration() && !shell.utilities_explanation_shown) utilities_explanation(shell, console);
+    if (shell.demonstration() && !shell.utilities_explanation_shown)
+        utilities_explanation(shell, console);
     return utilities_menu(shell, console);
 }
 
@@ -149,13 +156,15 @@ Next utilities_menu(Shell& shell, Console& console) {
     console.line("MAIN UTILITIES MENU");
     console.line("-------------------");
     console.line();
-    console.line(step == 12 ? " >>>>> 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM"
-                            : "       2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM");
+    console.line(step == 12
+                     ? " >>>>> 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM"
+                     : "       2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM");
     console.line();
     console.line(step == 13 ? " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING"
                             : "       3. SPECIAL INSTRUCTIONS FOR PRINTING");
     console.line();
-    console.line(step == 14 ? " >>>>> 4. GENERAL HELP/TRAINING MENU" : "       4. GENERAL HELP/TRAINING MENU");
+    console.line(step == 14 ? " >>>>> 4. GENERAL HELP/TRAINING MENU"
+                            : "       4. GENERAL HELP/TRAINING MENU");
     console.line();
     console.line(step == 15 ? " >>>>> 5. LICENSE AGREEMENT" : "       5. LICENSE AGREEMENT");
     console.line();

@@ -7,9 +7,12 @@
 namespace voldrin::shell::test {
 namespace {
 
-const char* kExplanationLine = "  OPTION 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM:";
-const char* kMenuPrompt = "                             Just Press Return for MAIN MENU OF OPTIONS:..... ";
-const char* kPrinterPrompt = "                                   Just Press Return for UTILITIES MENU:..... ";
+const char* kExplanationLine =
+    "  OPTION 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM:";
+const char* kMenuPrompt =
+    "                             Just Press Return for MAIN MENU OF OPTIONS:..... ";
+const char* kPrinterPrompt =
+    "                                   Just Press Return for UTILITIES MENU:..... ";
 
 int count(const std::vector<std::string>& screens, const std::string& part) {
     int n = 0;
@@ -64,10 +67,11 @@ TEST(Utilities, ChoiceDispatch) {
         std::string answer;
         Next next;
     };
-    for (const Case& c : {Case{"", Next::main_menu}, Case{"0", Next::main_menu}, Case{"7", Next::main_menu},
-                          Case{"5.5", Next::main_menu}, Case{"1", Next::utilities_menu},
-                          Case{"-1", Next::utilities_menu}, Case{"2.5", Next::utilities_menu},
-                          Case{"4", Next::general_help}, Case{"2", Next::utilities_menu}}) {
+    for (const Case& c :
+         {Case{"", Next::main_menu}, Case{"0", Next::main_menu}, Case{"7", Next::main_menu},
+          Case{"5.5", Next::main_menu}, Case{"1", Next::utilities_menu},
+          Case{"-1", Next::utilities_menu}, Case{"2.5", Next::utilities_menu},
+          Case{"4", Next::general_help}, Case{"2", Next::utilities_menu}}) {
         InTempDirectory dir;
         // Option 2's description screens take their own answers.
         Flow flow({c.answer, "", "", ""});
@@ -84,8 +88,10 @@ TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::utilities_menu);
     EXPECT_EQ(flow.console.answers_left(), 0u);
     std::vector<std::string> heading = lines_of(flow.screens()[2]);
-    EXPECT_EQ(heading[3], "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
-    EXPECT_EQ(heading[4], "-------------------------------------------------------------------------");
+    EXPECT_EQ(heading[3],
+              "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
+    EXPECT_EQ(heading[4],
+              "-------------------------------------------------------------------------");
     ControlRecord written = stored_record();
     EXPECT_EQ(written.handover_code, 1);
     EXPECT_EQ(written.program_mode, kRegularMode);
@@ -132,7 +138,8 @@ TEST(PrinterSetUp, AfterAStoppedTourGoesOnToTheMainMenuWithoutAsking) {
     flow.shell.utilities_explanation_shown = true;
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
     EXPECT_EQ(flow.console.prompts().size(), 1u);
-    EXPECT_TRUE(contains(flow.last_screen(), "Type 1 and Press Return to CHANGE PRINTER SET-UP or"));
+    EXPECT_TRUE(
+        contains(flow.last_screen(), "Type 1 and Press Return to CHANGE PRINTER SET-UP or"));
 }
 
 TEST(LicenseAgreement, PromptsByModeAndTourState) {
@@ -145,7 +152,8 @@ TEST(LicenseAgreement, PromptsByModeAndTourState) {
         Next next;
     };
     const std::string plain = "Press Return for UTILITIES MENU   ";
-    const std::string tour = ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ";
+    const std::string tour =
+        ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ";
     for (const Case& c : {Case{kRegularMode, 0, false, {""}, plain, Next::utilities},
                           Case{kDemonstrationMode, 0, false, {""}, plain, Next::utilities},
                           Case{kDemonstrationMode, 0, true, {}, "", Next::main_menu},

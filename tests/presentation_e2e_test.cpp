@@ -10,7 +10,8 @@ namespace {
 
 const std::string kShell = VOLDRIN_BIN;
 
-const std::string kStopContinue = ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
+const std::string kStopContinue =
+    ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
 const std::string kDemoExit =
     "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic\n"
     "                            Presentation, you must exit and Restart the Program)\n";
@@ -61,16 +62,21 @@ RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers)
     return run_in(dir, kShell, options);
 }
 
-ControlRecord control_of(const TempDir& dir) { return decode_control_record(dir.read(kControlFileName)); }
+ControlRecord control_of(const TempDir& dir) {
+    return decode_control_record(dir.read(kControlFileName));
+}
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // Finds each part after the one before; reports the first one missing.
 void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
     size_t at = 0;
     for (const std::string& part : parts) {
         size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << text.substr(at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n"
+                                            << text.substr(at);
         at = found + part.size();
     }
 }
@@ -89,7 +95,8 @@ TEST(PresentationEndToEnd, ReturnAtEveryPromptWalksTheWholeTour) {
     EXPECT_EQ(r.exit_status, 0) << r.output;
     expect_in_order(
         r.output,
-        {"Just Press Return for MAIN MENU OF OPTIONS:..... 1\n", kStopContinue,
+        {"Just Press Return for MAIN MENU OF OPTIONS:..... 1\n",
+         kStopContinue,
          "             >>>>> 1 = Program Narrative Presentation.",
          "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ",
          ">>>>> Press Return to Continue:.....  ",  // the shareware notice
@@ -104,7 +111,8 @@ TEST(PresentationEndToEnd, ReturnAtEveryPromptWalksTheWholeTour) {
          "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----",
          "             >>>>> 3 = Main Utilities Options Menu.",
          "Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ",
-         "  OPTION 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM:", kStopContinue,
+         "  OPTION 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM:",
+         kStopContinue,
          " >>>>> 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM",
          "Press Return for UTILITIES OPTION #2 (or Type z and Press Return to STOP):... ",
          "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS",
@@ -128,7 +136,9 @@ TEST(PresentationEndToEnd, ReturnAtEveryPromptWalksTheWholeTour) {
          ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ",
          ">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,\n"
          "                you may proceed at your choice - Press Return for Main Menu:.. ",
-         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n", kDemoExit, kMainMenuPrompt + "5\n",
+         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n",
+         kDemoExit,
+         kMainMenuPrompt + "5\n",
          kThankYou});
     // The ordinary menu at the end carries no mark.
     size_t closing = r.output.find("This ENDS the AUTOMATIC PRESENTATION");
@@ -157,16 +167,15 @@ TEST(PresentationEndToEnd, TourEndsWithFlagAndStepZeroInTheControlFile) {
 // (at once, or, where the prompt leads on by itself, after the next screen).
 TEST(PresentationEndToEnd, ZStopsTheTourAtAPromptOfEachKind) {
     struct Case {
-        std::string stage;   // the stage whose first prompt gets the z
+        std::string stage;  // the stage whose first prompt gets the z
         std::string answer;
         std::vector<std::string> after;  // answers that lead on to the main menu
     };
-    for (const Case& c : {Case{"main menu, option 1", "z", {}},
-                          Case{"main menu, option 3", "Z", {}},
-                          Case{"utilities explanation", "z", {""}},  // continue prompt, then the menu
-                          Case{"utilities, option 2", "Z", {}},
-                          Case{"printer instructions", "z", {}},
-                          Case{"main menu, option 4", "z", {}}}) {
+    for (const Case& c :
+         {Case{"main menu, option 1", "z", {}}, Case{"main menu, option 3", "Z", {}},
+          Case{"utilities explanation", "z", {""}},  // continue prompt, then the menu
+          Case{"utilities, option 2", "Z", {}}, Case{"printer instructions", "z", {}},
+          Case{"main menu, option 4", "z", {}}}) {
         SCOPED_TRACE(c.stage);
         TempDir dir;
         std::vector<std::string> answers = tour_until(c.stage);
@@ -193,8 +202,10 @@ TEST(PresentationEndToEnd, OtherTextDoesNotStopTheTour) {
     answers.insert(answers.end(), {"zz", "x", "Zz", "", "", ""});
     RunResult r = run_shell(dir, answers);
     std::string menu = last_screen(r.output);
-    EXPECT_TRUE(contains(menu, "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE")) << menu;
-    EXPECT_TRUE(contains(menu, "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... "));
+    EXPECT_TRUE(contains(menu, "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"))
+        << menu;
+    EXPECT_TRUE(contains(
+        menu, "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... "));
 }
 
 TEST(PresentationEndToEnd, ZAtTheModuleExplanationStartsTheModuleInOrdinaryDemonstration) {
@@ -205,12 +216,14 @@ TEST(PresentationEndToEnd, ZAtTheModuleExplanationStartsTheModuleInOrdinaryDemon
     answers.push_back("5");
     RunResult r = run_shell(dir, answers);
     EXPECT_EQ(r.exit_status, 0) << r.output;
-    size_t module_screen = r.output.find("CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE");
+    size_t module_screen =
+        r.output.find("CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE");
     ASSERT_NE(module_screen, std::string::npos) << r.output;
     std::string after = r.output.substr(module_screen);
     EXPECT_FALSE(contains(after, "continue with AUTOMATIC PRESENTATION"));
     EXPECT_FALSE(contains(after, ">>>>>"));
-    expect_in_order(after, {"TYPE OPTION # DESIRED & PRESS RETURN", "MAIN MENU OF OPTIONS:", kDemoExit, kThankYou});
+    expect_in_order(after, {"TYPE OPTION # DESIRED & PRESS RETURN",
+                            "MAIN MENU OF OPTIONS:", kDemoExit, kThankYou});
 }
 
 TEST(PresentationEndToEnd, PrinterSetUpSwitchesDuringTheTour) {
@@ -218,10 +231,13 @@ TEST(PresentationEndToEnd, PrinterSetUpSwitchesDuringTheTour) {
     std::vector<std::string> answers = tour_until("printer instructions");
     answers.insert(answers.end(), {"1", "1", "1", ""});
     RunResult r = run_shell(dir, answers);
-    std::string printer = r.output.substr(r.output.find("Utilities Option 3 - Special Instructions for Printing"));
-    expect_in_order(printer, {"set-up for REGULAR PRINTERS", "set-up for LASER PRINTERS",
-                              "set-up for REGULAR PRINTERS", "set-up for LASER PRINTERS",
-                              "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... "});
+    std::string printer =
+        r.output.substr(r.output.find("Utilities Option 3 - Special Instructions for Printing"));
+    expect_in_order(
+        printer,
+        {"set-up for REGULAR PRINTERS", "set-up for LASER PRINTERS", "set-up for REGULAR PRINTERS",
+         "set-up for LASER PRINTERS",
+         "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... "});
 }
 
 }  // namespace

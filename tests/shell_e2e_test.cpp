@@ -24,18 +24,23 @@ RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers,
     return run_in(dir, program, options);
 }
 
-ControlRecord control_of(const TempDir& dir) { return decode_control_record(dir.read(kControlFileName)); }
+ControlRecord control_of(const TempDir& dir) {
+    return decode_control_record(dir.read(kControlFileName));
+}
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // A bin directory holding a copy of VOLDRIN and, when given, a VOLDRINM
 // stand-in script, so the shell starts the stand-in (or finds nothing).
 class BinDir {
-public:
+  public:
     explicit BinDir(const std::string& module_script = "") {
         std::filesystem::copy_file(kShell, dir_.file("VOLDRIN"));
         if (!module_script.empty()) {
@@ -45,7 +50,7 @@ public:
     }
     std::string shell() const { return dir_.file("VOLDRIN"); }
 
-private:
+  private:
     TempDir dir_;
 };
 
@@ -105,10 +110,10 @@ TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMe
     BinDir bin;  // no VOLDRINM beside the shell
     RunResult r = run_shell(dir, {"", "2", "any key"}, bin.shell());
     EXPECT_EQ(r.exit_status, 1) << r.output;
-    EXPECT_TRUE(std::regex_search(r.output, std::regex(kLoadingLine +
-                                                       "\n\nFile not found in module VOLDRIN  at address "
-                                                       "[0-9A-F]{4}:[0-9A-F]{4}\n"
-                                                       "Hit any key to return to system\n$")))
+    EXPECT_TRUE(std::regex_search(
+        r.output, std::regex(kLoadingLine + "\n\nFile not found in module VOLDRIN  at address "
+                                            "[0-9A-F]{4}:[0-9A-F]{4}\n"
+                                            "Hit any key to return to system\n$")))
         << r.output;
     EXPECT_EQ(control_of(dir).handover_code, 3);
 
@@ -150,11 +155,14 @@ TEST(ShellEndToEnd, DemonstrationWithoutThePresentation) {
     RunResult r = run_shell(dir, {"1", "", "", "", "2", "", "3", "5"});
     EXPECT_EQ(r.exit_status, 0) << r.output;
     EXPECT_FALSE(contains(r.output, ">>>>>"));
-    EXPECT_TRUE(contains(r.output,
-                         "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic\n"
-                         "                            Presentation, you must exit and Restart the Program)\n"));
-    size_t explanation = r.output.find("In the sample case, the current situation shows a capital shortage of $228,409.");
-    size_t module_screen = r.output.find("CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE", explanation);
+    EXPECT_TRUE(contains(
+        r.output,
+        "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic\n"
+        "                            Presentation, you must exit and Restart the Program)\n"));
+    size_t explanation = r.output.find(
+        "In the sample case, the current situation shows a capital shortage of $228,409.");
+    size_t module_screen = r.output.find(
+        "CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE", explanation);
     ASSERT_NE(explanation, std::string::npos) << r.output;
     ASSERT_NE(module_screen, std::string::npos) << r.output;
     EXPECT_TRUE(contains(r.output.substr(module_screen), "$  228,409"));
