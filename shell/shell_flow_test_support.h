@@ -83,7 +83,7 @@ struct Flow {
     // Runs one screen only.
     Next step(Next where) { return show_screen(where, shell, console, printer); }
 
-    // The screens shown, as text, after the last clear of the given count.
+    // Every screen shown, as text (the first is the one before any clear).
     std::vector<std::string> screens() const { return console.screens(); }
     std::string last_screen() const { return console.screen().text(); }
 
