@@ -18,7 +18,7 @@ for target in build-fuzz/fuzz/*_fuzz; do
     start=$(date +%s)
     if (cd "$corpus" && "$OLDPWD/$target" -max_total_time="$seconds" -print_final_stats=0 \
             -artifact_prefix="$OLDPWD/build-fuzz/artifacts/$name-" . >"$OLDPWD/build-fuzz/$name.log" 2>&1); then
-        echo "fuzz $name: ok, $(( $(date +%s) - start )) s, $(grep -c . "$corpus"/* 2>/dev/null | wc -l) inputs in corpus"
+        echo "fuzz $name: ok, $(( $(date +%s) - start )) s, $(ls "$corpus" | wc -l) inputs in corpus"
     else
         echo "fuzz $name: FAILED after $(( $(date +%s) - start )) s; see build-fuzz/$name.log"
         tail -n 30 "build-fuzz/$name.log"
