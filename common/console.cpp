@@ -65,24 +65,37 @@ std::optional<std::string> parse_text_answer(std::string_view line) {
     return std::string(s);
 }
 
-void Console::clear() { clear_screen(); }
+void Console::clear() {
+    clear_screen();
+    at_line_start_ = true;
+}
 
-void Console::print(std::string_view text) { write(text); }
+void Console::print(std::string_view text) {
+    write(text);
+    if (!text.empty()) at_line_start_ = text.back() == '\n';
+}
 
 void Console::line(std::string_view text) {
     write(text);
     write("\n");
+    at_line_start_ = true;
+}
+
+void Console::new_line() {
+    if (!at_line_start_) line();
 }
 
 std::string Console::read_answer_line() {
     std::optional<std::string> answer = read_line();
     if (!answer) throw InputEnded{};
+    // Return ends the answer line.
+    at_line_start_ = true;
     return *answer;
 }
 
 float Console::ask_number(std::string_view prompt) {
     for (;;) {
-        write(prompt);
+        print(prompt);
         std::optional<float> value = parse_number_answer(read_answer_line());
         if (value) return *value;
         line("Redo from start");
@@ -91,7 +104,7 @@ float Console::ask_number(std::string_view prompt) {
 
 std::string Console::ask_text(std::string_view prompt) {
     for (;;) {
-        write(prompt);
+        print(prompt);
         std::optional<std::string> text = parse_text_answer(read_answer_line());
         if (text) return *text;
         line("Redo from start");
@@ -99,7 +112,7 @@ std::string Console::ask_text(std::string_view prompt) {
 }
 
 void Console::hit_any_key_to_return() {
-    line();
+    new_line();
     print("Hit any key to return to system");
     flush();
     wait_for_key();

@@ -27,6 +27,8 @@ public:
     void print(std::string_view text);
     // Writes the text, then a line end.
     void line(std::string_view text = {});
+    // Moves to a new line unless the print position is already at column 1.
+    void new_line();
 
     // Shows the prompt exactly as given and reads a number answer; an
     // unacceptable line prints "Redo from start" and asks again.
@@ -53,6 +55,7 @@ protected:
 
 private:
     std::string read_answer_line();
+    bool at_line_start_ = true;
 };
 
 }  // namespace voldrin

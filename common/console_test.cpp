@@ -116,8 +116,9 @@ TEST(Console, LineOfEightyCharactersFillsOneRow) {
 TEST(Console, FatalReportNamesModuleAndLocation) {
     ScriptedConsole con({"x"});
     report_fatal_error(con, "VOLDRIN", FatalError{"File not found", "2B00:0010"});
+    // At column 1 already: the report starts on this row.
     EXPECT_EQ(con.screen().rows(), (std::vector<std::string>{
-                                       "", "File not found in module VOLDRIN  at address 2B00:0010",
+                                       "File not found in module VOLDRIN  at address 2B00:0010",
                                        "Hit any key to return to system"}));
     EXPECT_EQ(con.answers_left(), 0u);  // the key
 }
@@ -130,7 +131,8 @@ TEST(Console, RunProgramMapsEveryEndToItsReportAndStatus) {
     }
     {
         ScriptedConsole con;  // no key left: the report still ends
-        int status = run_program(con, "VOLDRINM", []() -> int {
+        int status = run_program(con, "VOLDRINM", [&]() -> int {
+            con.print("half a line");
             throw FatalError{"Device timeout", "3C00:0010"};
         });
         EXPECT_EQ(status, kExitFatalError);
@@ -141,7 +143,7 @@ TEST(Console, RunProgramMapsEveryEndToItsReportAndStatus) {
         ScriptedConsole con;
         EXPECT_EQ(run_program(con, "VOLDRIN", []() -> int { throw BreakRequested{}; }), kExitBreak);
         EXPECT_EQ(con.screen().rows(),
-                  (std::vector<std::string>{"", "*Break*", "Hit any key to return to system"}));
+                  (std::vector<std::string>{"*Break*", "Hit any key to return to system"}));
     }
     {
         ScriptedConsole con;

@@ -32,13 +32,13 @@ void guarded(Report report) {
 void report_fatal_error(Console& console, std::string_view program_name, const FatalError& error) {
     std::string name(program_name);
     if (name.size() < 8) name.resize(8, ' ');
-    console.line();
+    console.new_line();
     console.print(error.text + " in module " + name + " at address " + error.location);
     console.hit_any_key_to_return();
 }
 
 void report_break(Console& console) {
-    console.line();
+    console.new_line();
     console.print("*Break*");
     console.hit_any_key_to_return();
 }
@@ -55,7 +55,7 @@ int run_program(Console& console, std::string_view program_name, const std::func
         status = kExitBreak;
     } catch (const InputEnded&) {
         // Leave the shell's prompt on a row of its own.
-        guarded([&] { console.line(); });
+        guarded([&] { console.new_line(); });
         status = kExitEndOfInput;
     }
     guarded([&] { console.flush(); });

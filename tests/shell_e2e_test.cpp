@@ -111,7 +111,7 @@ TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMe
     RunResult r = run_shell(dir, {"", "2", "any key"}, bin.shell());
     EXPECT_EQ(r.exit_status, 1) << r.output;
     EXPECT_TRUE(std::regex_search(
-        r.output, std::regex(kLoadingLine + "\n\nFile not found in module VOLDRIN  at address "
+        r.output, std::regex(kLoadingLine + "\nFile not found in module VOLDRIN  at address "
                                             "[0-9A-F]{4}:[0-9A-F]{4}\n"
                                             "Hit any key to return to system\n$")))
         << r.output;

@@ -71,7 +71,7 @@ TEST(TerminalEndToEnd, PlatformFailuresEndWithTheFixedReport) {
         RunResult r = probe(dir, {c.mode, "any key"}, c.lp);
         EXPECT_EQ(r.exit_status, 1) << r.output;
         EXPECT_TRUE(std::regex_match(
-            r.output, std::regex("Mode:  " + c.mode + "\n\n" + c.text +
+            r.output, std::regex("Mode:  " + c.mode + "\n" + c.text +
                                  " in module VOLDRINM at address [0-9A-F]{4}:[0-9A-F]{4}\n"
                                  "Hit any key to return to system\n")))
             << r.output;
