@@ -23,11 +23,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-bench"))
 REPEAT = 15
 
-# The typical run: Return (REGULAR), 2 (module), 1 (economic assumptions and
-# the five entry screens, Return everywhere), Return at the options menu
-# (print menu), Return (print), 5 (save and leave), 5 (exit). Extra Returns
-# are harmless: the menus they reach show themselves again.
-TYPICAL = ["", "2", "1"] + [""] * 40 + ["5", "5"]
+# The typical run: Return (REGULAR), 2 (module), 1 (economic assumptions: two
+# prompts and the confirmation; entry screens 1 to 5: 4, 2, 4, 4 and 4 prompts,
+# each screen with its confirmation), Return at the options menu (print menu),
+# Return (print), 5 (save and leave), 5 (exit).
+TYPICAL = ["", "2", "1"] + [""] * (3 + 5 + 3 + 5 + 5 + 5) + ["", "", "5", "5"]
 # The full automatic presentation with Return at every prompt, then exit.
 PRESENTATION = ["1", "1"] + [""] * 60 + ["5"]
 
@@ -71,10 +71,14 @@ def typical_run_ratio(trivial):
         if p.returncode != 0:
             sys.exit("typical run failed (%d):\n%s" % (p.returncode, p.stdout.decode()[-3000:]))
         planner.append(t)
-        # VOLDRIN, VOLDRINM, lp (a shell script), VOLDRIN: four program starts.
-        starts = 4
+        if p.stdout.count(b"PRINTING IN PROCESS") != 1:
+            sys.exit("typical run did not print once:\n%s" % p.stdout.decode()[-3000:])
+        # VOLDRIN, VOLDRINM, VOLDRIN: three program starts, and one print job
+        # through the same fake lp.
+        starts = 3
         t, p = run([trivial, str(starts)], ["x"] * starts, d)
-        chain.append(t)
+        t2, _ = run([os.path.join(d, ".bin", "lp")], ["x"], d)
+        chain.append(t + t2)
         shutil.rmtree(d)
     return statistics.median(planner), statistics.median(chain), starts
 
@@ -119,7 +123,7 @@ def main():
     planner, chain, starts = typical_run_ratio(trivial)
     shell, module, base = peak_memory(trivial)
     wps = writes_per_screen()
-    print("(a) typical run: %.1f ms; trivial chain of %d starts: %.1f ms; ratio %.2f (target <= 1.3)"
+    print("(a) typical run: %.1f ms; trivial chain of %d starts and one lp job: %.1f ms; ratio %.2f (target <= 1.3)"
           % (planner * 1000, starts, chain * 1000, planner / chain))
     print("(b) peak memory: VOLDRIN %d kB, VOLDRINM %d kB, trivial %d kB; ratios %.2f and %.2f (target <= 1.2)"
           % (shell, module, base, shell / base, module / base))
