@@ -28,8 +28,10 @@ REPEAT = 15
 # each screen with its confirmation), Return at the options menu (print menu),
 # Return (print), 5 (save and leave), 5 (exit).
 TYPICAL = ["", "2", "1"] + [""] * (3 + 5 + 3 + 5 + 5 + 5) + ["", "", "5", "5"]
-# The full automatic presentation with Return at every prompt, then exit.
-PRESENTATION = ["1", "1"] + [""] * 60 + ["5"]
+# The full automatic presentation: 1 (DEMONSTRATION), Return at the suggested
+# instructions, 1 (the presentation), Return at every one of its prompts up to
+# and with the closing prompt, then 5 (exit) at the ordinary main menu.
+PRESENTATION = ["1", "", "1"] + [""] * 29 + ["5"]
 
 
 def build():
@@ -110,6 +112,8 @@ def writes_per_screen():
     out = os.path.join(d, "strace.txt")
     _, p = run([os.path.join(BUILD, "VOLDRIN")], PRESENTATION, d, env,
                wrap=["strace", "-f", "-c", "-e", "trace=write", "-o", out])
+    if b"This ENDS the AUTOMATIC PRESENTATION" not in p.stdout or b"Thank You." not in p.stdout:
+        sys.exit("the presentation run did not end as expected:\n%s" % p.stdout.decode()[-3000:])
     screens = p.stdout.count(b"\f")
     text = open(out).read()
     m = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?write\s*$", text, re.M)

@@ -78,7 +78,7 @@ std::string read_record(const std::string& path, size_t length) {
     return record;
 }
 
-void write_records(const std::vector<RecordWrite>& set) {
+void write_records(const std::vector<RecordWrite>& set, Durability durability) {
     std::vector<std::string> temporaries;
     auto discard = [&] {
         int saved = errno;
@@ -106,7 +106,8 @@ void write_records(const std::vector<RecordWrite>& set) {
             fail(kWriteFailed);
         }
         temporaries.push_back(temp);
-        bool ok = write_all(fd, file.record) && write_all(fd, tail) && ::fsync(fd) == 0;
+        bool ok = write_all(fd, file.record) && write_all(fd, tail) &&
+                  (durability == Durability::rename_only || ::fsync(fd) == 0);
         int saved = errno;
         if (::close(fd) != 0 && ok) {
             ok = false;

@@ -22,7 +22,14 @@ struct RecordWrite {
 // files in the same directory; only when all are written are they renamed into
 // place, in the order given. On failure no file of the set has changed and
 // FatalError is thrown.
-void write_records(const std::vector<RecordWrite>& set);
+//
+// With `durable` each temporary file is also flushed to the disk before the
+// renames, so the set survives a power cut too. The control record is written
+// without it: its rename alone keeps it whole, and an older record after a
+// power cut only changes where the next start resumes.
+enum class Durability { flushed_to_disk, rename_only };
+void write_records(const std::vector<RecordWrite>& set,
+                   Durability durability = Durability::flushed_to_disk);
 
 // Removes the file when it exists. Failure other than "missing" throws.
 void remove_file(const std::string& path);
