@@ -65,6 +65,9 @@ Shown show(Module& m, const std::string& answer = "3") {
 
 TEST(ModuleScreen, SampleCaseInThreeColumnsShowsTheSampleFigures) {
     Module m = demonstration_sample(kCurrentVsProposedMode);
+    // The presets replace whatever the income required and the proposed rate hold.
+    m.data.income_required = {1, 2};
+    m.data.after_tax_rate.proposed = 3;
     Shown s = show(m);
     std::vector<std::string> want = {
         kRule,

@@ -1,0 +1,68 @@
+#include "module/print_help.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "module/analysis.h"
+#include "module/data_files.h"
+#include "module/test_directory.h"
+#include "support/capture_printer.h"
+#include "support/scripted_console.h"
+
+namespace voldrin::module {
+namespace {
+
+using testing::InTempDirectory;
+
+const char* const kAllFiles[] = {"OPNS.CTR", "LIFA.DAT", "LIFB.DAT", "LIFC.DAT",
+                                 "LIFD.DAT", "LIFE.DAT", "LIFF.DAT", "LIFG.DAT",
+                                 "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+
+// Module request 7 opens the QUESTIONNAIRE PRINT MENU, every other value the
+// MODULE HELP/TRAINING MENU; either way the part leaves through its returning
+// message and writes no file.
+TEST(PrintAndHelpPart, ModuleRequestChoosesTheMenuAndNothingIsWritten) {
+    for (float request : {7.0f, 1.0f, 2.0f, 0.0f, 3.0f}) {
+        InTempDirectory dir;
+        ControlRecord c;
+        c.module_request = request;
+        c.analysis_mode = kCurrentVsProposedMode;
+        c.program_mode = kRegularMode;
+        c.handover_code = 1;
+        write_control_record(c);
+        PlanningData p;
+        set_sample_case(p);
+        write_data_set(p, DataSet::saved);
+        write_data_set(p, DataSet::working);
+        std::vector<std::string> before;
+        for (const char* name : kAllFiles) before.push_back(InTempDirectory::read(name));
+
+        test::ScriptedConsole con({""});  // Return alone leaves either menu
+        test::CapturePrinter printer;
+        print_and_help_part(con, printer);
+
+        const std::vector<std::string>& prompts = con.prompts();
+        ASSERT_EQ(prompts.size(), 1u) << request;
+        const bool questionnaire = request == 7;
+        EXPECT_EQ(
+            prompts[0],
+            questionnaire
+                ? "                   Just Press Return for CAPTIAL NEEDS PLANNING MODULE:....  "
+                : "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. ")
+            << request;
+        EXPECT_EQ(con.transcript().find("QUESTIONNAIRE PRINT MENU:") != std::string::npos,
+                  questionnaire)
+            << request;
+        EXPECT_TRUE(con.transcript().ends_with(
+            "\f\n\n\n-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n"))
+            << request;
+        for (size_t i = 0; i < std::size(kAllFiles); ++i)
+            EXPECT_EQ(InTempDirectory::read(kAllFiles[i]), before[i]) << kAllFiles[i] << request;
+    }
+}
+
+}  // namespace
+}  // namespace voldrin::module
