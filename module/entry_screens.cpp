@@ -259,7 +259,11 @@ void entry_screen_1(Module& m, Console& con) {
     item_step(m, con, item("I3"));
     con.line();
     item_step(m, con, item("I4"));
-    if (!current_vs_proposed(m)) {
+    // Two blank lines before the rule line in CURRENT mode. An analysis mode
+    // other than 1 and 2 (no control file) shows the proposed lines of I(1) to
+    // I(4) under the CURRENT heading; the blank lines are left out then, or the
+    // screen would need 26 rows.
+    if (!current_vs_proposed(m) && !shows_proposed(m, is_1)) {
         con.line();
         con.line();
     }

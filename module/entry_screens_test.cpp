@@ -60,33 +60,73 @@ struct Row {
     Form current_form, proposed_form;
     std::string current_prompt, proposed_prompt;
     Test test;
+    // The current and the proposed line for the amounts 12345678 and 11223344:
+    // eight digits overflow the "#######" template, so the lines show the template too.
+    std::string current_line, proposed_line;
 };
+
+constexpr float kWideCurrent = 12345678;
+constexpr float kWideProposed = 11223344;
 
 // What the item table gives for each line code.
 const std::vector<Row> kTable = {
-    {"I1", &PlanningData::income_required, nullptr, direct, direct, kC3, kP3, is_1},
-    {"I2", &PlanningData::personal_insurance, nullptr, guarded, guarded, kC2, kP2, is_1},
-    {"I3", &PlanningData::group_insurance, nullptr, guarded, direct, kC2, kP2, is_1},
-    {"I4", &PlanningData::mortgage_insurance, nullptr, guarded, direct, kC2, kP2, is_1},
-    {"I5", &PlanningData::other_insurance, nullptr, guarded, guarded, kC2, kP2, is_1},
-    {"I6", &PlanningData::pension_insurance, nullptr, guarded, guarded, kC2, kP2, is_1},
-    {"I8", &PlanningData::spouse_income, nullptr, guarded, guarded, kC4, kP4, is_2},
-    {"I9", &PlanningData::other_income, nullptr, guarded, guarded, kC4, kP4, is_2},
-    {"I10", &PlanningData::burial_expenses, nullptr, guarded, guarded, kC4, kP4, is_1},
+    {"I1", &PlanningData::income_required, nullptr, direct, direct, kC3, kP3, is_1,
+     "      CURRENT INCOME DESIRED PER MONTH NOTED IS:.......... $12345678",
+     "    * PROPOSED INCOME DESIRED PER MONTH NOTED IS:......... $11223344"},
+    {"I2", &PlanningData::personal_insurance, nullptr, guarded, guarded, kC2, kP2, is_1,
+     "I(2)  CURRENT PERSONAL LIFE INSURANCE:.................... $12345678",
+     "    * PROPOSED PERSONAL LIFE INSURANCE:................... $11223344"},
+    {"I3", &PlanningData::group_insurance, nullptr, guarded, direct, kC2, kP2, is_1,
+     "I(3)  CURRENT GROUP LIFE INSURANCE:....................... $12345678",
+     "    * PROPOSED GROUP LIFE INSURANCE:...................... $11223344"},
+    {"I4", &PlanningData::mortgage_insurance, nullptr, guarded, direct, kC2, kP2, is_1,
+     "I(4)  CURRENT MORTGAGE LIFE INSURANCE:.................... $12345678",
+     "    * PROPOSED MORTGAGE LIFE INSURANCE:................... $11223344"},
+    {"I5", &PlanningData::other_insurance, nullptr, guarded, guarded, kC2, kP2, is_1,
+     "I(5)  CURRENT OTHER LIFE INSURANCE:....................... $12345678",
+     "    * PROPOSED OTHER LIFE INSURANCE:...................... $11223344"},
+    {"I6", &PlanningData::pension_insurance, nullptr, guarded, guarded, kC2, kP2, is_1,
+     "I(6)  CURRENT PENSION LIFE INSURANCE:..................... $12345678",
+     "    * PROPOSED PENSION LIFE INSURANCE:.................... $11223344"},
+    {"I8", &PlanningData::spouse_income, nullptr, guarded, guarded, kC4, kP4, is_2,
+     "I(8)  SPOUSE'S CURRENT MONTHLY INCOME NOTED IS:........... $ %12345678",
+     "    * SPOUSE'S PROPOSED INCOME NOW NOTED IS:.............. $11223344"},
+    {"I9", &PlanningData::other_income, nullptr, guarded, guarded, kC4, kP4, is_2,
+     "I(9)  MONTHLY OTHER CURRENT INCOME (Rents, Royalties, Etc. $ %12345678",
+     "    * MONTHLY PROPOSED OTHER INCOME:...................... $ %11223344"},
+    {"I10", &PlanningData::burial_expenses, nullptr, guarded, guarded, kC4, kP4, is_1,
+     "I(10) CURRENT FINAL BURIAL EXPENSES:...................... $12345678",
+     "    * PROPOSED FINAL BURIAL EXPENSES:..................... $11223344"},
     {"I11", &PlanningData::savings, &PlanningData::entered_savings, guarded, guarded, kC2, kP2,
-     is_1},
+     is_1, "I(11) CURRENT TOTAL SAVINGS AND INVESTMENTS:.............. $12345678",
+     "    * PROPOSED TOTAL SAVINGS AND INVESTMENTS:............. $11223344"},
     {"I12", &PlanningData::retirement_balances, &PlanningData::entered_retirement_balances, guarded,
-     guarded, kC2, kP2, is_1},
+     guarded, kC2, kP2, is_1,
+     "I(12) CURRENT IRA, KEOGH, VESTED PENSION BALANCES:........ $12345678",
+     "    * PROPOSED IRA, KEOGH, VESTED PENSION BALANCES:....... $11223344"},
     {"I13", &PlanningData::emergency_fund, &PlanningData::entered_emergency_fund, guarded, guarded,
-     kC2, kP2, is_1},
+     kC2, kP2, is_1, "I(13) CURRENT EMERGENCY FUND REQUIREMENTS TO FUND:........ $12345678",
+     "    * PROPOSED EMERGENCY FUND REQUIREMENTS TO FUND:....... $11223344"},
     {"I14", &PlanningData::education_fund, &PlanningData::entered_education_fund, guarded, guarded,
-     kC2, kP2, is_2},
-    {"I15", &PlanningData::mortgage_balance, nullptr, direct, guarded, kC2, kP2, is_2},
+     kC2, kP2, is_2, "I(14) CURRENT EDUCATION FUND REQUIREMENTS TO FUND:........ $12345678",
+     "    * PROPOSED EDUCATION FUND REQUIREMENTS TO FUND:....... $11223344"},
+    {"I15", &PlanningData::mortgage_balance, nullptr, direct, guarded, kC2, kP2, is_2,
+     "I(15) CURRENT MORTGAGE BALANCE TO FUND:................... $12345678",
+     "    * PROPOSED MORTGAGE BALANCE TO FUND:.................. $11223344"},
     {"I16", &PlanningData::other_debts, &PlanningData::entered_other_debts, guarded, guarded, kC2,
-     kP2, is_2},
-    {"I17", &PlanningData::policy_loans, nullptr, direct, guarded, kC2, kP2, is_2},
-    {"I18", &PlanningData::sale_proceeds, nullptr, guarded, guarded, kC2, kP2, is_2},
+     kP2, is_2, "I(16) CURRENT OTHER DEBTS TO BE FUNDED:................... $12345678",
+     "    * PROPOSED OTHER DEBTS TO BE FUNDED:.................. $11223344"},
+    {"I17", &PlanningData::policy_loans, nullptr, direct, guarded, kC2, kP2, is_2,
+     "I(17) CURRENT LOANS ON INSURANCE POLICIES:................ $12345678",
+     "    * PROPOSED LOANS ON INSURANCE POLICIES:............... $11223344"},
+    {"I18", &PlanningData::sale_proceeds, nullptr, guarded, guarded, kC2, kP2, is_2,
+     "I(18) NET PROCEEDS OF SALE OF ASSETS (HOME, BUSINESS, ETC.)$12345678",
+     "    * PROPOSED NET PROCEEDS OF SALE OF ASSETS:............ $11223344"},
 };
+
+bool has_line(const std::string& screen, const std::string& line) {
+    return ("\n" + screen).find("\n" + line + "\n") != std::string::npos;
+}
 
 // The value an amount holds after the answer, starting from `before`.
 float expected_after(float before, const std::string& answer, Form form) {
@@ -109,6 +149,9 @@ TEST(ItemTable, EveryLineCodeAppliesItsFormToItsAmountOnly) {
                              answer + "'");
                 Module m = regular_module(mode);
                 fill_distinct(m.data);
+                // The screens show and edit the entered value; the committed one differs.
+                (m.data.*(row.figure)) = {row.entered ? 99 : kWideCurrent, kWideProposed};
+                if (row.entered) m.data.*(row.entered) = kWideCurrent;
                 PlanningData expected = m.data;
                 Figure& f = expected.*(row.figure);
                 if (proposed) {
@@ -125,6 +168,9 @@ TEST(ItemTable, EveryLineCodeAppliesItsFormToItsAmountOnly) {
                 EXPECT_EQ(con.answers_left(), 0u);
                 ASSERT_EQ(con.prompts().size(), 1u);
                 EXPECT_EQ(con.prompts()[0], proposed ? row.proposed_prompt : row.current_prompt);
+                const std::string screen = con.screen().text();
+                EXPECT_TRUE(has_line(screen, row.current_line)) << screen;
+                EXPECT_EQ(has_line(screen, row.proposed_line), proposed) << screen;
                 EXPECT_TRUE(m.data == expected);
                 EXPECT_FALSE(m.single_item_edit);
             }
@@ -203,6 +249,47 @@ TEST(FullEntry, EmptyAnswersLeaveEveryAmount) {
         PlanningData after = m.data;
         after.after_tax_rate = before.after_tax_rate;  // recomputed from the same assumptions
         EXPECT_TRUE(after == before) << "mode " << mode;
+    }
+}
+
+// The blank lines between the last prompt of an entry screen and its rule line.
+int blanks_before_rule(const std::string& screen) {
+    size_t at = screen.rfind("\n" + kRule + "\nCORRECT=");
+    int blanks = 0;
+    while (at != std::string::npos && at > 0 && screen[at - 1] == '\n') {
+        --at;
+        ++blanks;
+    }
+    return blanks;
+}
+
+// Entry screens 1 to 5 in each analysis mode, with I(7) answered 1 (the pause
+// in CURRENT VS. PROPOSED mode, the NOT APPLICABLE path otherwise): the blank
+// lines before the rule line, and every screen within 24 rows.
+TEST(FullEntry, BlankLinesBeforeTheRuleLineAndTheLongestScreensFit) {
+    struct Case {
+        float mode;
+        std::vector<int> blanks;  // screens 1 to 5
+    };
+    // Mode 0: the heading and the blank lines of screens 1 and 3 as in CURRENT
+    // mode, but screen 1 without its two blank lines so that it fits.
+    const Case cases[] = {{1, {2, 2, 1, 1, 1}}, {2, {0, 2, 0, 1, 1}}, {0, {0, 2, 1, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(int(c.mode)));
+        Module m = regular_module(c.mode);
+        fill_distinct(m.data);
+        std::vector<std::string> answers(40, "");
+        answers[11] = "1";  // I(7): assumptions 3, screen 1 5, screen 2 3 answers before it
+        ScriptedConsole con(answers);
+        EXPECT_EQ(full_entry(m, con), Next::module_screen);
+        const std::vector<std::string> screens = con.screens();
+        ASSERT_EQ(screens.size(), 7u);  // blank, assumptions, screens 1 to 5
+        for (int s = 0; s < 5; ++s) {
+            EXPECT_EQ(blanks_before_rule(screens[2 + s]), c.blanks[s]) << screens[2 + s];
+        }
+        EXPECT_NE(screens[4].find(c.mode == 2 ? "PRESS RETURN TO CONTINUE" : "NOT APPLICABLE"),
+                  std::string::npos);
+        EXPECT_LE(con.most_rows_used(), 24);
     }
 }
 
