@@ -214,6 +214,7 @@ struct FormCase {
     float printer_setup;
     bool leading_blank_lines;
     bool closing_hyphen_line;
+    size_t total_lines;
 };
 
 TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
@@ -221,7 +222,8 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
     const std::string remarks_end = " ----------------------------- (WRITE ON REVERSE, IF DESIRED)";
     // 1 is LASER PRINTER, 0 REGULAR PRINTER; a stray 3 counts as laser for
     // the opening lines and as regular for the closing ones.
-    const std::vector<FormCase> cases = {{1, true, true}, {0, false, false}, {3, true, false}};
+    const std::vector<FormCase> cases = {
+        {1, true, true, 52}, {0, false, false, 51}, {3, true, false, 55}};
     size_t form_lines = 0;
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.printer_setup);
@@ -232,6 +234,7 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
         customer_service(shell, con, printer);
         ASSERT_EQ(printer.jobs.size(), 1u);
         const std::vector<std::string>& lines = printer.jobs[0];
+        EXPECT_EQ(lines.size(), c.total_lines);
 
         size_t top = c.leading_blank_lines ? 4 : 0;
         for (size_t i = 0; i < top; ++i) EXPECT_EQ(lines.at(i), "") << i;

@@ -226,6 +226,64 @@ TEST(PresentationEndToEnd, ZAtTheModuleExplanationStartsTheModuleInOrdinaryDemon
                             "MAIN MENU OF OPTIONS:", kDemoExit, kThankYou});
 }
 
+// "1" at the tour's order prompt prints the form as one spooler job and shows
+// the customer service pages again; the set-up chosen at stage 10 of the same
+// tour decides its layout.
+TEST(PresentationEndToEnd, OrderFormPrintedDuringTheTourInEitherSetUp) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> at_printer_instructions;
+        size_t job_lines;
+        std::string first_line, last_line;
+    };
+    const std::string top_rule = " " + std::string(77, '-');
+    for (const Case& c : {Case{"regular", {""}, 51, top_rule, ""},
+                          Case{"laser", {"1", ""}, 52, "", std::string(79, '-')}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // The tour up to the customer service pages, with the printer
+        // instructions' one Return replaced by the case's answers.
+        std::vector<std::string> answers = tour_until("customer service pages and order prompt");
+        const auto printer_instructions =
+            answers.begin() + static_cast<long>(tour_until("printer instructions").size());
+        answers.insert(answers.erase(printer_instructions), c.at_printer_instructions.begin(),
+                       c.at_printer_instructions.end());
+        // Pages, "1", printer ready, the pages again and Return, the closing prompt.
+        answers.insert(answers.end(), {"", "", "1", "", "", "", "", "", "5"});
+        RunResult r = run_shell(dir, answers);
+        EXPECT_EQ(r.exit_status, 0) << r.output;
+
+        std::vector<std::string> jobs = lp_jobs(dir);
+        ASSERT_EQ(jobs.size(), 1u) << r.output;
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = jobs[0].find("\r\n", at)) != std::string::npos;
+             at = end + 2) {
+            lines.push_back(jobs[0].substr(at, end - at));
+        }
+        EXPECT_EQ(lines.size(), c.job_lines);
+        EXPECT_EQ(lines.front(), c.first_line);
+        EXPECT_EQ(lines.back(), c.last_line);
+        for (const std::string& line : lines) {
+            if (!line.empty() && line[0] == '|') {
+                EXPECT_EQ(line.size(), 79u) << line;
+            }
+        }
+
+        const std::string tour_page = ">>>>> Press Return to Continue:... ";
+        const std::string order =
+            ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ";
+        expect_in_order(
+            r.output,
+            {order + "1\n", "(Printing of Order Form will not affect Automatic Presentation)",
+             "- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   \n",
+             "----- Printing KOVAR Registration/Order Form - Wait for New Screen -----",
+             "   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION",
+             tour_page, tour_page, order + "\n",
+             ">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,", kDemoExit,
+             kThankYou});
+    }
+}
+
 TEST(PresentationEndToEnd, PrinterSetUpSwitchesDuringTheTour) {
     TempDir dir;
     std::vector<std::string> answers = tour_until("printer instructions");

@@ -170,6 +170,35 @@ TEST(ShellEndToEnd, DemonstrationWithoutThePresentation) {
     EXPECT_EQ(control_of(dir).program_mode, kDemonstrationMode);
 }
 
+TEST(ShellEndToEnd, GeneralHelpFromTheUtilitiesAndBack) {
+    TempDir dir;
+    // REGULAR, utilities, option 4, help option 2, Return, Return (back to the
+    // utilities), Return (main menu), exit.
+    RunResult r = run_shell(dir, {"", "3", "4", "2", "", "", "", "5"});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    const std::string help_prompt =
+        "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
+    const std::string utilities_prompt =
+        "                             Just Press Return for MAIN MENU OF OPTIONS:..... ";
+    std::vector<std::string> in_order = {
+        utilities_prompt + "4\n",
+        "GENERAL HELP/TRAINING MENU\n--------------------------\n",
+        help_prompt + "2\n",
+        "GENERAL HELP/TRAINING MENU OPTION #2: STARTING & OPERATING PROGRAM\n",
+        "Press RETURN For GENERAL HELP/TRAINING MENU:...  \n",
+        help_prompt + "\n",
+        "MAIN UTILITIES MENU\n-------------------\n",
+        utilities_prompt + "\n",
+        "MAIN MENU OF OPTIONS:",
+        kThankYou};
+    size_t at = 0;
+    for (const std::string& part : in_order) {
+        size_t found = r.output.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << r.output;
+        at = found + part.size();
+    }
+}
+
 TEST(ShellEndToEnd, EndOfInputAtAPromptEndsTheShell) {
     TempDir dir;
     RunResult r = run_shell(dir, {""});
