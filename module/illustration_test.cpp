@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_format.h"
 #include "module/analysis.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
@@ -369,6 +370,27 @@ TEST(CurrentIllustration, ClosingCaseBoundaries) {
         for (const std::string& l : c.absent_lines)
             EXPECT_FALSE(has_line(lines, l)) << c.name << ": " << l;
     }
+}
+
+// The total increase is the shortage plus shortfall * 1200 / rate in one
+// evaluation, as the module screen computes its capital increase required;
+// rounding the shortfall's capital to a float first would print one dollar more.
+TEST(CurrentIllustration, TotalIncreaseIsEvaluatedInOneFormula) {
+    Module m = current_module(0, [](PlanningData& d) {
+        d.income_required.current = 731;
+        d.other_debts.current = 1999999;
+        d.after_tax_rate.current = 6.48f;
+    });
+    const std::vector<std::string> lines = print_once(m);
+    EXPECT_TRUE(
+        has_line(lines, "        death expense items by $1,999,999. Capital should be increased"));
+    EXPECT_TRUE(
+        has_line(lines, "        by that amount and by $  135,370 to cover the Net Amount. Total"));
+    EXPECT_TRUE(has_line(lines, "        increase in Capital Required is $2,135,369"));
+
+    Result screen = m.data.current;
+    adjust_for_negative_net_capital(screen, m.data.after_tax_rate.current);
+    EXPECT_EQ(format("$#,###,###", screen.capital_increase), "$2,135,369");
 }
 
 TEST(CurrentIllustration, NoIncomeRequired) {
