@@ -63,9 +63,9 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
     const float cover_amount = at_least_zero(capital_for_shortfall(r.monthly_shortfall, rate));
     // One formula, evaluated whole: the shortfall's capital is not rounded to
     // a float before the shortage is added.
-    const float total_increase = static_cast<float>(
-        static_cast<double>(shortage) +
-        static_cast<double>(r.monthly_shortfall) * 1200 / static_cast<double>(rate));
+    const float total_increase = static_cast<float>(static_cast<double>(shortage) +
+                                                    static_cast<double>(r.monthly_shortfall) *
+                                                        1200 / static_cast<double>(rate));
     const float life_insurance_total = static_cast<float>(
         static_cast<double>(d.personal_insurance.current) + d.group_insurance.current +
         d.mortgage_insurance.current + d.other_insurance.current + d.pension_insurance.current);

@@ -28,8 +28,10 @@ struct NotedFigures {
 bool laser_printer(const ControlRecord& control) {
     return control.printer_setup == kLaserPrinter;
 }
+// This part reads the program mode itself: 4 is REGULAR, any other value
+// DEMONSTRATION (title line, heading and where the noted figures come from).
 bool regular_mode(const ControlRecord& control) {
-    return control.program_mode != kDemonstrationMode;
+    return control.program_mode == kRegularMode;
 }
 bool current_data_noted(const ControlRecord& control) {
     return control.analysis_mode == kCurrentVsProposedMode;
@@ -378,7 +380,7 @@ NotedFigures enter(Console& console, const ControlRecord& control) {
 
 float menu(Console& console, const ControlRecord& control) {
     Module title_source;
-    title_source.control = control;
+    title_source.control.program_mode = regular_mode(control) ? kRegularMode : kDemonstrationMode;
     const std::string short_rule(78, '-');
 
     console.clear();

@@ -225,30 +225,44 @@ TEST_F(QuestionnaireMenu, NotedFiguresComeFromTheWorkingDataSet) {
               1u);
 }
 
+// Only program mode 4 is REGULAR here; any other value (3 cannot come from
+// the shell) is a DEMONSTRATION run, as on the MODULE HELP/TRAINING MENU.
 TEST_F(QuestionnaireMenu, DemonstrationNotesTheSampleCase) {
-    const auto jobs =
-        run(control(kDemonstrationMode, kCurrentVsProposedMode, 0), {"2", "", "", "0"});
-    ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_EQ(jobs[0][1], "CAPITAL NEEDS QUESTIONNAIRE (SAMPLE)");
-    EXPECT_EQ(jobs[0][2], "------------------------------------");
-    EXPECT_EQ(jobs[1][1], "CAPITAL NEEDS QUESTIONNAIRE (SAMPLE)");
-    EXPECT_TRUE(has_line(
-        jobs[0], " F (1) Your assumed before-tax yield rate:.............. ________ %    10.00%"));
-    EXPECT_TRUE(has_line(
-        jobs[0], " F (2) Your assumed Marginal Tax Rate:.................. ________ %    35.00%"));
-    EXPECT_TRUE(has_line(
-        jobs[0], " I (1)  Monthly income desired, if deceased:.......... $ ________  $        0"));
-    EXPECT_TRUE(has_line(
-        jobs[0], " I (2)  Total face amount of personal life insurance:. $ ________  $  100,000"));
-    EXPECT_TRUE(has_line(
-        jobs[1], " I (12) Balance of IRA, Keogh, Pensions, Etc.:........ $ ________  $  311,000"));
-    EXPECT_TRUE(has_line(
-        jobs[1], " I (18) Net Proceeds from any Sale of Assets:......... $ ________  $        0"));
-    EXPECT_TRUE(has_line(
-        jobs[1], " I (13) Emergency Fund Requirements:.................. $ ________  $   20,000"));
-    // No data file is read in DEMONSTRATION mode.
-    EXPECT_TRUE(files().empty());
-    EXPECT_EQ(count_of(console_.screens(), "GETTING DATA"), 0u);
+    for (float program_mode : {kDemonstrationMode, 3.0f}) {
+        SCOPED_TRACE(program_mode);
+        const auto jobs = run(control(program_mode, kCurrentVsProposedMode, 0), {"2", "", "", "0"});
+        ASSERT_EQ(jobs.size(), 2u);
+        EXPECT_NE(console_.screens().back().find(
+                      "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n"),
+                  std::string::npos);
+        EXPECT_EQ(jobs[0][1], "CAPITAL NEEDS QUESTIONNAIRE (SAMPLE)");
+        EXPECT_EQ(jobs[0][2], "------------------------------------");
+        EXPECT_EQ(jobs[1][1], "CAPITAL NEEDS QUESTIONNAIRE (SAMPLE)");
+        EXPECT_TRUE(has_line(
+            jobs[0],
+            " F (1) Your assumed before-tax yield rate:.............. ________ %    10.00%"));
+        EXPECT_TRUE(has_line(
+            jobs[0],
+            " F (2) Your assumed Marginal Tax Rate:.................. ________ %    35.00%"));
+        EXPECT_TRUE(has_line(
+            jobs[0],
+            " I (1)  Monthly income desired, if deceased:.......... $ ________  $        0"));
+        EXPECT_TRUE(has_line(
+            jobs[0],
+            " I (2)  Total face amount of personal life insurance:. $ ________  $  100,000"));
+        EXPECT_TRUE(has_line(
+            jobs[1],
+            " I (12) Balance of IRA, Keogh, Pensions, Etc.:........ $ ________  $  311,000"));
+        EXPECT_TRUE(has_line(
+            jobs[1],
+            " I (18) Net Proceeds from any Sale of Assets:......... $ ________  $        0"));
+        EXPECT_TRUE(has_line(
+            jobs[1],
+            " I (13) Emergency Fund Requirements:.................. $ ________  $   20,000"));
+        // No data file is read in DEMONSTRATION mode.
+        EXPECT_TRUE(files().empty());
+        EXPECT_EQ(count_of(console_.screens(), "GETTING DATA"), 0u);
+    }
 }
 
 TEST_F(QuestionnaireMenu, BlankQuestionnaireUsesTheIndentAndReadsNoFile) {
