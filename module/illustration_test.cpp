@@ -260,6 +260,26 @@ TEST(CurrentVsProposedIllustration, OnlyTheProposedColumnShort) {
         has_line(lines, "        Capital Increase Required:.  $  228,409  $  638,524  $  410,115"));
 }
 
+// A short column whose other income more than meets I(1): its cover amount is
+// 0 and its increase is the whole shortage, where the module screen would
+// subtract the surplus's capital (and show 0 here).
+TEST(CurrentVsProposedIllustration, ShortColumnWithAnIncomeSurplus) {
+    Module m = sample_module(kCurrentVsProposedMode, 0);
+    m.data.other_debts.proposed = 1000000;  // proposed net capital -265,244
+    m.data.other_income.proposed = 6000;    // 2,667 a month over I(1)
+    const std::vector<std::string> lines = print_once(m);
+    EXPECT_TRUE(
+        has_line(lines, "        Net Capital Shortage of:...  $        0  $  265,244  $  265,244"));
+    EXPECT_TRUE(
+        has_line(lines, "        and to cover Net Amount:...  $  228,409  $        0  $ -228,409"));
+    EXPECT_TRUE(
+        has_line(lines, "        Capital Increase Required:.  $  228,409  $  265,244  $   36,835"));
+
+    Result screen = m.data.proposed;
+    adjust_for_negative_net_capital(screen, m.data.after_tax_rate.proposed);
+    EXPECT_EQ(screen.capital_increase, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Current situation illustration: the sample case and the closing cases.
 
