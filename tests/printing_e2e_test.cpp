@@ -133,6 +133,29 @@ TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
     for (const auto& [line, page] : page_1) EXPECT_TRUE(contains(jobs[page], line)) << line;
 }
 
+// Current figures typed in this run and not saved reach the questionnaire
+// through the working data set the module writes at the hand-over.
+TEST(PrintingEndToEnd, QuestionnaireNotesCurrentFiguresTypedBeforeTheHandover) {
+    TempDir dir;
+    write_control(dir, kRegularMode, kCurrentVsProposedMode);
+    write_saved_set(dir, saved_figures());
+    // UTILITIES/EDIT MENU: to CURRENT mode, I(13) and I(16) current, back to
+    // CURRENT VS. PROPOSED mode, edit complete; then option 4 and answer 2.
+    const RunResult r = run_module(
+        dir, {"2", "4", "I13", "17000", "I16", "41000", "4", "2", "4", "2", "", "", "0"});
+    EXPECT_FALSE(r.timed_out);
+    const std::vector<std::string> jobs = lp_jobs(dir);
+    ASSERT_EQ(jobs.size(), 2u) << r.output;
+    EXPECT_TRUE(contains(
+        jobs[1],
+        " I (13) Emergency Fund Requirements:.................. $ ________  $   17,000\r\n"))
+        << jobs[1];
+    EXPECT_TRUE(contains(
+        jobs[1],
+        " I (16) Other Debts To Be Paid Off:................... $ ________  $   41,000\r\n"))
+        << jobs[1];
+}
+
 TEST(PrintingEndToEnd, DemonstrationQuestionnaireAndDataSheet) {
     TempDir dir;
     write_control(dir, kDemonstrationMode, kCurrentMode);
