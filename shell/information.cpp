@@ -196,9 +196,13 @@ void customer_service_page_3(Shell& shell, Console& con) {
         shell.stop_answer = con.ask_text(
             ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ");
         shell.control.presentation_step = 21;
-        presentation_stop_check(shell);
-        if (shell.stop_answer == "1") shell.order_answer = 1;
-        if (shell.stop_answer.empty()) shell.order_answer = 0;
+        if (presentation_stop_check(shell)) {
+            // A stop leads to the main menu, whatever was answered on an
+            // earlier visit: a z never prints the order form.
+            shell.order_answer = 0;
+        } else {
+            take_tour_answer(shell.stop_answer, shell.order_answer);
+        }
     } else {
         shell.order_answer = con.ask_number(
             "Type 1 to PRINT ORDER FORM or Just Press Return for MAIN MENU OF OPTIONS:. ");

@@ -288,8 +288,8 @@ TEST_F(InformationTest, CustomerServiceInPresentation) {
         {{"", "", "x"}, 0, {p, p, o}, 0, 1, 21, 0, false},
         {{"", "", "zz"}, 0, {p, p, o}, 0, 1, 21, 0, false},
         {{"", "", "z"}, 0, {p, p, o}, 0, 0, 0, 0, true},
-        // After a stop the pages and the order prompt are the ordinary ones.
-        {{"", "", "Z", "1", "", "", ""}, 1, {p, p, o, r, pp, pp, po}, 0, 0, 0, 0, true},
+        // A stop goes to the main menu even after an earlier "1".
+        {{"", "", "Z"}, 1, {p, p, o}, 0, 0, 0, 0, true},
     };
     for (const TourCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.answers));
