@@ -1,0 +1,306 @@
+// Faults end to end with the real programs: a save that fails part way, the
+// end of input and a hang-up at a prompt, and Ctrl-C in either program. In
+// each case no file changes after the last write the program finished, and
+// the next start picks up from what is on disk.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "common/program.h"
+#include "support/live_process.h"
+#include "support/planner_files.h"
+#include "support/process.h"
+
+namespace voldrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+const std::string kShell = VOLDRIN_BIN;
+const std::string kModule = VOLDRINM_BIN;
+
+const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
+const std::string kOptionsPrompt =
+    "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
+const std::string kEditPrompt = "ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ";
+const std::string kHitAnyKey = "Hit any key to return to system";
+const std::string kStartUpPrompt = "Just Press Return for REGULAR Program:....  ";
+
+// The user's last save: total capital available 259,000 (I(2) 125,000 +
+// I(3) 40,000 + I(11) 64,000 + I(18) 30,000).
+module::PlanningData saved_case() {
+    module::PlanningData d;
+    d.income_required = {5500, 6500};
+    d.personal_insurance = {125000, 250000};
+    d.group_insurance = {40000, 40000};
+    d.spouse_income = {1800, 1800};
+    d.burial_expenses = {7000, 7000};
+    d.savings = {64000, 64000};
+    d.entered_savings = 64000;
+    d.emergency_fund = {15000, 15000};
+    d.entered_emergency_fund = 15000;
+    d.mortgage_balance = {98000, 98000};
+    d.sale_proceeds = {30000, 30000};
+    d.yield_rate = {9, 9};
+    d.tax_bracket = {28, 28};
+    d.after_tax_rate = {6.48f, 6.48f};
+    return d;
+}
+
+const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
+const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
+
+// A data directory as the shell leaves it when it starts the module in
+// REGULAR, CURRENT mode, with the saved case on disk. The status code is the
+// one the module's start-up writes, so that start-up leaves the control file
+// byte for byte as it is.
+void lay_out_saved_case(const TempDir& dir) {
+    ControlRecord control = regular_module_start(kCurrentMode);
+    control.status_code = 7;
+    write_control(dir, control);
+    write_data_set_in(dir, saved_case());
+}
+
+// From the module screen: I(2) raised to 300,000 at the UTILITIES/EDIT MENU,
+// then back to the module screen.
+const std::vector<std::string> kEditPersonalInsurance = {"2", "I2", "300000", "2"};
+
+std::vector<std::string> then(std::vector<std::string> answers, const std::vector<std::string>& more) {
+    answers.insert(answers.end(), more.begin(), more.end());
+    return answers;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string file_names(const Files& files) {
+    std::string names;
+    for (const auto& [name, bytes] : files) names += name + " ";
+    return names;
+}
+
+// The next start of the shell after the module handed back: straight to the
+// MAIN MENU OF OPTIONS, option 2 starts the module, which shows the saved
+// figures; leave without saving and exit.
+void expect_next_start_shows_the_saved_case(const TempDir& dir) {
+    RunOptions options;
+    options.input = script({"2", "3", "5"});
+    RunResult next = run_in(dir, kShell, options);
+    EXPECT_EQ(next.exit_status, kExitNormal) << next.output;
+    EXPECT_FALSE(contains(next.output, kStartUpPrompt)) << next.output;
+    EXPECT_TRUE(contains(next.output, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN"));
+    EXPECT_TRUE(contains(next.output, kSavedTotal)) << next.output;
+}
+
+TEST(FaultEndToEnd, SaveFailingAtEachFileKeepsThePreviousSaveAndTheNextStartLoadsIt) {
+    // The save writes the five files to temporaries in the order LIFD, LIFE,
+    // LIFA, LIFB, LIFC (44, 112, 140, 140 and 98 bytes), then renames them.
+    // Each case makes the k-th temporary fail: a directory in its place
+    // (cannot be opened), or a file size limit just below its size. An old
+    // file longer than its record keeps its tail on a save, so a long old
+    // LIFB or LIFC makes its temporary the first one over the limit.
+    struct Case {
+        size_t k;               // 1..5, in write order
+        long file_size_limit;   // -1: a directory blocks the temporary instead
+        size_t old_length;      // length of the k-th old file (its record plus a tail)
+        std::string error;
+    };
+    const Case cases[] = {
+        {1, -1, 0, "Path/File access error"}, {2, -1, 0, "Path/File access error"},
+        {3, -1, 0, "Path/File access error"}, {4, -1, 0, "Path/File access error"},
+        {5, -1, 0, "Path/File access error"}, {1, 43, 0, "Disk full"},
+        {2, 100, 0, "Disk full"},             {3, 120, 0, "Disk full"},
+        {4, 150, 200, "Disk full"},           {5, 150, 200, "Disk full"},
+    };
+    for (const Case& c : cases) {
+        const std::string failing = kSavedSetWriteOrder[c.k - 1];
+        SCOPED_TRACE(failing + (c.file_size_limit < 0 ? " blocked" : " over the size limit"));
+        TempDir dir;
+        lay_out_saved_case(dir);
+        if (c.old_length > 0) {
+            std::string old = dir.read(failing);
+            old.resize(c.old_length, 'T');
+            dir.write(failing, old);
+        }
+        const std::string blocker = dir.file(failing + ".tmp");
+        if (c.file_size_limit < 0) {
+            ASSERT_EQ(::mkdir(blocker.c_str(), 0755), 0);
+        }
+        Files before = directory_files(dir);
+
+        RunOptions options;
+        options.input = script(then(kEditPersonalInsurance, {"5", "x"}));
+        options.file_size_limit = c.file_size_limit;
+        RunResult r = run_in(dir, kModule, options);
+
+        EXPECT_EQ(r.exit_status, kExitFatalError) << r.output;
+        EXPECT_TRUE(contains(r.output, kEditedTotal)) << r.output;
+        EXPECT_TRUE(std::regex_search(
+            r.output, std::regex("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n\n" + c.error +
+                                 " in module VOLDRINM at address [0-9A-F]{4}:[0-9A-F]{4}\n" +
+                                 kHitAnyKey + "\n$")))
+            << r.output;
+        // Every file as it was (the control file kept what start-up wrote),
+        // and no temporary left behind.
+        Files after = directory_files(dir);
+        EXPECT_EQ(file_names(after), file_names(before));
+        for (const auto& [name, bytes] : before) {
+            EXPECT_EQ(after[name], bytes) << name;
+        }
+        EXPECT_EQ(control_of(dir).handover_code, 3);
+
+        if (c.file_size_limit < 0) {
+            ASSERT_EQ(::rmdir(blocker.c_str()), 0);
+        }
+        expect_next_start_shows_the_saved_case(dir);
+    }
+}
+
+// A bin directory with VOLDRIN alone: the module is missing.
+class ShellWithoutModule {
+  public:
+    ShellWithoutModule() { fs::copy_file(kShell, bin_.file("VOLDRIN")); }
+    std::string shell() const { return bin_.file("VOLDRIN"); }
+
+  private:
+    TempDir bin_;
+};
+
+// Where a run is stopped: the program, the answers that lead there, and the
+// texts that show it has arrived, in order (the last one is the prompt).
+struct Stop {
+    std::string name;
+    bool module;  // VOLDRINM with the saved case laid out, else VOLDRIN
+    std::vector<std::string> answers;
+    std::vector<std::string> arrived;
+    int fatal_status;  // the status when the program is stopped at this prompt
+};
+
+std::vector<Stop> prompts_of_each_kind() {
+    return {
+        {"shell number prompt", false, {""}, {kMainMenuPrompt}, kExitEndOfInput},
+        {"shell text prompt (the tour)",
+         false,
+         {"1", "", "1", ""},
+         {"Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... "},
+         kExitEndOfInput},
+        {"shell hit any key after File not found", false, {"", "2"}, {"File not found", kHitAnyKey},
+         kExitFatalError},
+        {"module number prompt, unsaved edit", true, kEditPersonalInsurance,
+         {kEditedTotal, kOptionsPrompt}, kExitEndOfInput},
+        {"module text prompt, unsaved edit", true, {"2", "I2", "300000"}, {kEditPrompt, kEditPrompt},
+         kExitEndOfInput},
+        {"module hit any key after a failed save", true, then(kEditPersonalInsurance, {"5"}),
+         {"Path/File access error", kHitAnyKey}, kExitFatalError},
+    };
+}
+
+// Starts the run of the stop in dir and waits until it is at its prompt.
+std::unique_ptr<LiveProcess> start_until(const Stop& stop, const TempDir& dir,
+                                         const ShellWithoutModule& lone_shell) {
+    std::string program = stop.module ? kModule : kShell;
+    if (stop.module) {
+        lay_out_saved_case(dir);
+        // The failed save: a directory where the first temporary goes.
+        if (contains(stop.name, "failed save")) ::mkdir(dir.file("LIFD.DAT.tmp").c_str(), 0755);
+    } else if (contains(stop.name, "File not found")) {
+        program = lone_shell.shell();
+    }
+    auto run = std::make_unique<LiveProcess>(dir, program);
+    run->send(script(stop.answers));
+    for (const std::string& text : stop.arrived) {
+        EXPECT_TRUE(run->wait_for(text)) << "waiting for: " << text << "\n" << run->output();
+    }
+    return run;
+}
+
+TEST(FaultEndToEnd, EndOfInputOrHangUpAtAPromptEndsTheProgramAndChangesNoFile) {
+    ShellWithoutModule lone_shell;
+    for (const Stop& stop : prompts_of_each_kind()) {
+        for (bool hang_up : {false, true}) {
+            SCOPED_TRACE(stop.name + (hang_up ? ", SIGHUP" : ", end of input"));
+            TempDir dir;
+            auto run = start_until(stop, dir, lone_shell);
+            Files at_prompt = directory_files(dir);
+            if (hang_up) {
+                run->signal(SIGHUP);
+            } else {
+                run->close_input();
+            }
+            RunResult r = run->finish();
+            EXPECT_FALSE(r.timed_out) << r.output;
+            EXPECT_EQ(r.exit_status, stop.fatal_status) << r.output;
+            EXPECT_NE(r.exit_status, kExitNormal);
+            EXPECT_EQ(directory_files(dir), at_prompt);
+        }
+    }
+}
+
+TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
+    struct Case {
+        Stop stop;
+        float handover_code;                   // in the control file when the break comes
+        std::vector<std::string> next_answers;  // the next start of the shell, to its exit
+    };
+    const std::string help_prompt = "Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. ";
+    const Case cases[] = {
+        // The module was started by the shell (code 3): the shell resumes at
+        // its MAIN MENU OF OPTIONS, and the module loads the last save.
+        {{"module at the options prompt, unsaved edit", true, kEditPersonalInsurance,
+          {kEditedTotal, kOptionsPrompt}, kExitBreak},
+         3,
+         {"2", "3", "5"}},
+        // The help part runs with code 1: an ordinary start of the shell.
+        {{"module in its help/training menu", true, then(kEditPersonalInsurance, {"2", "5"}),
+          {help_prompt}, kExitBreak},
+         1,
+         {"", "2", "3", "5"}},
+        {{"shell at the main menu", false, {""}, {kMainMenuPrompt}, kExitBreak}, 0, {"", "5"}},
+        {{"shell in the total analysis description", false, {"", "3", "2"},
+          {"Press Return to Continue:.....  "}, kExitBreak},
+         1,
+         {"", "5"}},
+    };
+    ShellWithoutModule unused;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop.name);
+        TempDir dir;
+        auto run = start_until(c.stop, dir, unused);
+        Files at_prompt = directory_files(dir);
+        const std::string prompt = c.stop.arrived.back();
+        run->signal(SIGINT);
+        EXPECT_TRUE(run->wait_for(kHitAnyKey)) << run->output();
+        run->send("\n");
+        RunResult r = run->finish();
+        EXPECT_FALSE(r.timed_out) << r.output;
+        EXPECT_TRUE(r.output.ends_with(prompt + "\n*Break*\n" + kHitAnyKey + "\n")) << r.output;
+        EXPECT_EQ(r.exit_status, kExitBreak) << r.output;
+        EXPECT_EQ(directory_files(dir), at_prompt);
+        EXPECT_EQ(control_of(dir).handover_code, c.handover_code);
+
+        RunOptions options;
+        options.input = script(c.next_answers);
+        RunResult next = run_in(dir, kShell, options);
+        EXPECT_EQ(next.exit_status, kExitNormal) << next.output;
+        EXPECT_EQ(contains(next.output, kStartUpPrompt), c.handover_code != 3) << next.output;
+        EXPECT_TRUE(contains(next.output, "MAIN MENU OF OPTIONS:"));
+        // The edit made before the break is lost: the module shows the save.
+        if (c.stop.module) {
+            EXPECT_TRUE(contains(next.output, kSavedTotal)) << next.output;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace voldrin::test
