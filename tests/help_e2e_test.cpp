@@ -1,0 +1,148 @@
+// The help/training menus end to end: the module's, reached from its
+// UTILITIES/EDIT MENU across the hand-over to the print and help part and
+// back, and the shell's, reached from the MAIN UTILITIES MENU.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "common/program.h"
+#include "support/planner_files.h"
+#include "support/process.h"
+
+namespace voldrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOptionsPrompt =
+    "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
+const std::string kModuleHeading = "          CAPITAL NEEDS PLANNING MODULE          CURRENT\n";
+
+// The screens of a run: the output split at each screen clear.
+std::vector<std::string> screens_of(const std::string& output) {
+    std::vector<std::string> screens;
+    size_t start = 0;
+    for (size_t clear = output.find('\f'); clear != std::string::npos; clear = output.find('\f', start)) {
+        screens.push_back(output.substr(start, clear - start));
+        start = clear + 1;
+    }
+    screens.push_back(output.substr(start));
+    return screens;
+}
+
+// The module screens of a run, each up to its options prompt (without the
+// answer typed there).
+std::vector<std::string> module_screens(const std::string& output) {
+    std::vector<std::string> found;
+    for (const std::string& screen : screens_of(output)) {
+        size_t prompt = screen.find(kOptionsPrompt);
+        if (screen.find(kModuleHeading) != std::string::npos && prompt != std::string::npos) {
+            found.push_back(screen.substr(0, prompt));
+        }
+    }
+    return found;
+}
+
+void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << text.substr(at);
+        at = found + part.size();
+    }
+}
+
+TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
+    // VOLDRINM beside a stand-in VOLDRIN, which it starts on the way out.
+    TempDir bin;
+    fs::copy_file(VOLDRINM_BIN, bin.file("VOLDRINM"));
+    fs::copy_file(std::string(TEST_PROGRAMS_DIR) + "/shell_stand_in", bin.file("VOLDRIN"));
+
+    TempDir dir;
+    write_control(dir, regular_module_start(kCurrentMode));
+    module::PlanningData saved;
+    saved.income_required = {5500, 5500};
+    saved.personal_insurance = {125000, 125000};
+    saved.savings = {64000, 64000};
+    saved.entered_savings = 64000;
+    saved.burial_expenses = {7000, 7000};
+    saved.yield_rate = {9, 9};
+    saved.tax_bracket = {28, 28};
+    saved.after_tax_rate = {6.48f, 6.48f};
+    write_data_set_in(dir, saved);
+    std::vector<std::string> saved_files;
+    for (const char* name : kSavedSetWriteOrder) saved_files.push_back(dir.read(name));
+
+    // I(2) raised to 300,000 and not saved; the UTILITIES/EDIT MENU again,
+    // 5 for the help menu, Return back to the module, option 3.
+    RunOptions options;
+    options.input = script({"2", "I2", "300000", "2", "2", "5", "", "3"});
+    RunResult r = run_in(dir, bin.file("VOLDRINM"), options);
+    EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
+    expect_in_order(r.output,
+                    {"ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: 5\n",
+                     "\n\n\n-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n",
+                     "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n",
+                     "MODULE HELP/TRAINING MENU\n",
+                     "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. \n",
+                     "\n\n\nGETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n", kModuleHeading,
+                     "          TOTAL CAPITAL AVAILABLE:............ $  364,000\n",
+                     kOptionsPrompt + "3\n", "SHELL STARTED\n"});
+
+    // The module screen after the help menu is the one before it, figure for
+    // figure: the unsaved edit came back through the working data set.
+    std::vector<std::string> shown = module_screens(r.output);
+    ASSERT_EQ(shown.size(), 3u) << r.output;  // start, after the edit, after the help menu
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_EQ(shown[2], shown[1]);
+
+    for (const char* name : {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"}) {
+        EXPECT_TRUE(dir.exists(name)) << name;
+    }
+    std::vector<std::string> saved_after;
+    for (const char* name : kSavedSetWriteOrder) saved_after.push_back(dir.read(name));
+    EXPECT_EQ(saved_after, saved_files);
+    ControlRecord control = control_of(dir);
+    EXPECT_EQ(control.module_request, 1);  // stays 1 after a help hand-over
+    EXPECT_EQ(control.handover_code, 3);
+}
+
+TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {
+    TempDir dir;
+    // REGULAR, MAIN UTILITIES MENU, option 4, option 1 there and back to the
+    // help menu, Return to the MAIN UTILITIES MENU, Return to the main menu,
+    // exit.
+    RunOptions options;
+    options.input = script({"", "3", "4", "1", "", "", "", "5"});
+    RunResult r = run_in(dir, VOLDRIN_BIN, options);
+    EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
+    const std::string utilities_prompt = "Just Press Return for MAIN MENU OF OPTIONS:..... ";
+    const std::string help_prompt = "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
+    expect_in_order(r.output, {"MAIN UTILITIES MENU\n", utilities_prompt + "4\n",
+                               "GENERAL HELP/TRAINING MENU\n", help_prompt + "1\n",
+                               "GENERAL HELP/TRAINING MENU OPTION #1: GENERAL OPERATING ITEMS\n",
+                               "Press RETURN For GENERAL HELP/TRAINING MENU:...  \n",
+                               "GENERAL HELP/TRAINING MENU\n", help_prompt + "\n",
+                               "MAIN UTILITIES MENU\n", utilities_prompt + "\n",
+                               "MAIN MENU OF OPTIONS:\n",
+                               "Type Number of Option Desired, Then Press Return:  5\n",
+                               " You may turn off your system. Thank You.\n"});
+    // The screen after the help menu's Return is the MAIN UTILITIES MENU itself.
+    std::vector<std::string> screens = screens_of(r.output);
+    size_t help_left = 0;
+    for (size_t i = 0; i < screens.size(); ++i) {
+        if (screens[i].find(help_prompt + "\n") != std::string::npos) help_left = i;
+    }
+    ASSERT_GT(help_left, 0u);
+    size_t next = help_left + 1;
+    while (next < screens.size() && screens[next].empty()) ++next;
+    ASSERT_LT(next, screens.size());
+    EXPECT_NE(screens[next].find("MAIN UTILITIES MENU\n"), std::string::npos) << screens[next];
+    EXPECT_NE(screens[next].find(utilities_prompt), std::string::npos) << screens[next];
+}
+
+}  // namespace
+}  // namespace voldrin::test
