@@ -147,7 +147,7 @@ TEST(FaultEndToEnd, SaveFailingAtEachFileKeepsThePreviousSaveAndTheNextStartLoad
         EXPECT_EQ(r.exit_status, kExitFatalError) << r.output;
         EXPECT_TRUE(contains(r.output, kEditedTotal)) << r.output;
         EXPECT_TRUE(std::regex_search(
-            r.output, std::regex("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n\n" + c.error +
+            r.output, std::regex("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n" + c.error +
                                  " in module VOLDRINM at address [0-9A-F]{4}:[0-9A-F]{4}\n" +
                                  kHitAnyKey + "\n$")))
             << r.output;
