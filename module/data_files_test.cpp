@@ -1,6 +1,8 @@
 #include "module/data_files.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <bit>
@@ -11,13 +13,13 @@
 
 #include "common/number_format.h"
 #include "common/program.h"
-#include "module/test_directory.h"
+#include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
 namespace {
 
-using testing::InTempDirectory;
+using voldrin::test::InTempDir;
 
 const char* const kSaved[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"};
 const char* const kWorking[] = {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
@@ -103,7 +105,7 @@ float float_at(const std::string& record, size_t at) {
 }
 
 TEST(DataFiles, SaveThenLoadReproducesEveryQuantityInBothSets) {
-    InTempDirectory dir;
+    InTempDir dir;
     for (DataSet set : {DataSet::saved, DataSet::working}) {
         PlanningData written = every_field_distinct();
         write_data_set(written, set);
@@ -114,7 +116,7 @@ TEST(DataFiles, SaveThenLoadReproducesEveryQuantityInBothSets) {
 }
 
 TEST(DataFiles, RecordsHoldTheDocumentedBytes) {
-    InTempDirectory dir;
+    InTempDir dir;
     PlanningData p;
     p.income_required.current = 0.5f;
     p.carried.e5 = 55;
@@ -130,44 +132,44 @@ TEST(DataFiles, RecordsHoldTheDocumentedBytes) {
     std::memcpy(p.carried.d7.data(), "ABCDEFGHIJ", 10);
     write_data_set(p, DataSet::saved);
 
-    std::string b = InTempDirectory::read("LIFB.DAT");
+    std::string b = dir.dir().read("LIFB.DAT");
     ASSERT_EQ(b.size(), 140u);
     EXPECT_EQ(b.substr(0, 7), std::string("\x00\x00\x00\x3F\x20\x20\x20", 7));
     EXPECT_EQ(b.substr(119, 7), bytes_of(18) + "   ");      // field 18
     EXPECT_EQ(b.substr(126, 10), bytes_of(19) + "      ");  // field 19, 10 bytes
     EXPECT_EQ(b.substr(136, 4), bytes_of(20));              // field 20, 4 bytes
 
-    std::string e = InTempDirectory::read("LIFE.DAT");
+    std::string e = dir.dir().read("LIFE.DAT");
     ASSERT_EQ(e.size(), 112u);
     EXPECT_EQ(e.substr(70, 7), e.substr(28, 7));  // field 11 = field 5
     EXPECT_EQ(e.substr(77, 7), e.substr(56, 7));  // field 12 = field 9
     EXPECT_EQ(float_at(e, 70), 55);
     EXPECT_EQ(float_at(e, 77), 99);
 
-    std::string a = InTempDirectory::read("LIFA.DAT");
+    std::string a = dir.dir().read("LIFA.DAT");
     ASSERT_EQ(a.size(), 140u);
     EXPECT_EQ(a.substr(112, 7), bytes_of(7.5f) + "   ");  // field 17
     EXPECT_EQ(a.substr(133, 7), "       ");               // belongs to no field
 
-    std::string d = InTempDirectory::read("LIFD.DAT");
+    std::string d = dir.dir().read("LIFD.DAT");
     ASSERT_EQ(d.size(), 44u);
     EXPECT_EQ(d.substr(4, 4), bytes_of(35));
     EXPECT_EQ(d.substr(20, 4), bytes_of(10));
     EXPECT_EQ(d.substr(24, 10), "ABCDEFGHIJ");
     EXPECT_EQ(d.substr(34, 10), std::string(10, '\0'));
 
-    EXPECT_EQ(InTempDirectory::read("LIFC.DAT").size(), 98u);
-    for (const char* name : kWorking) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+    EXPECT_EQ(dir.dir().read("LIFC.DAT").size(), 98u);
+    for (const char* name : kWorking) EXPECT_FALSE(dir.dir().exists(name)) << name;
 }
 
 TEST(DataFiles, LoadingTakesField11OfLifeAsField5) {
-    InTempDirectory dir;
+    InTempDir dir;
     std::string e(112, ' ');
     e.replace(28, 4, bytes_of(5));   // field 5
     e.replace(56, 4, bytes_of(9));   // field 9
     e.replace(70, 4, bytes_of(11));  // field 11
     e.replace(77, 4, bytes_of(12));  // field 12
-    InTempDirectory::write("LIFE.DAT", e);
+    dir.dir().write("LIFE.DAT", e);
     PlanningData p;
     read_data_set(p, DataSet::saved);
     EXPECT_EQ(p.carried.e5, 11);
@@ -175,19 +177,19 @@ TEST(DataFiles, LoadingTakesField11OfLifeAsField5) {
 }
 
 TEST(DataFiles, WriteKeepsWhatAnOldFileHeldAfterItsRecord) {
-    InTempDirectory dir;
-    InTempDirectory::write("LIFC.DAT", std::string(98, 'x') + "TAIL");
+    InTempDir dir;
+    dir.dir().write("LIFC.DAT", std::string(98, 'x') + "TAIL");
     PlanningData p;
     p.mortgage_balance.current = 3;
     write_data_set(p, DataSet::saved);
-    std::string c = InTempDirectory::read("LIFC.DAT");
+    std::string c = dir.dir().read("LIFC.DAT");
     ASSERT_EQ(c.size(), 102u);
     EXPECT_EQ(c.substr(28, 4), bytes_of(3));
     EXPECT_EQ(c.substr(98), "TAIL");
 }
 
 TEST(DataFiles, MissingFilesLoadAsZerosAndAreCreated) {
-    InTempDirectory dir;
+    InTempDir dir;
     PlanningData written = every_field_distinct();
     write_data_set(written, DataSet::saved);
     ASSERT_EQ(::unlink("LIFA.DAT"), 0);
@@ -202,24 +204,24 @@ TEST(DataFiles, MissingFilesLoadAsZerosAndAreCreated) {
     EXPECT_EQ(p.other_debts, written.other_debts);          // LIFC.DAT
     EXPECT_EQ(p.yield_rate, written.yield_rate);            // LIFD.DAT
     EXPECT_EQ(p.carried.e16, written.carried.e16);          // LIFE.DAT
-    EXPECT_TRUE(InTempDirectory::exists("LIFA.DAT"));
-    EXPECT_EQ(InTempDirectory::read("LIFA.DAT").size(), 0u);
+    EXPECT_TRUE(dir.dir().exists("LIFA.DAT"));
+    EXPECT_EQ(dir.dir().read("LIFA.DAT").size(), 0u);
 
     PlanningData fresh;
     read_data_set(fresh, DataSet::working);
     EXPECT_EQ(fresh, PlanningData{});
-    for (const char* name : kWorking) EXPECT_TRUE(InTempDirectory::exists(name)) << name;
+    for (const char* name : kWorking) EXPECT_TRUE(dir.dir().exists(name)) << name;
 }
 
 TEST(DataFiles, AnyFileContentLoadsWithoutCrashing) {
-    InTempDirectory dir;
+    InTempDir dir;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    InTempDirectory::write("LIFA.DAT", "");                          // empty
-    InTempDirectory::write("LIFB.DAT", std::string("\x00\x00", 2));  // short
-    InTempDirectory::write("LIFC.DAT", std::string(5000, '\xff'));   // long, NaN patterns
-    InTempDirectory::write("LIFD.DAT", "garbage!garbage!garbage!garbage!garbage!garb");
-    InTempDirectory::write("LIFE.DAT",
+    dir.dir().write("LIFA.DAT", "");                          // empty
+    dir.dir().write("LIFB.DAT", std::string("\x00\x00", 2));  // short
+    dir.dir().write("LIFC.DAT", std::string(5000, '\xff'));   // long, NaN patterns
+    dir.dir().write("LIFD.DAT", "garbage!garbage!garbage!garbage!garbage!garb");
+    dir.dir().write("LIFE.DAT",
                            bytes_of(nan) + "   " + bytes_of(inf) + "   " + bytes_of(-inf));
     PlanningData p;
     read_data_set(p, DataSet::saved);
@@ -234,10 +236,10 @@ TEST(DataFiles, AnyFileContentLoadsWithoutCrashing) {
 }
 
 TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_data_set(every_field_distinct(), DataSet::saved);
     std::vector<std::string> before;
-    for (const char* name : kSaved) before.push_back(InTempDirectory::read(name));
+    for (const char* name : kSaved) before.push_back(dir.dir().read(name));
 
     // LIFC.DAT's temporary file cannot be made: the third file of the set fails.
     ASSERT_EQ(::mkdir("LIFC.DAT.tmp", 0777), 0);
@@ -245,15 +247,15 @@ TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
     changed.income_required.current = 123;
     EXPECT_THROW(write_data_set(changed, DataSet::saved), FatalError);
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(InTempDirectory::read(kSaved[i]), before[i]) << kSaved[i];
+        EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
     for (const char* name : {"LIFD.DAT.tmp", "LIFE.DAT.tmp", "LIFA.DAT.tmp", "LIFB.DAT.tmp"}) {
-        EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+        EXPECT_FALSE(dir.dir().exists(name)) << name;
     }
 }
 
 TEST(DataFiles, DeleteRemovesAllTenFilesAndClearsTheData) {
     for (float program_mode : {kRegularMode, kDemonstrationMode}) {
-        InTempDirectory dir;
+        InTempDir dir;
         write_data_set(every_field_distinct(), DataSet::saved);
         Module m;
         m.control.program_mode = program_mode;
@@ -264,8 +266,8 @@ TEST(DataFiles, DeleteRemovesAllTenFilesAndClearsTheData) {
         m.data.entered_education_fund = 3;
         m.data.entered_other_debts = 4;
         delete_planning_data(m);
-        for (const char* name : kSaved) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
-        for (const char* name : kWorking) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+        for (const char* name : kSaved) EXPECT_FALSE(dir.dir().exists(name)) << name;
+        for (const char* name : kWorking) EXPECT_FALSE(dir.dir().exists(name)) << name;
         EXPECT_EQ(m.control.analysis_mode, kCurrentMode);
         PlanningData want;
         want.carried.d7 = every_field_distinct().carried.d7;
@@ -275,7 +277,7 @@ TEST(DataFiles, DeleteRemovesAllTenFilesAndClearsTheData) {
 }
 
 TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
-    InTempDirectory dir;
+    InTempDir dir;
     PlanningData saved;
     saved.income_required.current = 1000;
     write_data_set(saved, DataSet::saved);
@@ -309,7 +311,7 @@ TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
 }
 
 TEST(DataFiles, DemonstrationModeNeverLoadsOrSaves) {
-    InTempDirectory dir;
+    InTempDir dir;
     Module m;
     m.control.program_mode = kDemonstrationMode;
     m.control.handover_code = 1;
@@ -321,7 +323,7 @@ TEST(DataFiles, DemonstrationModeNeverLoadsOrSaves) {
     EXPECT_EQ(m.data.income_required.current, 42);
     EXPECT_EQ(m.control.handover_code, 1);
     EXPECT_EQ(con.transcript(), "");
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.dir().path()));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "module/data_files.h"
-#include "module/test_directory.h"
+#include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -224,14 +224,14 @@ const char* const kDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT"
 TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
     // Any number but 0 deletes: the files go, the figures are 0 and the mode is CURRENT.
     for (const std::string yes : {"2", "1", "-1"}) {
-        testing::InTempDirectory dir;
+        voldrin::test::InTempDir dir;
         Module m = regular_module(2);
         write_data_set(m.data, DataSet::saved);
         write_data_set(m.data, DataSet::working);
         ScriptedConsole con({"3", yes, "2"});
         EXPECT_EQ(edit_menu(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, 1) << yes;
-        for (const char* name : kDataFiles) EXPECT_FALSE(dir.exists(name)) << name;
+        for (const char* name : kDataFiles) EXPECT_FALSE(dir.dir().exists(name)) << name;
         EXPECT_EQ(m.data.personal_insurance, Figure{});
         EXPECT_EQ(m.data.entered_retirement_balances, 0);
         EXPECT_EQ(shown(con)[1],
@@ -253,7 +253,7 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
     }
     // Return (or 0) keeps everything.
     for (const std::string no : {"", "0"}) {
-        testing::InTempDirectory dir;
+        voldrin::test::InTempDir dir;
         Module m = regular_module(2);
         write_data_set(m.data, DataSet::saved);
         const PlanningData before = m.data;
@@ -261,7 +261,7 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
         EXPECT_EQ(edit_menu(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, 2);
         EXPECT_TRUE(m.data == before);
-        EXPECT_TRUE(dir.exists("LIFA.DAT"));
+        EXPECT_TRUE(dir.dir().exists("LIFA.DAT"));
         EXPECT_TRUE(contains(shown(con)[2], "UTILITIES/EDIT MENU FOR PROPOSED ANALYSIS"));
     }
 }

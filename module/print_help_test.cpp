@@ -8,14 +8,14 @@
 #include "common/control_record.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
-#include "module/test_directory.h"
+#include "support/in_temp_dir.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
 namespace {
 
-using testing::InTempDirectory;
+using voldrin::test::InTempDir;
 
 const char* const kAllFiles[] = {"OPNS.CTR", "LIFA.DAT", "LIFB.DAT", "LIFC.DAT",
                                  "LIFD.DAT", "LIFE.DAT", "LIFF.DAT", "LIFG.DAT",
@@ -26,7 +26,7 @@ const char* const kAllFiles[] = {"OPNS.CTR", "LIFA.DAT", "LIFB.DAT", "LIFC.DAT",
 // message and writes no file.
 TEST(PrintAndHelpPart, ModuleRequestChoosesTheMenuAndNothingIsWritten) {
     for (float request : {7.0f, 1.0f, 2.0f, 0.0f, 3.0f}) {
-        InTempDirectory dir;
+        InTempDir dir;
         ControlRecord c;
         c.module_request = request;
         c.analysis_mode = kCurrentVsProposedMode;
@@ -38,7 +38,7 @@ TEST(PrintAndHelpPart, ModuleRequestChoosesTheMenuAndNothingIsWritten) {
         write_data_set(p, DataSet::saved);
         write_data_set(p, DataSet::working);
         std::vector<std::string> before;
-        for (const char* name : kAllFiles) before.push_back(InTempDirectory::read(name));
+        for (const char* name : kAllFiles) before.push_back(dir.dir().read(name));
 
         test::ScriptedConsole con({""});  // Return alone leaves either menu
         test::CapturePrinter printer;
@@ -60,7 +60,7 @@ TEST(PrintAndHelpPart, ModuleRequestChoosesTheMenuAndNothingIsWritten) {
             "\f\n\n\n-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n"))
             << request;
         for (size_t i = 0; i < std::size(kAllFiles); ++i)
-            EXPECT_EQ(InTempDirectory::read(kAllFiles[i]), before[i]) << kAllFiles[i] << request;
+            EXPECT_EQ(dir.dir().read(kAllFiles[i]), before[i]) << kAllFiles[i] << request;
     }
 }
 

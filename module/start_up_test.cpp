@@ -1,6 +1,10 @@
 #include "module/start_up.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 #include <string>
@@ -9,14 +13,14 @@
 #include "common/program.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
-#include "module/test_directory.h"
+#include "support/in_temp_dir.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
 namespace {
 
-using testing::InTempDirectory;
+using voldrin::test::InTempDir;
 
 // A scripted console that notes the control file as it stands each time the
 // screen is cleared, so that tests see the sequence of writes.
@@ -28,8 +32,11 @@ class RecordingConsole : public test::ScriptedConsole {
 
   protected:
     void clear_screen() override {
-        at_clear.push_back(decode_control_record(InTempDirectory::read(kControlFileName)));
-        working_set_at_clear.push_back(InTempDirectory::exists("LIFF.DAT"));
+        // The test runs in its temporary directory: the files are here.
+        std::ifstream in(kControlFileName, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        at_clear.push_back(decode_control_record(bytes));
+        working_set_at_clear.push_back(std::filesystem::exists("LIFF.DAT"));
         ScriptedConsole::clear_screen();
     }
 };
@@ -58,7 +65,7 @@ const char* const kSaved[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "L
 const char* const kWorking[] = {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
 
 TEST(StartUp, FreshRegularStartInAnEmptyDirectory) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_control_record(shell_record(kRegularMode));
     Module m;
     test::ScriptedConsole con({"3"});
@@ -83,7 +90,7 @@ TEST(StartUp, FreshRegularStartInAnEmptyDirectory) {
               std::string::npos);
     EXPECT_EQ(con.screen().text(),
               "\n\n\n-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----\n");
-    for (const char* name : kSaved) EXPECT_TRUE(InTempDirectory::exists(name)) << name;
+    for (const char* name : kSaved) EXPECT_TRUE(dir.dir().exists(name)) << name;
 
     // Option 3 writes every in-memory value: CURRENT mode and hand-over code 3.
     ControlRecord want = shell_record(kRegularMode, kCurrentMode);
@@ -93,7 +100,7 @@ TEST(StartUp, FreshRegularStartInAnEmptyDirectory) {
 
 TEST(StartUp, ModuleRequest7IsWrittenBackAs2WithStatus7First) {
     for (float program_mode : {kDemonstrationMode, kRegularMode}) {
-        InTempDirectory dir;
+        InTempDir dir;
         write_data_set(user_figures(), DataSet::working);
         ControlRecord c = shell_record(program_mode);
         c.module_request = 7;
@@ -122,7 +129,7 @@ TEST(StartUp, ModuleRequest7IsWrittenBackAs2WithStatus7First) {
 }
 
 TEST(StartUp, HandoverCode1LoadsTheWorkingSetThenWritesCode0) {
-    InTempDirectory dir;
+    InTempDir dir;
     PlanningData saved = user_figures();
     saved.income_required.current = 1111;
     write_data_set(saved, DataSet::saved);
@@ -144,7 +151,7 @@ TEST(StartUp, HandoverCode1LoadsTheWorkingSetThenWritesCode0) {
 }
 
 TEST(StartUp, RegularStartComputesAndKeepsTheAnalysisMode) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_data_set(user_figures(), DataSet::saved);
     write_control_record(shell_record(kRegularMode));
     Module m;
@@ -169,7 +176,7 @@ TEST(StartUp, RateFloorsRunAsTwoChains) {
         {{0, 0}, {3, -2}, {-1, 0}, {f, 0}, {3, -2}, {f, f}},
     };
     for (const Case& c : cases) {
-        InTempDirectory dir;
+        InTempDir dir;
         PlanningData p;
         p.income_required.current = 100;
         p.yield_rate = c.yield;
@@ -203,7 +210,7 @@ PlanningData with_carried_values() {
 
 TEST(StartUp, EnteredValuesAndCarriedValuesAtStartUp) {
     for (float request : {2.0f, 1.0f}) {
-        InTempDirectory dir;
+        InTempDir dir;
         write_data_set(with_carried_values(), DataSet::saved);
         ControlRecord c = shell_record(kRegularMode);
         c.module_request = request;
@@ -241,7 +248,7 @@ TEST(StartUp, EnteredValuesAndCarriedValuesAtStartUp) {
 }
 
 TEST(SaveAndLeave, SavesWhatTheModuleUsesAndCommitsEnteredValues) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_control_record(shell_record(kRegularMode));
     Module m;
     m.control = shell_record(kRegularMode);
@@ -266,13 +273,13 @@ TEST(SaveAndLeave, SavesWhatTheModuleUsesAndCommitsEnteredValues) {
     EXPECT_EQ(loaded.income_required, m.data.income_required);
     EXPECT_EQ(loaded.sale_proceeds, m.data.sale_proceeds);
     EXPECT_EQ(loaded.after_tax_rate, m.data.after_tax_rate);
-    for (const char* name : kWorking) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+    for (const char* name : kWorking) EXPECT_FALSE(dir.dir().exists(name)) << name;
     EXPECT_EQ(read_control_record().handover_code, 3);
 }
 
 TEST(SaveAndLeave, AnalysisModeChangeKeptByOption3DroppedByOption5) {
     for (bool save : {false, true}) {
-        InTempDirectory dir;
+        InTempDir dir;
         write_data_set(user_figures(), DataSet::saved);
         write_control_record(shell_record(kRegularMode, kCurrentVsProposedMode));
         Module m;
@@ -294,14 +301,14 @@ TEST(SaveAndLeave, AnalysisModeChangeKeptByOption3DroppedByOption5) {
 }
 
 TEST(SaveAndLeave, DemonstrationModeWritesNoDataFile) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_control_record(shell_record(kDemonstrationMode));
     Module m;
     test::ScriptedConsole con({"5"});
     test::CapturePrinter printer;
     run_module(m, con, printer);
-    for (const char* name : kSaved) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
-    for (const char* name : kWorking) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+    for (const char* name : kSaved) EXPECT_FALSE(dir.dir().exists(name)) << name;
+    for (const char* name : kWorking) EXPECT_FALSE(dir.dir().exists(name)) << name;
     EXPECT_EQ(con.transcript().find("SAVING DATA"), std::string::npos);
     EXPECT_EQ(read_control_record().handover_code, 3);
     EXPECT_EQ(con.screen().text(),
@@ -309,14 +316,14 @@ TEST(SaveAndLeave, DemonstrationModeWritesNoDataFile) {
 }
 
 TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_data_set(user_figures(), DataSet::saved);
     ControlRecord c = shell_record(kRegularMode);
     c.handover_code = 0;
     write_control_record(c);
     std::vector<std::string> before;
-    for (const char* name : kSaved) before.push_back(InTempDirectory::read(name));
-    std::string control_before = InTempDirectory::read(kControlFileName);
+    for (const char* name : kSaved) before.push_back(dir.dir().read(name));
+    std::string control_before = dir.dir().read(kControlFileName);
 
     Module m;
     test::ScriptedConsole con;
@@ -325,14 +332,14 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     ASSERT_EQ(::mkdir("LIFB.DAT.tmp", 0777), 0);  // the fourth file cannot be written
     EXPECT_THROW(save_and_leave(m, con), FatalError);
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(InTempDirectory::read(kSaved[i]), before[i]) << kSaved[i];
+        EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
     // Nothing after the failure ran: no hand-over code 3 was written.
     EXPECT_EQ(read_control_record().handover_code, 0);
 }
 
 TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
     for (float program_mode : {kDemonstrationMode, kRegularMode}) {
-        InTempDirectory dir;
+        InTempDir dir;
         write_control_record(shell_record(program_mode));
         Module m;
         m.single_item_edit = true;
@@ -347,7 +354,7 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
         EXPECT_EQ(stored.status_code, 9) << program_mode;
         EXPECT_EQ(stored.module_request, 1);
         EXPECT_EQ(stored.handover_code, 3);
-        EXPECT_EQ(InTempDirectory::exists("LIFF.DAT"), program_mode == kRegularMode);
+        EXPECT_EQ(dir.dir().exists("LIFF.DAT"), program_mode == kRegularMode);
         EXPECT_NE(
             con.transcript().find(
                 "\f\n\n\n-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n"),
@@ -356,7 +363,7 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
 }
 
 TEST(SaveAndLeave, WithHandoverCode1SavesIntoTheWorkingSet) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_control_record(shell_record(kRegularMode));
     Module m;
     m.control = shell_record(kRegularMode);
@@ -365,12 +372,12 @@ TEST(SaveAndLeave, WithHandoverCode1SavesIntoTheWorkingSet) {
     m.data = user_figures();
     test::ScriptedConsole con;
     save_and_leave(m, con);
-    for (const char* name : kWorking) EXPECT_TRUE(InTempDirectory::exists(name)) << name;
-    for (const char* name : kSaved) EXPECT_FALSE(InTempDirectory::exists(name)) << name;
+    for (const char* name : kWorking) EXPECT_TRUE(dir.dir().exists(name)) << name;
+    for (const char* name : kSaved) EXPECT_FALSE(dir.dir().exists(name)) << name;
 }
 
 TEST(Handover, QuestionnaireHandoverWritesControlAndWorkingSetThenRestarts) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_data_set(user_figures(), DataSet::saved);
     write_control_record(shell_record(kRegularMode));
     Module m;
@@ -410,7 +417,7 @@ TEST(Handover, QuestionnaireHandoverWritesControlAndWorkingSetThenRestarts) {
 }
 
 TEST(Handover, QuestionnaireRestartInDemonstrationRestoresTheSampleCase) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_control_record(shell_record(kDemonstrationMode));
     Module m;
     test::ScriptedConsole con({"0"});
@@ -420,7 +427,7 @@ TEST(Handover, QuestionnaireRestartInDemonstrationRestoresTheSampleCase) {
     m.data.other_debts.proposed = 2;
     m.data.sale_proceeds.current = 77;
     ASSERT_EQ(questionnaire_handover(m, con, printer), Next::start_up);
-    EXPECT_FALSE(InTempDirectory::exists("LIFF.DAT"));
+    EXPECT_FALSE(dir.dir().exists("LIFF.DAT"));
     start_up(m, con);
     EXPECT_EQ(m.data.personal_insurance.current, 100000);
     EXPECT_EQ(m.data.other_debts.proposed, 298000);
