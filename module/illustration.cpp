@@ -43,6 +43,31 @@ float at_least_zero(float value) {
     return value < 0.001f ? 0.0f : value;
 }
 
+// The rows of the capital and death expense sections, in print order; both
+// illustrations print them, one column or three.
+struct Row {
+    std::string_view label;
+    Figure PlanningData::*figure;
+};
+constexpr Row kCapitalRows[] = {
+    {"        Personal Life Insurance:...", &PlanningData::personal_insurance},
+    {"        Employer Group Life Ins:...", &PlanningData::group_insurance},
+    {"        Mortgage Life Insurance:...", &PlanningData::mortgage_insurance},
+    {"        Pension Life Insurance:....", &PlanningData::pension_insurance},
+    {"        Other Insurance:...........", &PlanningData::other_insurance},
+    {"        Sale of Assets:............", &PlanningData::sale_proceeds},
+    {"        Savings & Investments:.....", &PlanningData::savings},
+    {"        IRA's, Pensions, etc:......", &PlanningData::retirement_balances},
+};
+constexpr Row kDeathExpenseRows[] = {
+    {"        Final Expenses:............", &PlanningData::burial_expenses},
+    {"        Emergency Fund:............", &PlanningData::emergency_fund},
+    {"        Education Fund:............", &PlanningData::education_fund},
+    {"        Mortgage Balance:..........", &PlanningData::mortgage_balance},
+    {"        Other Debts:...............", &PlanningData::other_debts},
+    {"        Insurance Loans:...........", &PlanningData::policy_loans},
+};
+
 // ---------------------------------------------------------------------------
 // Current situation illustration: one column of figures and sentences.
 
@@ -87,14 +112,7 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
 
     p.line("                               Capital Available");
     p.line("                     -------------------------------------");
-    single_row(p, "        Personal Life Insurance:...", d.personal_insurance.current);
-    single_row(p, "        Employer Group Life Ins:...", d.group_insurance.current);
-    single_row(p, "        Mortgage Life Insurance:...", d.mortgage_insurance.current);
-    single_row(p, "        Pension Life Insurance:....", d.pension_insurance.current);
-    single_row(p, "        Other Insurance:...........", d.other_insurance.current);
-    single_row(p, "        Sale of Assets:............", d.sale_proceeds.current);
-    single_row(p, "        Savings & Investments:.....", d.savings.current);
-    single_row(p, "        IRA's, Pensions, etc:......", d.retirement_balances.current);
+    for (const Row& row : kCapitalRows) single_row(p, row.label, (d.*row.figure).current);
     p.line("                                                ----------");
     single_row(p, "                 TOTAL:............", r.capital_available);
     single_row(p, "        LESS Death Expenses:.......", r.death_expenses);
@@ -125,12 +143,7 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
 
     p.line("                             Death Expense Items");
     p.line("                     ------------------------------------");
-    single_row(p, "        Final Expenses:............", d.burial_expenses.current);
-    single_row(p, "        Emergency Fund:............", d.emergency_fund.current);
-    single_row(p, "        Education Fund:............", d.education_fund.current);
-    single_row(p, "        Mortgage Balance:..........", d.mortgage_balance.current);
-    single_row(p, "        Other Debts:...............", d.other_debts.current);
-    single_row(p, "        Insurance Loans:...........", d.policy_loans.current);
+    for (const Row& row : kDeathExpenseRows) single_row(p, row.label, (d.*row.figure).current);
     single_row(p, "             Total Expenses:.......", r.death_expenses);
     p.line("                                                ==========");
     p.line(kDashLine);
@@ -245,14 +258,7 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
 
     p.line("              Capital Available");
     p.line("        -------------------------");
-    three_column_row(p, "        Personal Life Insurance:...", d.personal_insurance);
-    three_column_row(p, "        Employer Group Life Ins:...", d.group_insurance);
-    three_column_row(p, "        Mortgage Life Insurance:...", d.mortgage_insurance);
-    three_column_row(p, "        Pension Life Insurance:....", d.pension_insurance);
-    three_column_row(p, "        Other Insurance:...........", d.other_insurance);
-    three_column_row(p, "        Sale of Assets:............", d.sale_proceeds);
-    three_column_row(p, "        Savings & Investments:.....", d.savings);
-    three_column_row(p, "        IRA's, Pensions, etc:......", d.retirement_balances);
+    for (const Row& row : kCapitalRows) three_column_row(p, row.label, d.*row.figure);
     p.line(kColumnRule);
     three_column_row(p, "                 TOTAL:............", cur.capital_available,
                      pro.capital_available);
@@ -283,12 +289,7 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
 
     p.line("           Death Expense Items");
     p.line("        --------------------------");
-    three_column_row(p, "        Final Expenses:............", d.burial_expenses);
-    three_column_row(p, "        Emergency Fund:............", d.emergency_fund);
-    three_column_row(p, "        Education Fund:............", d.education_fund);
-    three_column_row(p, "        Mortgage Balance:..........", d.mortgage_balance);
-    three_column_row(p, "        Other Debts:...............", d.other_debts);
-    three_column_row(p, "        Insurance Loans:...........", d.policy_loans);
+    for (const Row& row : kDeathExpenseRows) three_column_row(p, row.label, d.*row.figure);
     p.line(kColumnRule);
     three_column_row(p, "             Total Expenses:.......", cur.death_expenses,
                      pro.death_expenses);
