@@ -241,6 +241,19 @@ std::vector<Case> cases() {
                     "     This Program is now set-up for REGULAR PRINTERS\n", kThankYou},
                    {},
                    0});
+    // The same bytes for the shell, 10 kB long: hand-over code -1 is an
+    // ordinary start; its normalising write keeps analysis mode -1 (only 0
+    // and values above 2 become 1), so the module shows three columns.
+    all.push_back({"10 kB control file of 0xFF bytes for the shell",
+                   false,
+                   std::string(10240, '\xFF'),
+                   ordinary_data,
+                   joined({{""}, kShellUtilities, {"2"}, module_walk(), {"5"}}),
+                   {"Just Press Return for REGULAR Program:....  ",
+                    "     This Program is now set-up for REGULAR PRINTERS\n",
+                    "LOADING CAPITAL NEEDS PLANNING MODULE", kThreeColumns,
+                    "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:",
+                    kThankYou}});
     return all;
 }
 
