@@ -1,6 +1,7 @@
 #include "common/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,11 +19,46 @@ namespace {
 volatile sig_atomic_t g_break_requested = 0;
 volatile sig_atomic_t g_hangup = 0;
 
+// The handlers also write a byte to this pipe, so that a signal that arrives
+// just before the console starts waiting for a key still wakes the wait.
+int g_wake_pipe[2] = {-1, -1};
+
+void wake() {
+    if (g_wake_pipe[1] < 0) return;
+    int saved = errno;
+    char byte = 1;
+    ssize_t ignored = ::write(g_wake_pipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+}
+
 extern "C" void on_interrupt(int) {
     g_break_requested = 1;
+    wake();
 }
 extern "C" void on_hangup(int) {
     g_hangup = 1;
+    wake();
+}
+
+void drain_wake_pipe() {
+    char bytes[64];
+    while (g_wake_pipe[0] >= 0 && ::read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// Waits until standard input has a byte (or its end) or a signal came.
+// Returns false when a signal woke the wait.
+bool wait_for_input() {
+    if (g_wake_pipe[0] < 0) return true;
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    int n = ::poll(fds, 2, -1);
+    if (n < 0) return errno != EINTR;  // another failure: let the read report it
+    if (fds[1].revents != 0) {
+        drain_wake_pipe();
+        return false;
+    }
+    return true;
 }
 
 // Ctrl-C seen: consume it and unwind to the break report.
@@ -69,6 +105,9 @@ void set_modes(const termios& modes) {
 }  // namespace
 
 void install_signal_handlers() {
+    if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_wake_pipe[0] = g_wake_pipe[1] = -1;  // without it a signal still ends the read
+    }
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a pending read returns EINTR
@@ -127,6 +166,15 @@ std::optional<std::string> TerminalConsole::read_line() {
     std::string line;
     bool ended = false;
     for (;;) {
+        if (g_break_requested) {
+            restore();
+            take_break();
+        }
+        if (g_hangup) {
+            ended = true;
+            break;
+        }
+        if (!wait_for_input()) continue;
         char c;
         ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n == 1) {

@@ -118,7 +118,8 @@ bool LiveProcess::read_some(int timeout_ms) {
 
 bool LiveProcess::blocked_reading() const {
     // While a process sleeps in a system call the kernel shows its number and
-    // arguments; "read" on descriptor 0 is the wait at a prompt.
+    // arguments; "read" on descriptor 0, or the poll before it, is the wait at
+    // a prompt.
     std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
     if (!in) {
         // No such view of the process here: give it a moment to get there.
@@ -128,7 +129,7 @@ bool LiveProcess::blocked_reading() const {
     long number = -1;
     std::string fd;
     if (!(in >> number >> fd)) return false;  // "running"
-    return number == SYS_read && fd == "0x0";
+    return (number == SYS_read && fd == "0x0") || number == SYS_poll;
 }
 
 bool LiveProcess::wait_for(const std::string& text, int timeout_ms) {
