@@ -5,8 +5,9 @@
     exit) end to end, against a chain of as many program starts of a trivial
     C++ program: a ratio of wall times (median of several runs);
 (b) peak memory (max RSS) of each program against the trivial program;
-(c) write() calls per screen on the full automatic presentation, from
-    strace -c (screens counted by the form feeds that start them).
+(c) write() calls to the screen per screen on the full automatic
+    presentation, from strace (screens counted by the form feeds that start
+    them; output is not a terminal here).
 
 Usage: bench/run.py [build-dir]   (default: build-bench, configured RelWithDebInfo)
 """
@@ -21,7 +22,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-bench"))
-REPEAT = 15
+REPEAT = 30
 
 # The typical run: Return (REGULAR), 2 (module), 1 (economic assumptions: two
 # prompts and the confirmation; entry screens 1 to 5: 4, 2, 4, 4 and 4 prompts,
@@ -111,13 +112,12 @@ def writes_per_screen():
     env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"])
     out = os.path.join(d, "strace.txt")
     _, p = run([os.path.join(BUILD, "VOLDRIN")], PRESENTATION, d, env,
-               wrap=["strace", "-f", "-c", "-e", "trace=write", "-o", out])
+               wrap=["strace", "-f", "-e", "trace=write", "-e", "signal=none", "-o", out])
     if b"This ENDS the AUTOMATIC PRESENTATION" not in p.stdout or b"Thank You." not in p.stdout:
         sys.exit("the presentation run did not end as expected:\n%s" % p.stdout.decode()[-3000:])
     screens = p.stdout.count(b"\f")
-    text = open(out).read()
-    m = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?write\s*$", text, re.M)
-    writes = int(m.group(1)) if m else 0
+    # Writes to the screen only (the files are written with write() too).
+    writes = sum(1 for line in open(out) if re.match(r"^\d+\s+write\(1,", line))
     shutil.rmtree(d)
     return writes, screens
 
@@ -133,7 +133,7 @@ def main():
           % (shell, module, base, shell / base, module / base))
     if wps:
         writes, screens = wps
-        print("(c) automatic presentation: %d write() calls for %d screens: %.2f per screen (target 1)"
+        print("(c) automatic presentation: %d write() calls to the screen for %d screens: %.2f per screen (target 1)"
               % (writes, screens, writes / max(screens, 1)))
     else:
         print("(c) strace not found: skipped")
