@@ -19,11 +19,19 @@ bool same_bits(const voldrin::module::PlanningData& a, const voldrin::module::Pl
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The data files are written in a directory of the target's own, removed at exit.
+char g_directory[] = "/tmp/voldrin-fuzz-XXXXXX";
+
+void remove_directory() {
+    for (const char* name : kSavedFiles) ::unlink((std::string(g_directory) + "/" + name).c_str());
+    ::rmdir(g_directory);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/voldrin-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    if (!mkdtemp(g_directory) || chdir(g_directory) != 0) std::abort();
+    std::atexit(remove_directory);
     return 0;
 }
 

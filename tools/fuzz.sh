@@ -17,7 +17,7 @@ for target in build-fuzz/fuzz/*_fuzz; do
     if [ -d "fuzz/regressions/$name" ]; then cp "fuzz/regressions/$name"/* "$corpus"/ 2>/dev/null || true; fi
     start=$(date +%s)
     if (cd "$corpus" && "$OLDPWD/$target" -max_total_time="$seconds" -print_final_stats=0 \
-            -artifact_prefix="$OLDPWD/build-fuzz/artifacts/$name-" . >"$OLDPWD/build-fuzz/$name.log" 2>&1); then
+            -artifact_prefix="$OLDPWD/build-fuzz/artifacts/$name-" "$corpus" >"$OLDPWD/build-fuzz/$name.log" 2>&1); then
         echo "fuzz $name: ok, $(( $(date +%s) - start )) s, $(ls "$corpus" | wc -l) inputs in corpus"
     else
         echo "fuzz $name: FAILED after $(( $(date +%s) - start )) s; see build-fuzz/$name.log"
