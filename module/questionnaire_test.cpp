@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/capture_printer.h"
+#include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -25,17 +26,8 @@ using test::ScriptedConsole;
 // Runs a test in a fresh, empty current directory.
 class QuestionnaireMenu : public ::testing::Test {
   protected:
-    void SetUp() override {
-        old_dir_ = fs::current_path();
-        char name[] = "/tmp/voldrin-questionnaire-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
-    }
+    test::InTempDir here_;
+    const fs::path dir_ = here_.dir().path();
 
     // The files in the directory with their contents.
     std::map<std::string, std::string> files() const {
@@ -68,10 +60,6 @@ class QuestionnaireMenu : public ::testing::Test {
     }
 
     ScriptedConsole console_;
-
-  private:
-    fs::path old_dir_;
-    fs::path dir_;
 };
 
 ControlRecord control(float program_mode, float analysis_mode, float printer_setup) {

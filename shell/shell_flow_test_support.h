@@ -19,31 +19,13 @@
 #include "shell/main_menu.h"
 #include "shell/shell.h"
 #include "support/capture_printer.h"
+#include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::shell::test {
 
 // Makes a fresh temporary directory the current one for the test's life.
-class InTempDirectory {
-  public:
-    InTempDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "voldrin-shell-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~InTempDirectory() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
-    }
-    InTempDirectory(const InTempDirectory&) = delete;
-    InTempDirectory& operator=(const InTempDirectory&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
+using InTempDirectory = voldrin::test::InTempDir;
 
 inline std::string read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
