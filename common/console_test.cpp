@@ -62,6 +62,11 @@ TEST(TextAnswer, BlanksRemovedCaseKeptCommaRejected) {
     EXPECT_EQ(parse_text_answer("z,x"), std::nullopt);
     EXPECT_EQ(parse_text_answer(","), std::nullopt);
     EXPECT_EQ(parse_text_answer(std::string(300, 'a')), std::string(255, 'a'));
+    // The cut comes before the blanks are removed: what is kept is trimmed too
+    // (found by the answer fuzzer), and a comma past the cut is not seen.
+    EXPECT_EQ(parse_text_answer(std::string(250, 'a') + std::string(40, ' ') + "b"),
+              std::string(250, 'a'));
+    EXPECT_EQ(parse_text_answer(std::string(255, 'a') + ",b"), std::string(255, 'a'));
 }
 
 TEST(Console, PromptAndAnswerShareOneRow) {
