@@ -1,6 +1,7 @@
 #include "common/console.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "common/program.h"
@@ -53,9 +54,12 @@ std::optional<float> parse_number_answer(std::string_view line) {
         if (exp_digits == 0) return std::nullopt;
     }
     if (i != s.size()) return std::nullopt;
-    // Decimal to double, then to single: the value the user typed, as a figure.
-    double value = std::strtod(text.c_str(), nullptr);
-    return static_cast<float>(value);
+    // Decimal straight to single precision (no detour through double, which
+    // could round twice): the value the user typed, as a figure. A number
+    // beyond the range of a figure is not accepted either.
+    float value = std::strtof(text.c_str(), nullptr);
+    if (std::isinf(value)) return std::nullopt;
+    return value;
 }
 
 std::optional<std::string> parse_text_answer(std::string_view line) {

@@ -10,7 +10,8 @@ namespace voldrin {
 
 // The number answer rule: blank gives 0; otherwise exactly one decimal number
 // (optional sign, digits with at most one point, optional exponent with E or D)
-// between optional blanks, rounded to single precision. Anything else: nullopt.
+// between optional blanks, rounded to single precision. Anything else, or a
+// number beyond the range of single precision: nullopt.
 std::optional<float> parse_number_answer(std::string_view line);
 
 // The text answer rule: surrounding blanks removed; a comma makes the line

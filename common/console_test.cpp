@@ -34,6 +34,16 @@ TEST(NumberAnswer, AcceptsOneDecimalNumberBetweenBlanks) {
         {"-1.5D+2", -150.0f},
         {"0.1", 0.1f},
         {"16777217", 16777216.0f},  // rounded to single precision
+        // Just above the halfway point between 1 and the next float: rounded
+        // once, straight to single precision, it goes up (through a double it
+        // would land on the halfway point and go down to 1).
+        {"1.00000005960464478", 1.00000012f},
+        {"3.4E38", 3.4E38f},
+        {"1E-50", 0.0f},
+        // Beyond the range of single precision: not a figure.
+        {"1E39", std::nullopt},
+        {"-1D40", std::nullopt},
+        {"1E99999", std::nullopt},
         {"abc", std::nullopt},
         {"12abc", std::nullopt},
         {"1,2", std::nullopt},
