@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <sstream>
@@ -78,6 +79,28 @@ class TmuxPane {
         return wait_for([&](const std::string& t) { return t.find(wanted) != std::string::npos; },
                         seconds);
     }
+    // The pane's 25 rows as the terminal holds them: blanks the program wrote
+    // at the end of a row are kept (a prompt's trailing blanks), cells never
+    // written are not.
+    std::vector<std::string> raw_rows() {
+        std::string out;
+        run({"capture-pane", "-p", "-N", "-t", "probe"}, &out);
+        std::vector<std::string> rows;
+        std::istringstream in(out);
+        for (std::string row; std::getline(in, row);) rows.push_back(row);
+        rows.resize(25);
+        return rows;
+    }
+    // Cursor position, 0-based {column, row}; {-1, -1} when tmux cannot tell.
+    std::pair<int, int> cursor() {
+        std::string out;
+        run({"display-message", "-p", "-t", "probe", "#{cursor_x} #{cursor_y}"}, &out);
+        std::istringstream in(out);
+        int x = -1, y = -1;
+        if (!(in >> x >> y)) return {-1, -1};
+        return {x, y};
+    }
+
     bool has_row(const std::string& row) {
         for (const auto& r : rows()) {
             if (r == row) return true;
@@ -198,6 +221,158 @@ TEST(TerminalInTmux, ClosedTerminalEndsTheProgramWithoutWritingAFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(dir.read("ended"), "status 2\n");
     EXPECT_FALSE(dir.exists("OPNS.CTR"));
+}
+
+}  // namespace
+}  // namespace voldrin::test
+
+namespace voldrin::test {
+namespace {
+
+// What the pane shows: its rows as written and where the cursor stands.
+struct Pane {
+    std::vector<std::string> rows;
+    std::pair<int, int> cursor;
+
+    std::string text() const {
+        std::string all;
+        for (size_t r = 0; r < rows.size(); ++r) all += std::to_string(r + 1) + "|" + rows[r] + "|\n";
+        return all + "cursor at column " + std::to_string(cursor.first + 1) + ", row " +
+               std::to_string(cursor.second + 1) + "\n";
+    }
+    bool contains(const std::string& wanted) const {
+        for (const auto& r : rows) {
+            if (r.find(wanted) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // The program waits at this prompt: it stands alone on the row (0-based),
+    // trailing blanks included, with the cursor right after it.
+    bool waits_at(int row, const std::string& prompt) const {
+        return rows[static_cast<size_t>(row)] == prompt &&
+               cursor == std::pair<int, int>{static_cast<int>(prompt.size()), row};
+    }
+};
+
+// Polls the pane until the condition holds (true) or the deadline passes
+// (false); `last` is what the pane showed at the end.
+bool wait_for_pane(TmuxPane& pane, const std::function<bool(const Pane&)>& holds, Pane& last,
+                   int seconds = 20) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        last = Pane{pane.raw_rows(), pane.cursor()};
+        if (holds(last)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
+bool wait_for_file(const TempDir& dir, const std::string& name, int seconds = 20) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!dir.exists(name)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    // The shell writes the line right after creating the file.
+    for (int i = 0; i < 200 && dir.read(name).find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The real pair of programs in a real 80x25 terminal: the introduction, the
+// main menu, the hand-over to the module by exec and back, and the exit, read
+// off the pane row by row as the user sees them.
+TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    const std::string command = "stty -a > stty-before; " + shell_quoted(VOLDRIN_BIN) +
+                                "; echo $? > status; stty -a > stty-after; exec sleep 600";
+    TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+
+    const std::string banner =
+        "* * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * *";
+    const std::string start_up_prompt =
+        "                                 Just Press Return for REGULAR Program:....  ";
+    const std::string divider(80, '-');
+    const std::string title = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
+    const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
+    const std::string module_heading = "          CAPITAL NEEDS PLANNING MODULE          CURRENT";
+    const std::string options_prompt =
+        "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
+    Pane shown;
+
+    // The introduction: the banner on the top row, the start-up prompt with
+    // its two trailing blanks on row 23 and the cursor after them.
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(22, start_up_prompt); },
+                              shown))
+        << shown.text();
+    EXPECT_EQ(shown.rows[0], banner) << shown.text();
+    EXPECT_EQ(shown.rows[21], "Type 1 & Press Return for DEMONSTRATION Program or") << shown.text();
+    EXPECT_EQ(shown.rows[23], "") << shown.text();
+
+    // Return alone: REGULAR. The main menu on a cleared screen: a divider of
+    // exactly 80 hyphens fills the top row and the title follows on the next.
+    auto main_menu_waits = [&](const Pane& p) {
+        return p.rows[0] == divider && p.rows[1] == title && p.waits_at(17, menu_prompt);
+    };
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_pane(pane, main_menu_waits, shown)) << shown.text();
+    EXPECT_EQ(shown.rows[2], divider) << shown.text();
+    EXPECT_EQ(shown.rows[3], "MAIN MENU OF OPTIONS:") << shown.text();
+    EXPECT_FALSE(shown.contains("* * *")) << shown.text();
+    EXPECT_FALSE(shown.contains("Just Press Return")) << shown.text();
+    for (size_t r = 18; r < shown.rows.size(); ++r) EXPECT_EQ(shown.rows[r], "") << shown.text();
+
+    // Option 2: the shell starts the module, which shows its one-column
+    // screen with the options prompt on row 24.
+    pane.type("2");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(23, options_prompt); },
+                              shown))
+        << shown.text();
+    EXPECT_EQ(shown.rows[0], std::string(79, '-')) << shown.text();
+    EXPECT_EQ(shown.rows[1], module_heading) << shown.text();
+    EXPECT_EQ(shown.rows[3], "          MONTHLY INCOME REQUIRED:............ $        0")
+        << shown.text();
+    EXPECT_EQ(shown.rows[24], "") << shown.text();
+    EXPECT_FALSE(shown.contains("MAIN MENU OF OPTIONS")) << shown.text();
+
+    // Option 3: back without saving; the module starts the shell anew, which
+    // goes straight to the main menu, and the terminal still takes answers.
+    pane.type("3");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_pane(pane,
+                              [&](const Pane& p) {
+                                  return main_menu_waits(p) && !p.contains("PLANNING MODULE");
+                              },
+                              shown))
+        << shown.text();
+
+    // Option 5: the exit screen, a normal end, the terminal's modes as found.
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
+    EXPECT_EQ(dir.read("status"), "0\n");
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.contains(" You may turn off your system. Thank You."); },
+        shown))
+        << shown.text();
+    EXPECT_EQ(shown.rows[0], banner) << shown.text();
+    EXPECT_TRUE(std::find(shown.rows.begin(), shown.rows.end(),
+                          " You may turn off your system. Thank You.") != shown.rows.end())
+        << shown.text();
+    ASSERT_TRUE(wait_for_file(dir, "stty-after"));
+    std::string before = dir.read("stty-before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(dir.read("stty-after"), before);
+
+    // The exit left nothing pending: module request 2, hand-over code 0.
+    std::string record = dir.read("OPNS.CTR");
+    ASSERT_EQ(record.size(), 27u);
+    EXPECT_EQ(record[0], 2);
+    EXPECT_EQ(record[17], 0);
 }
 
 }  // namespace
