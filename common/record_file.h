@@ -18,12 +18,13 @@ struct RecordWrite {
 };
 
 // Writes record 1 of every file in the set, keeping whatever each old file
-// held after its record. All files are first written and flushed to temporary
-// files in the same directory; only when all are written are they renamed into
-// place, in the order given. On failure no file of the set has changed and
-// FatalError is thrown.
+// held after its record. All files are first written to temporary files in the
+// same directory; only when all are written are they renamed into place, in
+// the order given. A failure while writing throws FatalError with no file of
+// the set changed (a rename within one directory failing after an earlier one
+// succeeded would leave the earlier files new; it does not happen in practice).
 //
-// With `durable` each temporary file is also flushed to the disk before the
+// With flushed_to_disk each temporary file is also flushed to the disk before the
 // renames, so the set survives a power cut too. The control record is written
 // without it: its rename alone keeps it whole, and an older record after a
 // power cut only changes where the next start resumes.
