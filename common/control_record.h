@@ -17,6 +17,41 @@ inline constexpr float kCurrentMode = 1;
 inline constexpr float kCurrentVsProposedMode = 2;
 inline constexpr float kLaserPrinter = 1;
 
+// The codes the programs test or write, by field. A code means what its name
+// says only in its own field; the record's encoding knows no names.
+namespace module_request {
+inline constexpr float help_training = 1;        // written before the help/training hand-over
+inline constexpr float fresh_start = 2;          // the shell started the module
+inline constexpr float questionnaire_print = 7;  // written before the questionnaire print hand-over
+}  // namespace module_request
+
+namespace presentation_flag {
+inline constexpr float off = 0;
+inline constexpr float running = 1;  // the automatic presentation runs
+}  // namespace presentation_flag
+
+namespace status_code {
+inline constexpr float none = 0;                // the shell's value
+inline constexpr float module_started = 7;      // module start-up, the options menu
+inline constexpr float saved_after_help = 9;    // save and leave after a help/training hand-over
+inline constexpr float shell_exiting = 14;      // the shell's memory only, while it exits
+}  // namespace status_code
+
+namespace handover_code {
+inline constexpr float none = 0;
+// Module: the working data set carries the planning data to the print and
+// help part. Shell: the total analysis program description is shown.
+inline constexpr float working_set = 1;
+inline constexpr float description = 1;
+inline constexpr float notice = 2;         // shell: the shareware notice is shown
+inline constexpr float back_to_shell = 3;  // the module ran: resume at the MAIN MENU OF OPTIONS
+}  // namespace handover_code
+
+namespace presentation_step {
+inline constexpr float none = 0;
+inline constexpr float module_visited = 10;  // the module's step of the tour is over
+}  // namespace presentation_step
+
 // The ten fields, held in memory as single-precision numbers.
 struct ControlRecord {
     float module_request = 0;     // 1: 2 fresh start, 7 questionnaire print, 1 help
