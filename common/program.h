@@ -12,6 +12,10 @@ namespace voldrin {
 
 class Console;
 
+// The names of the pair: each starts the other by its name.
+inline constexpr const char* kShellProgramName = "VOLDRIN";
+inline constexpr const char* kModuleProgramName = "VOLDRINM";
+
 // Exit statuses of both programs.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatalError = 1;
