@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Benchmark of the planner against a trivial C++ program, on this machine.
+"""Benchmark of the planner on this machine.
 
 (a) the typical run (start, REGULAR, the module, full entry, print, save,
-    exit) end to end, against a chain of as many program starts of a trivial
-    C++ program: a ratio of wall times (median of several runs);
-(b) peak memory (max RSS) of each program against the trivial program;
+    exit) end to end, against the floor (bench/floor.c): the smallest plain C
+    program doing the work no implementation can avoid (three starts by exec,
+    one screen and one answer line per start, one print job through the same
+    lp, one small file made durable). Measured A B A B in one run: the result
+    is the median of the pair ratios, with the median wall times of each;
+(b) peak memory (max RSS) of each program against a trivial C++ program;
 (c) write() calls to the screen per screen on the full automatic
     presentation, from strace (screens counted by the form feeds that start
     them; output is not a terminal here).
@@ -22,7 +25,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-bench"))
-REPEAT = 30
+PAIRS = 41
 
 # The typical run: Return (REGULAR), 2 (module), 1 (economic assumptions: two
 # prompts and the confirmation; entry screens 1 to 5: 4, 2, 4, 4 and 4 prompts,
@@ -43,7 +46,10 @@ def build():
     trivial = os.path.join(BUILD, "bench-trivial")
     subprocess.run(["g++", "-O2", "-std=c++20", os.path.join(ROOT, "bench", "trivial.cpp"), "-o", trivial],
                    check=True)
-    return trivial
+    floor = os.path.join(BUILD, "bench-floor")
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", os.path.join(ROOT, "bench", "floor.c"), "-o", floor],
+                   check=True)
+    return trivial, floor
 
 
 def fake_lp(directory):
@@ -64,26 +70,42 @@ def run(argv, answers, directory, env=None, wrap=None):
     return time.perf_counter() - start, p
 
 
-def typical_run_ratio(trivial):
-    planner, chain = [], []
-    starts = 0
-    for _ in range(REPEAT):
+def typical_run(directory, env, wrap=None):
+    t, p = run([os.path.join(BUILD, "VOLDRIN")], TYPICAL, directory, env, wrap)
+    if p.returncode != 0:
+        sys.exit("typical run failed (%d):\n%s" % (p.returncode, p.stdout.decode()[-3000:]))
+    if p.stdout.count(b"PRINTING IN PROCESS") != 1:
+        sys.exit("typical run did not print once:\n%s" % p.stdout.decode()[-3000:])
+    return t
+
+
+# VOLDRIN, VOLDRINM, VOLDRIN: three starts; the second prints and saves.
+FLOOR_STARTS = 3
+FLOOR_WORK = 2
+
+
+def floor_run(floor, directory, env):
+    t, p = run([floor, str(FLOOR_STARTS), str(FLOOR_WORK)], ["x"] * FLOOR_STARTS, directory, env)
+    if p.returncode != 0 or p.stdout.count(b"\f") != FLOOR_STARTS:
+        sys.exit("floor run failed (%d): %s" % (p.returncode, p.stderr.decode()))
+    return t
+
+
+def typical_run_ratio(floor, wrap=None):
+    """A B A B: a typical run, then the floor, each in a fresh directory."""
+    planner, base, ratios = [], [], []
+    for i in range(PAIRS + 1):
         d = tempfile.mkdtemp()
         env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"])
-        t, p = run([os.path.join(BUILD, "VOLDRIN")], TYPICAL, d, env)
-        if p.returncode != 0:
-            sys.exit("typical run failed (%d):\n%s" % (p.returncode, p.stdout.decode()[-3000:]))
-        planner.append(t)
-        if p.stdout.count(b"PRINTING IN PROCESS") != 1:
-            sys.exit("typical run did not print once:\n%s" % p.stdout.decode()[-3000:])
-        # VOLDRIN, VOLDRINM, VOLDRIN: three program starts, and one print job
-        # through the same fake lp.
-        starts = 3
-        t, p = run([trivial, str(starts)], ["x"] * starts, d)
-        t2, _ = run([os.path.join(d, ".bin", "lp")], ["x"], d)
-        chain.append(t + t2)
+        a = typical_run(d, env, wrap)
+        b = floor_run(floor, d, env)
         shutil.rmtree(d)
-    return statistics.median(planner), statistics.median(chain), starts
+        if i == 0:
+            continue  # warm-up pair: caches, page cache of the programs
+        planner.append(a)
+        base.append(b)
+        ratios.append(a / b)
+    return statistics.median(planner), statistics.median(base), statistics.median(ratios)
 
 
 def max_rss_kb(argv, answers, directory, env=None):
@@ -123,14 +145,14 @@ def writes_per_screen():
 
 
 def main():
-    trivial = build()
-    planner, chain, starts = typical_run_ratio(trivial)
-    shell, module, base = peak_memory(trivial)
+    trivial, floor = build()
+    planner, base, ratio = typical_run_ratio(floor)
+    shell, module, trivial_rss = peak_memory(trivial)
     wps = writes_per_screen()
-    print("(a) typical run: %.1f ms; trivial chain of %d starts and one lp job: %.1f ms; ratio %.2f (target <= 1.3)"
-          % (planner * 1000, starts, chain * 1000, planner / chain))
+    print("(a) typical run: %.1f ms; floor (%d starts, one lp job, one durable file): %.1f ms; "
+          "median of %d pair ratios %.2f (target <= 1.2)" % (planner * 1000, FLOOR_STARTS, base * 1000, PAIRS, ratio))
     print("(b) peak memory: VOLDRIN %d kB, VOLDRINM %d kB, trivial %d kB; ratios %.2f and %.2f (target <= 1.2)"
-          % (shell, module, base, shell / base, module / base))
+          % (shell, module, trivial_rss, shell / trivial_rss, module / trivial_rss))
     if wps:
         writes, screens = wps
         print("(c) automatic presentation: %d write() calls to the screen for %d screens: %.2f per screen (target 1)"
