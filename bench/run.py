@@ -12,7 +12,11 @@
     presentation, from strace (screens counted by the form feeds that start
     them; output is not a terminal here).
 
-Usage: bench/run.py [build-dir]   (default: build-bench, configured RelWithDebInfo)
+Usage: bench/run.py [--where] [build-dir]   (default: build-bench, configured RelWithDebInfo)
+
+--where adds where the typical run's time goes, from bench/probe.c loaded
+into the programs and the floor, and (a) again with the fsyncs off and with
+eager binding (LD_BIND_NOW).
 """
 import os
 import re
@@ -24,7 +28,9 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-bench"))
+ARGS = [a for a in sys.argv[1:] if a != "--where"]
+WHERE = "--where" in sys.argv[1:]
+BUILD = os.path.abspath(ARGS[0] if ARGS else os.path.join(ROOT, "build-bench"))
 PAIRS = 41
 
 # The typical run: Return (REGULAR), 2 (module), 1 (economic assumptions: two
@@ -64,6 +70,8 @@ def fake_lp(directory):
 
 def run(argv, answers, directory, env=None, wrap=None):
     cmd = (wrap or []) + argv
+    if env is not None and "PROBE_LOG" in env:
+        env = dict(env, PROBE_EXEC_NS=str(time.monotonic_ns()))
     start = time.perf_counter()
     p = subprocess.run(cmd, input="".join(a + "\n" for a in answers).encode(), cwd=directory,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
@@ -91,14 +99,23 @@ def floor_run(floor, directory, env):
     return t
 
 
-def typical_run_ratio(floor, wrap=None):
-    """A B A B: a typical run, then the floor, each in a fresh directory."""
+def typical_run_ratio(floor, extra_env=None, pairs=PAIRS, probe_log=None):
+    """A B A B: a typical run, then the floor, each in a fresh directory.
+
+    With probe_log, each run's wall time is also appended to it, after the
+    probe's lines for that run."""
     planner, base, ratios = [], [], []
-    for i in range(PAIRS + 1):
+    for i in range(pairs + 1):
         d = tempfile.mkdtemp()
-        env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"])
-        a = typical_run(d, env, wrap)
+        env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"], **(extra_env or {}))
+        a = typical_run(d, env)
+        if probe_log:
+            with open(probe_log, "a") as f:
+                f.write("RUN typical %d\n" % int(a * 1e6))
         b = floor_run(floor, d, env)
+        if probe_log:
+            with open(probe_log, "a") as f:
+                f.write("RUN floor %d\n" % int(b * 1e6))
         shutil.rmtree(d)
         if i == 0:
             continue  # warm-up pair: caches, page cache of the programs
@@ -106,6 +123,72 @@ def typical_run_ratio(floor, wrap=None):
         base.append(b)
         ratios.append(a / b)
     return statistics.median(planner), statistics.median(base), statistics.median(ratios)
+
+
+PROBE_PARTS = ["starts", "fsync", "rename", "files", "console", "lp", "programs", "harness"]
+
+
+def probe_runs(probe_log):
+    """Per run, the wall time split by the probe's lines: the starts after the
+    first (exec to main), the calls it times, the rest of the programs' own
+    time, and the rest (the harness starting the first program and reaping
+    the last, the first exec and load)."""
+    runs = {"typical": [], "floor": []}
+    lines = []
+    for line in open(probe_log):
+        f = line.split()
+        if f[0] == "RUN":
+            parts = dict.fromkeys(PROBE_PARTS, 0)
+            for g in lines:
+                if g[1] not in ("VOLDRIN", "VOLDRINM", "bench-floor"):
+                    continue  # the spooler's own programs: part of the lp job
+                exec_to_main, life = int(g[2]), int(g[3])
+                fsync, rename, files, console, lp = map(int, g[4:9])
+                parts["starts"] += exec_to_main
+                parts["fsync"] += fsync
+                parts["rename"] += rename
+                parts["files"] += files
+                parts["console"] += console
+                parts["lp"] += lp
+                parts["programs"] += life - fsync - rename - files - console - lp
+            parts["harness"] = int(f[2]) - sum(parts.values())
+            parts["total"] = int(f[2])
+            runs[f[1]].append(parts)
+            lines = []
+        else:
+            lines.append(f)
+    return runs
+
+
+def where(floor):
+    """Where the typical run's time goes, next to the floor's, and the ratio
+    with the fsyncs off and with eager binding."""
+    probe = os.path.join(BUILD, "bench-probe.so")
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", os.path.join(ROOT, "bench", "probe.c"),
+                    "-o", probe, "-ldl"], check=True)
+    log = os.path.join(BUILD, "bench-probe.log")
+    if os.path.exists(log):
+        os.remove(log)
+    typical_run_ratio(floor, {"LD_PRELOAD": probe, "PROBE_LOG": log}, probe_log=log)
+    runs = probe_runs(log)
+    print("where the time goes, median us over %d runs of each (with the probe loaded):" % PAIRS)
+    print("%-10s %9s %9s %9s" % ("part", "typical", "floor", "excess"))
+    for part in PROBE_PARTS + ["total"]:
+        a = statistics.median(r[part] for r in runs["typical"][1:])
+        b = statistics.median(r[part] for r in runs["floor"][1:])
+        print("%-10s %9d %9d %9d" % (part, a, b, a - b))
+    counts = {}
+    for line in open(log):
+        f = line.split()
+        if f[0] != "RUN" and f[1] in ("VOLDRIN", "VOLDRINM"):
+            counts.setdefault(f[1], f[9])
+    print("calls per program (fsync/rename/files/console/lp):",
+          ", ".join("%s %s" % kv for kv in counts.items()))
+    for label, extra in (("fsyncs off", {"LD_PRELOAD": probe, "PROBE_NO_FSYNC": "1"}),
+                         ("probe only", {"LD_PRELOAD": probe}),
+                         ("LD_BIND_NOW", {"LD_BIND_NOW": "1"})):
+        planner, base, ratio = typical_run_ratio(floor, extra)
+        print("(a) %-12s typical %.1f ms, floor %.1f ms, ratio %.2f" % (label, planner * 1000, base * 1000, ratio))
 
 
 def max_rss_kb(argv, answers, directory, env=None):
@@ -159,6 +242,8 @@ def main():
               % (writes, screens, writes / max(screens, 1)))
     else:
         print("(c) strace not found: skipped")
+    if WHERE:
+        where(floor)
 
 
 if __name__ == "__main__":
