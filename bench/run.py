@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""Benchmark of the planner against a trivial C++ program, on this machine.
+"""Benchmark of the planner on this machine.
 
 (a) the typical run (start, REGULAR, the module, full entry, print, save,
-    exit) end to end, against a chain of as many program starts of a trivial
-    C++ program: a ratio of wall times (median of several runs);
-(b) peak memory (max RSS) of each program against the trivial program;
+    exit) end to end, against the floor (bench/floor.c): the smallest plain C
+    program doing the work no implementation can avoid (three starts by exec,
+    one screen and one answer line per start, one print job through the same
+    lp, one small file made durable). Measured A B A B in one run: the result
+    is the median of the pair ratios, with the median wall times of each;
+(b) peak memory (max RSS) of each program against a trivial C++ program;
 (c) write() calls to the screen per screen on the full automatic
     presentation, from strace (screens counted by the form feeds that start
     them; output is not a terminal here).
 
-Usage: bench/run.py [build-dir]   (default: build-bench, configured RelWithDebInfo)
+Usage: bench/run.py [--where] [build-dir]   (default: build-bench, configured RelWithDebInfo)
+
+--where adds where the typical run's time goes, from bench/probe.c loaded
+into the programs and the floor, and (a) again with the fsyncs off and with
+eager binding (LD_BIND_NOW).
 """
 import os
 import re
@@ -21,8 +28,10 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-bench"))
-REPEAT = 30
+ARGS = [a for a in sys.argv[1:] if a != "--where"]
+WHERE = "--where" in sys.argv[1:]
+BUILD = os.path.abspath(ARGS[0] if ARGS else os.path.join(ROOT, "build-bench"))
+PAIRS = 41
 
 # The typical run: Return (REGULAR), 2 (module), 1 (economic assumptions: two
 # prompts and the confirmation; entry screens 1 to 5: 4, 2, 4, 4 and 4 prompts,
@@ -43,7 +52,10 @@ def build():
     trivial = os.path.join(BUILD, "bench-trivial")
     subprocess.run(["g++", "-O2", "-std=c++20", os.path.join(ROOT, "bench", "trivial.cpp"), "-o", trivial],
                    check=True)
-    return trivial
+    floor = os.path.join(BUILD, "bench-floor")
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", os.path.join(ROOT, "bench", "floor.c"), "-o", floor],
+                   check=True)
+    return trivial, floor
 
 
 def fake_lp(directory):
@@ -58,32 +70,125 @@ def fake_lp(directory):
 
 def run(argv, answers, directory, env=None, wrap=None):
     cmd = (wrap or []) + argv
+    if env is not None and "PROBE_LOG" in env:
+        env = dict(env, PROBE_EXEC_NS=str(time.monotonic_ns()))
     start = time.perf_counter()
     p = subprocess.run(cmd, input="".join(a + "\n" for a in answers).encode(), cwd=directory,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     return time.perf_counter() - start, p
 
 
-def typical_run_ratio(trivial):
-    planner, chain = [], []
-    starts = 0
-    for _ in range(REPEAT):
+def typical_run(directory, env, wrap=None):
+    t, p = run([os.path.join(BUILD, "VOLDRIN")], TYPICAL, directory, env, wrap)
+    if p.returncode != 0:
+        sys.exit("typical run failed (%d):\n%s" % (p.returncode, p.stdout.decode()[-3000:]))
+    if p.stdout.count(b"PRINTING IN PROCESS") != 1:
+        sys.exit("typical run did not print once:\n%s" % p.stdout.decode()[-3000:])
+    return t
+
+
+# VOLDRIN, VOLDRINM, VOLDRIN: three starts; the second prints and saves.
+FLOOR_STARTS = 3
+FLOOR_WORK = 2
+
+
+def floor_run(floor, directory, env):
+    t, p = run([floor, str(FLOOR_STARTS), str(FLOOR_WORK)], ["x"] * FLOOR_STARTS, directory, env)
+    if p.returncode != 0 or p.stdout.count(b"\f") != FLOOR_STARTS:
+        sys.exit("floor run failed (%d): %s" % (p.returncode, p.stderr.decode()))
+    return t
+
+
+def typical_run_ratio(floor, extra_env=None, pairs=PAIRS, probe_log=None):
+    """A B A B: a typical run, then the floor, each in a fresh directory.
+
+    With probe_log, each run's wall time is also appended to it, after the
+    probe's lines for that run."""
+    planner, base, ratios = [], [], []
+    for i in range(pairs + 1):
         d = tempfile.mkdtemp()
-        env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"])
-        t, p = run([os.path.join(BUILD, "VOLDRIN")], TYPICAL, d, env)
-        if p.returncode != 0:
-            sys.exit("typical run failed (%d):\n%s" % (p.returncode, p.stdout.decode()[-3000:]))
-        planner.append(t)
-        if p.stdout.count(b"PRINTING IN PROCESS") != 1:
-            sys.exit("typical run did not print once:\n%s" % p.stdout.decode()[-3000:])
-        # VOLDRIN, VOLDRINM, VOLDRIN: three program starts, and one print job
-        # through the same fake lp.
-        starts = 3
-        t, p = run([trivial, str(starts)], ["x"] * starts, d)
-        t2, _ = run([os.path.join(d, ".bin", "lp")], ["x"], d)
-        chain.append(t + t2)
+        env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"], **(extra_env or {}))
+        a = typical_run(d, env)
+        if probe_log:
+            with open(probe_log, "a") as f:
+                f.write("RUN typical %d\n" % int(a * 1e6))
+        b = floor_run(floor, d, env)
+        if probe_log:
+            with open(probe_log, "a") as f:
+                f.write("RUN floor %d\n" % int(b * 1e6))
         shutil.rmtree(d)
-    return statistics.median(planner), statistics.median(chain), starts
+        if i == 0:
+            continue  # warm-up pair: caches, page cache of the programs
+        planner.append(a)
+        base.append(b)
+        ratios.append(a / b)
+    return statistics.median(planner), statistics.median(base), statistics.median(ratios)
+
+
+PROBE_PARTS = ["starts", "fsync", "rename", "files", "console", "lp", "programs", "harness"]
+
+
+def probe_runs(probe_log):
+    """Per run, the wall time split by the probe's lines: the starts after the
+    first (exec to main), the calls it times, the rest of the programs' own
+    time, and the rest (the harness starting the first program and reaping
+    the last, the first exec and load)."""
+    runs = {"typical": [], "floor": []}
+    lines = []
+    for line in open(probe_log):
+        f = line.split()
+        if f[0] == "RUN":
+            parts = dict.fromkeys(PROBE_PARTS, 0)
+            for g in lines:
+                if g[1] not in ("VOLDRIN", "VOLDRINM", "bench-floor"):
+                    continue  # the spooler's own programs: part of the lp job
+                exec_to_main, life = int(g[2]), int(g[3])
+                fsync, rename, files, console, lp = map(int, g[4:9])
+                parts["starts"] += exec_to_main
+                parts["fsync"] += fsync
+                parts["rename"] += rename
+                parts["files"] += files
+                parts["console"] += console
+                parts["lp"] += lp
+                parts["programs"] += life - fsync - rename - files - console - lp
+            parts["harness"] = int(f[2]) - sum(parts.values())
+            parts["total"] = int(f[2])
+            runs[f[1]].append(parts)
+            lines = []
+        else:
+            lines.append(f)
+    return runs
+
+
+def where(floor):
+    """Where the typical run's time goes, next to the floor's, and the ratio
+    with the fsyncs off and with eager binding."""
+    probe = os.path.join(BUILD, "bench-probe.so")
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", os.path.join(ROOT, "bench", "probe.c"),
+                    "-o", probe, "-ldl"], check=True)
+    log = os.path.join(BUILD, "bench-probe.log")
+    if os.path.exists(log):
+        os.remove(log)
+    typical_run_ratio(floor, {"LD_PRELOAD": probe, "PROBE_LOG": log}, probe_log=log)
+    runs = probe_runs(log)
+    print("where the time goes, median us over %d runs of each (with the probe loaded):" % PAIRS)
+    print("%-10s %9s %9s %9s" % ("part", "typical", "floor", "excess"))
+    for part in PROBE_PARTS + ["total"]:
+        a = statistics.median(r[part] for r in runs["typical"][1:])
+        b = statistics.median(r[part] for r in runs["floor"][1:])
+        print("%-10s %9d %9d %9d" % (part, a, b, a - b))
+    counts = {}
+    for line in open(log):
+        f = line.split()
+        if f[0] != "RUN" and f[1] in ("VOLDRIN", "VOLDRINM"):
+            counts.setdefault(f[1], f[9])
+    print("calls per program (fsync/rename/files/console/lp):",
+          ", ".join("%s %s" % kv for kv in counts.items()))
+    for label, extra in (("fsyncs off", {"LD_PRELOAD": probe, "PROBE_NO_FSYNC": "1"}),
+                         ("probe only", {"LD_PRELOAD": probe}),
+                         ("LD_BIND_NOW", {"LD_BIND_NOW": "1"})):
+        planner, base, ratio = typical_run_ratio(floor, extra)
+        print("(a) %-12s typical %.1f ms, floor %.1f ms, ratio %.2f" % (label, planner * 1000, base * 1000, ratio))
 
 
 def max_rss_kb(argv, answers, directory, env=None):
@@ -123,20 +228,22 @@ def writes_per_screen():
 
 
 def main():
-    trivial = build()
-    planner, chain, starts = typical_run_ratio(trivial)
-    shell, module, base = peak_memory(trivial)
+    trivial, floor = build()
+    planner, base, ratio = typical_run_ratio(floor)
+    shell, module, trivial_rss = peak_memory(trivial)
     wps = writes_per_screen()
-    print("(a) typical run: %.1f ms; trivial chain of %d starts and one lp job: %.1f ms; ratio %.2f (target <= 1.3)"
-          % (planner * 1000, starts, chain * 1000, planner / chain))
+    print("(a) typical run: %.1f ms; floor (%d starts, one lp job, one durable file): %.1f ms; "
+          "median of %d pair ratios %.2f (target <= 1.2)" % (planner * 1000, FLOOR_STARTS, base * 1000, PAIRS, ratio))
     print("(b) peak memory: VOLDRIN %d kB, VOLDRINM %d kB, trivial %d kB; ratios %.2f and %.2f (target <= 1.2)"
-          % (shell, module, base, shell / base, module / base))
+          % (shell, module, trivial_rss, shell / trivial_rss, module / trivial_rss))
     if wps:
         writes, screens = wps
         print("(c) automatic presentation: %d write() calls to the screen for %d screens: %.2f per screen (target 1)"
               % (writes, screens, writes / max(screens, 1)))
     else:
         print("(c) strace not found: skipped")
+    if WHERE:
+        where(floor)
 
 
 if __name__ == "__main__":
