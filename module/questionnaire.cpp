@@ -1,16 +1,14 @@
 #include "module/questionnaire.h"
 
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/console.h"
 #include "common/number_format.h"
 #include "common/printer.h"
-#include "common/record_file.h"
 #include "module/analysis.h"
+#include "module/data_files.h"
 #include "module/module.h"
 #include "module/screen_parts.h"
 
@@ -48,49 +46,29 @@ void empty_lines(Console& console, int count) {
 // The noted figures: the working data set the module wrote before the
 // hand-over, or the sample case.
 
-// A 4-byte little-endian IEEE single at the byte offset of the record.
-float number_at(const std::string& record, size_t offset) {
-    uint32_t bits = 0;
-    for (int i = 3; i >= 0; --i) {
-        bits = (bits << 8) | static_cast<unsigned char>(record[offset + i]);
-    }
-    return std::bit_cast<float>(bits);
-}
-// Field n (from 1) of a record of 7-byte number fields.
-float seven_byte_field(const std::string& record, int n) {
-    return number_at(record, (n - 1) * 7);
-}
-
 NotedFigures read_noted_figures() {
+    PlanningData working;
+    read_data_set(working, DataSet::working);
     NotedFigures f;
-    const std::string economic = read_record("LIFI.DAT", 44);
-    f.tax_bracket = number_at(economic, 4);  // field 2
-    f.yield_rate = number_at(economic, 16);  // field 5
-
-    const std::string carried = read_record("LIFJ.DAT", 112);
-    f.item[13] = seven_byte_field(carried, 1);  // entered current value
-
-    const std::string results = read_record("LIFF.DAT", 140);
-    f.item[8] = seven_byte_field(results, 8);
-    f.item[9] = seven_byte_field(results, 10);
-    f.item[11] = seven_byte_field(results, 12);
-    f.item[12] = seven_byte_field(results, 14);
-
-    const std::string insurance = read_record("LIFG.DAT", 140);
-    f.item[1] = seven_byte_field(insurance, 1);
-    f.item[2] = seven_byte_field(insurance, 2);
-    f.item[3] = seven_byte_field(insurance, 3);
-    f.item[4] = seven_byte_field(insurance, 4);
-    f.item[5] = seven_byte_field(insurance, 5);
-    f.item[6] = seven_byte_field(insurance, 6);
-    f.item[10] = seven_byte_field(insurance, 7);
-    f.item[18] = seven_byte_field(insurance, 17);
-
-    const std::string expenses = read_record("LIFH.DAT", 98);
-    f.item[14] = seven_byte_field(expenses, 3);
-    f.item[15] = seven_byte_field(expenses, 5);
-    f.item[17] = seven_byte_field(expenses, 7);
-    f.item[16] = seven_byte_field(expenses, 9);
+    f.yield_rate = working.yield_rate.current;
+    f.tax_bracket = working.tax_bracket.current;
+    f.item[1] = working.income_required.current;
+    f.item[2] = working.personal_insurance.current;
+    f.item[3] = working.group_insurance.current;
+    f.item[4] = working.mortgage_insurance.current;
+    f.item[5] = working.other_insurance.current;
+    f.item[6] = working.pension_insurance.current;
+    f.item[8] = working.spouse_income.current;
+    f.item[9] = working.other_income.current;
+    f.item[10] = working.burial_expenses.current;
+    f.item[11] = working.savings.current;
+    f.item[12] = working.retirement_balances.current;
+    f.item[13] = working.entered_emergency_fund;
+    f.item[14] = working.education_fund.current;
+    f.item[15] = working.mortgage_balance.current;
+    f.item[16] = working.other_debts.current;
+    f.item[17] = working.policy_loans.current;
+    f.item[18] = working.sale_proceeds.current;
     return f;
 }
 

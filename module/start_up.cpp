@@ -1,6 +1,7 @@
 #include "module/start_up.h"
 
 #include "common/console.h"
+#include "common/screen_pieces.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
 #include "module/edit_menu.h"
@@ -59,7 +60,7 @@ void refresh_entered_values(Module& m) {
 }
 
 Next hand_over(Module& m, Console& console, Printer& printer) {
-    save_working_data_set(m);
+    if (!m.demonstration()) write_data_set(m.data, DataSet::working);
     print_and_help_part(console, printer);
     console.clear();
     return Next::start_up;
@@ -78,7 +79,8 @@ Next start_up(Module& m, Console& console) {
         set_sample_case(m.data);
         return Next::module_screen;
     }
-    load_planning_data(m, console);
+    wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    load_planning_data(m);
     floor_rates(m.data);
     refresh_entered_values(m);
     m.control = read_control_record();
@@ -101,7 +103,10 @@ Next save_and_leave(Module& m, Console& console) {
     p.entered_education_fund = p.education_fund.current;
     p.entered_other_debts = p.other_debts.current;
     p.carried.c12 = p.carried.a7;
-    save_planning_data(m, console);
+    if (!m.demonstration()) {
+        wait_screen(console, "SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN");
+        save_planning_data(m);
+    }
     m.control = read_control_record();
     if (m.control.module_request == 1) {
         m.control.status_code = 9;
