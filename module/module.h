@@ -42,7 +42,4 @@ struct Module {
     bool demonstration() const { return control.program_mode == kDemonstrationMode; }
 };
 
-inline constexpr const char* kModuleProgramName = "VOLDRINM";
-inline constexpr const char* kShellProgramName = "VOLDRIN";
-
 }  // namespace voldrin::module

@@ -102,17 +102,17 @@ Next module_screen(Module& m, Console& con) {
     }
 
     con.line(rule_line());
-    m.control.status_code = 7;
+    m.control.status_code = status_code::module_started;
     con.line("OPTIONS:              1. ENTER/REENTER ALL INFORMATION");
     con.line("                      2. MODULE UTILITIES/EDIT MENU");
     con.line("                      3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)");
     con.line("                      4. QUESTIONNAIRE PRINT MENU");
     con.line("                      5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)");
     con.line(rule_line());
-    if (m.control.presentation_flag != 0) {
+    if (m.control.presentation_flag != presentation_flag::off) {
         con.ask_number(">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ");
-        m.control.presentation_step = 10;
-        m.control.presentation_flag = 1;
+        m.control.presentation_step = presentation_step::module_visited;
+        m.control.presentation_flag = presentation_flag::running;
         return Next::leave_without_saving;
     }
     float option = con.ask_number(

@@ -10,7 +10,7 @@ namespace voldrin::module {
 void print_and_help_part(Console& console, Printer& printer) {
     // This part keeps its own copy of the control record and writes nothing.
     const ControlRecord control = read_control_record();
-    if (control.module_request == 7) {
+    if (control.module_request == module_request::questionnaire_print) {
         questionnaire_print_menu(console, printer, control);
     } else {
         module_help_menu(console, control);

@@ -44,7 +44,7 @@ void floor_rates(PlanningData& p) {
 void refresh_entered_values(Module& m) {
     PlanningData& p = m.data;
     CarriedValues& k = p.carried;
-    if (m.control.module_request == 1) {
+    if (m.control.module_request == module_request::help_training) {
         k.e4 = 0;
         return;
     }
@@ -70,9 +70,11 @@ Next hand_over(Module& m, Console& console, Printer& printer) {
 
 Next start_up(Module& m, Console& console) {
     m.control = read_control_record();
-    if (m.control.module_request == 7) m.control.module_request = 2;
-    if (m.control.module_request == 2) {
-        m.control.status_code = 7;
+    if (m.control.module_request == module_request::questionnaire_print) {
+        m.control.module_request = module_request::fresh_start;
+    }
+    if (m.control.module_request == module_request::fresh_start) {
+        m.control.status_code = status_code::module_started;
         write_control_record(m.control);
     }
     if (m.demonstration()) {
@@ -91,7 +93,7 @@ Next start_up(Module& m, Console& console) {
 
 Next leave_without_saving(Module& m, Console& console) {
     console.clear();
-    m.control.handover_code = 3;
+    m.control.handover_code = handover_code::back_to_shell;
     write_control_record(m.control);
     wait_message(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
     return Next::start_shell;
@@ -108,8 +110,8 @@ Next save_and_leave(Module& m, Console& console) {
         save_planning_data(m);
     }
     m.control = read_control_record();
-    if (m.control.module_request == 1) {
-        m.control.status_code = 9;
+    if (m.control.module_request == module_request::help_training) {
+        m.control.status_code = status_code::saved_after_help;
         write_control_record(m.control);
     }
     m.control = read_control_record();
@@ -118,9 +120,9 @@ Next save_and_leave(Module& m, Console& console) {
 
 Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
     console.clear();
-    m.control.handover_code = 1;
+    m.control.handover_code = handover_code::working_set;
     wait_message(console, "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----");
-    m.control.module_request = 7;
+    m.control.module_request = module_request::questionnaire_print;
     write_control_record(m.control);
     return hand_over(m, console, printer);
 }
@@ -129,8 +131,8 @@ Next help_handover(Module& m, Console& console, Printer& printer) {
     m.single_item_edit = false;
     console.clear();
     wait_message(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
-    m.control.module_request = 1;
-    m.control.handover_code = 1;
+    m.control.module_request = module_request::help_training;
+    m.control.handover_code = handover_code::working_set;
     write_control_record(m.control);
     return hand_over(m, console, printer);
 }
