@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "module/questionnaire_lines.h"
+
 namespace voldrin::module {
 
 namespace {
@@ -17,105 +19,91 @@ struct Field {
     std::array<char, 10>* text = nullptr;
 };
 
-Field n7(float& v) {
-    return {7, &v};
-}
-Field n4(float& v) {
-    return {4, &v};
-}
-Field n10(float& v) {
-    return {10, &v};
-}
-Field t10(std::array<char, 10>& t) {
-    return {10, nullptr, &t};
-}
-
-// The layout of each file, its fields bound to the quantities of p. Field
-// order is record order; the lengths are the sums of the widths plus the
-// unused tail of the first layout.
-
 struct FileLayout {
     size_t length;
     std::vector<Field> fields;
 };
 
-// clang-format off
-FileLayout layout_of(DataFile which, PlanningData& p) {
-    CarriedValues& k = p.carried;
+// The five record layouts, the same for both sets: the field widths in record
+// order. The lengths are the sums of the widths plus the unused tail of the
+// first layout; bytes 133 to 139 of LIFA.DAT belong to no field (blanks).
+FileLayout shape_of(DataFile which) {
+    auto sevens = [](int count) { return std::vector<Field>(static_cast<size_t>(count), {7}); };
     switch (which) {
-        case DataFile::a:  // LIFA.DAT, LIFF.DAT; bytes 133 to 139 belong to no field (blanks)
-            return {140, {
-                n7(p.current.capital_available),        //  1
-                n7(p.current.death_expenses),           //  2
-                n7(k.a3), n7(k.a4),                     //  3, 4
-                n7(p.current.capital_increase),         //  5
-                n7(p.proposed.capital_increase),        //  6
-                n7(k.a7),                               //  7
-                n7(p.spouse_income.current),            //  8  I(8)
-                n7(p.spouse_income.proposed),           //  9
-                n7(p.other_income.current),             // 10  I(9)
-                n7(p.other_income.proposed),            // 11
-                n7(p.savings.current),                  // 12  I(11) committed
-                n7(p.savings.proposed),                 // 13
-                n7(p.retirement_balances.current),      // 14  I(12) committed
-                n7(p.retirement_balances.proposed),     // 15
-                n7(p.after_tax_rate.current),           // 16
-                n7(p.after_tax_rate.proposed),          // 17
-                n7(k.a18), n7(k.a19)}};                 // 18, 19
-        case DataFile::b:  // LIFB.DAT, LIFG.DAT
-            return {140, {
-                n7(p.income_required.current),          //  1  I(1)
-                n7(p.personal_insurance.current),       //  2  I(2)
-                n7(p.group_insurance.current),          //  3  I(3)
-                n7(p.mortgage_insurance.current),       //  4  I(4)
-                n7(p.other_insurance.current),          //  5  I(5)
-                n7(p.pension_insurance.current),        //  6  I(6)
-                n7(p.burial_expenses.current),          //  7  I(10)
-                n7(k.b8),                               //  8
-                n7(p.income_required.proposed),         //  9  I(1)
-                n7(p.personal_insurance.proposed),      // 10  I(2)
-                n7(p.group_insurance.proposed),         // 11  I(3)
-                n7(p.mortgage_insurance.proposed),      // 12  I(4)
-                n7(p.other_insurance.proposed),         // 13  I(5)
-                n7(p.pension_insurance.proposed),       // 14  I(6)
-                n7(p.burial_expenses.proposed),         // 15  I(10)
-                n7(k.b16),                              // 16
-                n7(p.sale_proceeds.current),            // 17  I(18)
-                n7(p.sale_proceeds.proposed),           // 18
-                n10(k.b19),                             // 19
-                n4(k.b20)}};                            // 20
-        case DataFile::c:  // LIFC.DAT, LIFH.DAT
-            return {98, {
-                n7(p.emergency_fund.current),           //  1  I(13) committed
-                n7(p.emergency_fund.proposed),          //  2
-                n7(p.education_fund.current),           //  3  I(14) committed
-                n7(p.education_fund.proposed),          //  4
-                n7(p.mortgage_balance.current),         //  5  I(15)
-                n7(p.mortgage_balance.proposed),        //  6
-                n7(p.policy_loans.current),             //  7  I(17)
-                n7(p.policy_loans.proposed),            //  8
-                n7(p.other_debts.current),              //  9  I(16) committed
-                n7(p.other_debts.proposed),             // 10
-                n7(k.c11), n7(k.c12), n7(k.c13), n7(k.c14)}};  // 11 to 14
-        case DataFile::d:  // LIFD.DAT, LIFI.DAT
-            return {44, {
-                n4(k.d1),                               //  1
-                n4(p.tax_bracket.current),              //  2  F(2)
-                n4(k.d3),                               //  3
-                n4(p.tax_bracket.proposed),             //  4  F(2)
-                n4(p.yield_rate.current),               //  5  F(1)
-                n4(p.yield_rate.proposed),              //  6  F(1)
-                t10(k.d7), t10(k.d8)}};                 //  7, 8
-        case DataFile::e:  // LIFE.DAT, LIFJ.DAT
-            return {112, {
-                n7(p.entered_emergency_fund),           //  1  I(13) entered
-                n7(k.e2), n7(k.e3), n7(k.e4), n7(k.e5), n7(k.e6), n7(k.e7), n7(k.e8),
-                n7(k.e9), n7(k.e10), n7(k.e11), n7(k.e12), n7(k.e13), n7(k.e14), n7(k.e15),
-                n7(k.e16)}};                            //  2 to 16
+        case DataFile::a: return {140, sevens(19)};
+        case DataFile::b: {
+            FileLayout b{140, sevens(18)};
+            b.fields.push_back({10});
+            b.fields.push_back({4});
+            return b;
+        }
+        case DataFile::c: return {98, sevens(14)};
+        case DataFile::d: return {44, {{4}, {4}, {4}, {4}, {4}, {4}, {10}, {10}}};
+        case DataFile::e: return {112, sevens(16)};
     }
     return {0, {}};
 }
-// clang-format on
+
+// The layout of a file with its fields bound to the quantities of p: the
+// questionnaire lines where their table puts them, the rest here.
+FileLayout layout_of(DataFile which, PlanningData& p) {
+    FileLayout layout = shape_of(which);
+    auto bind = [&layout](int field, float& v) {
+        layout.fields[static_cast<size_t>(field - 1)].number = &v;
+    };
+    auto bind_at = [&](FieldPlace place, float& v) {
+        if (place.field != 0 && place.file == which) bind(place.field, v);
+    };
+    for (const QuestionnaireLine& line : questionnaire_lines()) {
+        if (!line.figure) continue;
+        Figure& figure = p.*line.figure;
+        bind_at(line.current_field, figure.current);
+        bind_at(line.proposed_field, figure.proposed);
+        if (line.entered) bind_at(line.entered_field, p.*line.entered);
+    }
+
+    CarriedValues& k = p.carried;
+    switch (which) {
+        case DataFile::a:  // LIFA.DAT, LIFF.DAT
+            bind(1, p.current.capital_available);
+            bind(2, p.current.death_expenses);
+            bind(3, k.a3);
+            bind(4, k.a4);
+            bind(5, p.current.capital_increase);
+            bind(6, p.proposed.capital_increase);
+            bind(7, k.a7);
+            bind(16, p.after_tax_rate.current);
+            bind(17, p.after_tax_rate.proposed);
+            bind(18, k.a18);
+            bind(19, k.a19);
+            break;
+        case DataFile::b:  // LIFB.DAT, LIFG.DAT
+            bind(8, k.b8);
+            bind(16, k.b16);
+            bind(19, k.b19);
+            bind(20, k.b20);
+            break;
+        case DataFile::c:  // LIFC.DAT, LIFH.DAT
+            bind(11, k.c11);
+            bind(12, k.c12);
+            bind(13, k.c13);
+            bind(14, k.c14);
+            break;
+        case DataFile::d:  // LIFD.DAT, LIFI.DAT
+            bind(1, k.d1);
+            bind(3, k.d3);
+            layout.fields[6].text = &k.d7;
+            layout.fields[7].text = &k.d8;
+            break;
+        case DataFile::e: {  // LIFE.DAT, LIFJ.DAT
+            float* carried[] = {&k.e2,  &k.e3,  &k.e4,  &k.e5,  &k.e6,  &k.e7,  &k.e8, &k.e9,
+                                &k.e10, &k.e11, &k.e12, &k.e13, &k.e14, &k.e15, &k.e16};
+            for (int field = 2; field <= 16; ++field) bind(field, *carried[field - 2]);
+            break;
+        }
+    }
+    return layout;
+}
 
 float decode_float(const char* bytes) {
     uint32_t bits = 0;
@@ -134,7 +122,7 @@ void decode(std::string record, FileLayout& layout) {
     for (Field& f : layout.fields) {
         if (f.number) {
             *f.number = decode_float(record.data() + at);
-        } else {
+        } else if (f.text) {
             std::memcpy(f.text->data(), record.data() + at, 10);
         }
         at += static_cast<size_t>(f.width);
@@ -147,7 +135,7 @@ std::string encode(const FileLayout& layout) {
     for (const Field& f : layout.fields) {
         if (f.number) {
             encode_float(*f.number, record.data() + at);
-        } else {
+        } else if (f.text) {
             std::memcpy(record.data() + at, f.text->data(), 10);
         }
         at += static_cast<size_t>(f.width);

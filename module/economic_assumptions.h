@@ -6,10 +6,6 @@
 
 namespace voldrin::module {
 
-// The proposed bracket the after-tax rate uses in DEMONSTRATION mode,
-// whatever proposed bracket is shown or typed.
-inline constexpr float kDemonstrationProposedBracket = 25;
-
 // yield_rate * (1 - tax_bracket / 100), every step in single precision, in
 // that order: 10 and 35 give 6.50, 10 and 25 give 7.50, 8 and 28 give 5.76.
 float after_tax_rate(float yield_rate, float tax_bracket);

@@ -3,6 +3,7 @@
 #include "common/console.h"
 #include "common/number_format.h"
 #include "module/analysis.h"
+#include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
@@ -83,10 +84,11 @@ Next module_screen(Module& m, Console& con) {
     if (m.demonstration()) {
         // The figures shown are the figures computed: the sample case needs
         // an income required, and the proposed rate the sample assumes.
-        p.income_required.current = 6000;
+        const PlanningData& sample = sample_case();
+        p.income_required.current = sample.income_required.current;
         if (!one_column_layout) {
-            p.income_required.proposed = 6000;
-            p.after_tax_rate.proposed = 7.5f;
+            p.income_required.proposed = sample.income_required.proposed;
+            p.after_tax_rate.proposed = sample.after_tax_rate.proposed;
         }
     }
     compute_analysis(p);

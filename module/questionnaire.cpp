@@ -7,21 +7,14 @@
 #include "common/console.h"
 #include "common/number_format.h"
 #include "common/printer.h"
-#include "module/analysis.h"
 #include "module/data_files.h"
 #include "module/module.h"
+#include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
 
 namespace {
-
-// The current figures the questionnaire with current data noted shows.
-struct NotedFigures {
-    float yield_rate = 0;          // F(1)
-    float tax_bracket = 0;         // F(2)
-    std::array<float, 19> item{};  // I(1) .. I(18) by line number; I(7) has none
-};
 
 bool laser_printer(const ControlRecord& control) {
     return control.printer_setup == kLaserPrinter;
@@ -44,58 +37,18 @@ void empty_lines(Console& console, int count) {
 
 // ---------------------------------------------------------------------------
 // The noted figures: the working data set the module wrote before the
-// hand-over, or the sample case.
+// hand-over, or the sample case as module start-up sets it.
 
-NotedFigures read_noted_figures() {
+PlanningData read_noted_figures() {
     PlanningData working;
     read_data_set(working, DataSet::working);
-    NotedFigures f;
-    f.yield_rate = working.yield_rate.current;
-    f.tax_bracket = working.tax_bracket.current;
-    f.item[1] = working.income_required.current;
-    f.item[2] = working.personal_insurance.current;
-    f.item[3] = working.group_insurance.current;
-    f.item[4] = working.mortgage_insurance.current;
-    f.item[5] = working.other_insurance.current;
-    f.item[6] = working.pension_insurance.current;
-    f.item[8] = working.spouse_income.current;
-    f.item[9] = working.other_income.current;
-    f.item[10] = working.burial_expenses.current;
-    f.item[11] = working.savings.current;
-    f.item[12] = working.retirement_balances.current;
-    f.item[13] = working.entered_emergency_fund;
-    f.item[14] = working.education_fund.current;
-    f.item[15] = working.mortgage_balance.current;
-    f.item[16] = working.other_debts.current;
-    f.item[17] = working.policy_loans.current;
-    f.item[18] = working.sale_proceeds.current;
-    return f;
+    return working;
 }
 
-// The sample case's current values; I(1) and I(18) are not part of it and
-// are noted as 0.
-NotedFigures sample_noted_figures() {
+PlanningData sample_noted_figures() {
     PlanningData sample;
     set_sample_case(sample);
-    NotedFigures f;
-    f.yield_rate = sample.yield_rate.current;
-    f.tax_bracket = sample.tax_bracket.current;
-    f.item[2] = sample.personal_insurance.current;
-    f.item[3] = sample.group_insurance.current;
-    f.item[4] = sample.mortgage_insurance.current;
-    f.item[5] = sample.other_insurance.current;
-    f.item[6] = sample.pension_insurance.current;
-    f.item[8] = sample.spouse_income.current;
-    f.item[9] = sample.other_income.current;
-    f.item[10] = sample.burial_expenses.current;
-    f.item[11] = sample.savings.current;
-    f.item[12] = sample.retirement_balances.current;
-    f.item[13] = sample.entered_emergency_fund;
-    f.item[14] = sample.education_fund.current;
-    f.item[15] = sample.mortgage_balance.current;
-    f.item[16] = sample.other_debts.current;
-    f.item[17] = sample.policy_loans.current;
-    return f;
+    return sample;
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +109,7 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
 
 class QuestionnairePages {
   public:
-    QuestionnairePages(Printer& p, const ControlRecord& control, const NotedFigures& figures)
+    QuestionnairePages(Printer& p, const ControlRecord& control, const PlanningData& figures)
         : p_(p), control_(control), figures_(figures), noted_(current_data_noted(control)) {}
 
     void page_1();
@@ -169,31 +122,26 @@ class QuestionnairePages {
         p_.tab(noted_ ? 0 : 6);
         p_.line(text);
     }
-    // An item line; on the noted questionnaire its figure follows at column 68.
-    void item(std::string_view text, int number) {
+    // A line of the table; on the noted questionnaire its current figure
+    // follows at the line's column. F(1) and F(2) have one more blank line then.
+    void item(std::string_view code) {
+        const QuestionnaireLine& line = questionnaire_line(code);
         p_.tab(noted_ ? 0 : 6);
-        p_.print(text);
+        p_.print(line.questionnaire_text);
         if (noted_) {
-            p_.tab(68);
-            p_.print(format("$#,###,###", figures_.item[number]));
+            p_.tab(line.noted_column);
+            p_.print(format(line.noted_template, noted_value(line, figures_)));
         }
         p_.line();
     }
-    // F(1) and F(2): the rate at column 70 and one more blank line.
-    void rate_item(std::string_view text, float rate) {
-        p_.tab(noted_ ? 0 : 6);
-        p_.print(text);
-        if (noted_) {
-            p_.tab(70);
-            p_.print(format(" ###.##%", rate));
-            p_.line();
-        }
-        p_.line();
+    void rate_item(std::string_view code) {
+        item(code);
+        if (noted_) p_.line();
     }
 
     Printer& p_;
     const ControlRecord& control_;
-    const NotedFigures& figures_;
+    const PlanningData& figures_;
     const bool noted_;
     const std::string hyphens_ = std::string(79, '-');
     const std::string periods_ = std::string(79, '.');
@@ -230,8 +178,7 @@ void QuestionnairePages::page_1() {
     p_.line("on average, if you were deceased. In the absence of any preference, suggest");
     p_.line("you assume a 8% rate.");
     p_.line();
-    rate_item(" F (1) Your assumed before-tax yield rate:.............. ________ %",
-              figures_.yield_rate);
+    rate_item("F1");
     p_.line(periods_);
 
     p_.line("MARGINAL TAX RATE:");
@@ -255,8 +202,7 @@ void QuestionnairePages::page_1() {
     p_.line("(Add in State Bracket, if appropriate)");
     p_.line();
     p_.line();
-    rate_item(" F (2) Your assumed Marginal Tax Rate:.................. ________ %",
-              figures_.tax_bracket);
+    rate_item("F2");
     p_.line(periods_);
 
     p_.line("CAPITAL NEEDS INFORMATION:");
@@ -272,11 +218,11 @@ void QuestionnairePages::page_1() {
         p_.line();
     }
     p_.line();
-    item(" I (1)  Monthly income desired, if deceased:.......... $ ________", 1);
+    item("I1");
     indented("        (In the absence of any preference, suggest using");
     indented("         60% of TOTAL Monthly Income)");
     p_.line();
-    item(" I (2)  Total face amount of personal life insurance:. $ ________", 2);
+    item("I2");
     indented("        (Where you pay the premium)");
     p_.line();
     p_.line(hyphens_);
@@ -292,47 +238,47 @@ void QuestionnairePages::page_2() {
         p_.line("                                                       ----------  ----------");
     }
     p_.line();
-    item(" I (3)  Total face amount of group life insurance:.... $ ________", 3);
+    item("I3");
     indented("        (Where you do not pay the premium)");
     p_.line();
-    item(" I (4)  Total amount of mortgage life insurance:...... $ ________", 4);
+    item("I4");
     p_.line();
-    item(" I (5)  Total face amount of other life insurance:.... $ ________", 5);
+    item("I5");
     indented("        (credit life, etc.)");
     p_.line();
-    item(" I (6)  Vested amount of pension death benefits ...... $ ________", 6);
+    item("I6");
     p_.line();
-    indented(" I (7)  Would spouse work or continue to work?:.......  YES or NO");
+    indented(questionnaire_line("I7").questionnaire_text);
     p_.line();
-    item(" I (8)  If YES, Monthly amount of this income ........ $ ________", 8);
+    item("I8");
     p_.line();
-    item(" I (9)  Amount of Other Monthly Income:............... $ ________", 9);
+    item("I9");
     indented("        (Rents, Royalties, Social Security, etc.)");
     p_.line();
     indented(" I (10) Estimated final burial expenses. (In the absence");
-    item("        of a preference, suggest using $ 5,000) ...... $ ________", 10);
+    item("I10");
     p_.line();
-    item(" I (11) Balance of Saving and Investment Accounts:.... $ ________", 11);
+    item("I11");
     p_.line();
-    item(" I (12) Balance of IRA, Keogh, Pensions, Etc.:........ $ ________", 12);
+    item("I12");
     p_.line();
     p_.line(periods_);
     indented(" Enter Information for items I(13) to I(16) as to amounts to be");
     indented(" paid or set aside for, if deceased.");
     p_.line();
-    item(" I (13) Emergency Fund Requirements:.................. $ ________", 13);
+    item("I13");
     p_.line();
-    item(" I (14) Education Fund Requirements:.................. $ ________", 14);
+    item("I14");
     p_.line();
-    item(" I (15) Mortgage Balance To Be Paid Off:.............. $ ________", 15);
+    item("I15");
     p_.line();
-    item(" I (16) Other Debts To Be Paid Off:................... $ ________", 16);
+    item("I16");
     p_.line();
     p_.line(periods_);
     p_.line();
-    item(" I (17) Life Insurance Policy Loans:.................. $ ________", 17);
+    item("I17");
     p_.line();
-    item(" I (18) Net Proceeds from any Sale of Assets:......... $ ________", 18);
+    item("I18");
     indented("        (Home, Business, etc.)");
     blank_lines(p_, 2);
     p_.line(hyphens_);
@@ -346,7 +292,7 @@ void QuestionnairePages::page_2() {
 
 // The entering step: the noted figures are loaded when the questionnaire is
 // printed with current data noted.
-NotedFigures enter(Console& console, const ControlRecord& control) {
+PlanningData enter(Console& console, const ControlRecord& control) {
     if (!current_data_noted(control)) return {};
     console.clear();
     if (!regular_mode(control)) return sample_noted_figures();
@@ -435,7 +381,7 @@ void page_2_prompt(Console& console) {
 
 void questionnaire_print_menu(Console& console, Printer& printer, const ControlRecord& control) {
     for (;;) {
-        const NotedFigures figures = enter(console, control);
+        const PlanningData figures = enter(console, control);
         bool cancelled = false;
         while (!cancelled) {
             const float answer = menu(console, control);
