@@ -51,7 +51,7 @@ float after_tax_rate(float yield_rate, float tax_bracket) {
 AssumptionsExit economic_assumptions(Module& m, Console& con) {
     for (;;) {
         con.clear();
-        module_title_block(m, con);
+        module_title_block(m.demonstration(), con);
         if (opened_with_edit_answer_1(m)) {
             con.line(
                 "EDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & Press Return)");

@@ -17,7 +17,7 @@ std::string draw_menu_and_ask(Module& m, Console& con) {
     con.clear();
     m.single_item_edit = false;
     m.assumptions_selector = 0;
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line(m.control.analysis_mode == kCurrentMode ? "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"
                                                      : "UTILITIES/EDIT MENU FOR PROPOSED ANALYSIS");
     con.line("------------------------------------------");
@@ -79,7 +79,7 @@ void entry_error(Console& con) {
 
 // The screen was cleared by the menu.
 void line_code_screen(Module& m, Console& con, std::string answer) {
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line("EDITING DATA ITEMS:              (If Changing Data to 0, Type 1 & Press Return)");
     con.line("-------------------");
     con.line();
@@ -96,7 +96,7 @@ void line_code_screen(Module& m, Console& con, std::string answer) {
 
 void delete_all_data(Module& m, Console& con) {
     con.clear();
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line();
     con.line("ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?");
     con.line();
@@ -107,7 +107,7 @@ void delete_all_data(Module& m, Console& con) {
         return;
     }
     con.clear();
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line();
     con.line();
     con.line();

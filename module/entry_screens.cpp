@@ -115,7 +115,7 @@ void spouse_step(Module& m, Console& con, SpouseStart start) {
 // Clear, title block, heading, underline, blank line.
 void begin_entry_screen(Module& m, Console& con, const char* heading, const char* underline) {
     con.clear();
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line(heading);
     con.line(underline);
     con.line();

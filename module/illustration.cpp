@@ -326,7 +326,7 @@ void print_illustration(const Module& m, Printer& printer) {
 
 Next print_menu(Module& m, Console& console, Printer& printer) {
     console.clear();
-    module_title_block(m, console);
+    module_title_block(m.demonstration(), console);
     console.line("MODULE PRINT ILLUSTRATION ITEMS:");
     console.line("--------------------------------");
     console.line();
@@ -345,13 +345,11 @@ Next print_menu(Module& m, Console& console, Printer& printer) {
     console.line(rule_line());
     const float answer =
         console.ask_number(" - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION - ");
-    console.clear();
-    if (answer == 1) return Next::module_screen;
-
-    console.line();
-    console.line();
-    console.line();
-    console.line("--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------");
+    if (answer == 1) {
+        console.clear();
+        return Next::module_screen;
+    }
+    wait_screen(console, "--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------");
     console.flush();
     print_illustration(m, printer);
     console.clear();

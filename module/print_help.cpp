@@ -2,6 +2,7 @@
 
 #include "common/console.h"
 #include "common/control_record.h"
+#include "common/screen_pieces.h"
 #include "module/module_help.h"
 #include "module/questionnaire.h"
 
@@ -15,11 +16,7 @@ void print_and_help_part(Console& console, Printer& printer) {
     } else {
         module_help_menu(console, control);
     }
-    console.clear();
-    console.line();
-    console.line();
-    console.line();
-    console.line("-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----");
+    wait_screen(console, "-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----");
 }
 
 }  // namespace voldrin::module

@@ -55,7 +55,6 @@ PlanningData sample_noted_figures() {
 // Insurance information data sheet: one page, no figures.
 
 void print_data_sheet(Printer& p, const ControlRecord& control) {
-    const std::string hyphens(79, '-');
     const std::string periods(79, '.');
     constexpr std::string_view rule_a =
         "         ------- ------- ----------- ---------- ------------- -----------------";
@@ -74,7 +73,7 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
     };
 
     if (laser_printer(control)) blank_lines(p, 4);
-    p.line(hyphens);
+    p.line(rule_line());
     p.line("                          INSURANCE INFORMATION DATA");
     p.line(periods);
 
@@ -98,7 +97,7 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
     policies(4, rule_d, false);
 
     p.line("* (ENTER PREMIUM PER YEAR THAT YOU PAY DIRECTLY OR THROUGH PAYROLL DEDUCTION)");
-    p.line(hyphens);
+    p.line(rule_line());
     blank_lines(p, laser_printer(control) ? 3 : 8);
     p.end_printout();
 }
@@ -143,13 +142,12 @@ class QuestionnairePages {
     const ControlRecord& control_;
     const PlanningData& figures_;
     const bool noted_;
-    const std::string hyphens_ = std::string(79, '-');
     const std::string periods_ = std::string(79, '.');
     const std::string underscores_ = std::string(79, '_');
 };
 
 void QuestionnairePages::heading() {
-    p_.line(hyphens_);
+    p_.line(rule_line());
     if (regular_mode(control_)) {
         p_.line("CAPITAL NEEDS QUESTIONNAIRE");
         p_.line("---------------------------");
@@ -225,7 +223,7 @@ void QuestionnairePages::page_1() {
     item("I2");
     indented("        (Where you pay the premium)");
     p_.line();
-    p_.line(hyphens_);
+    p_.line(rule_line());
     p_.line("Page 1 of 2 Pages");
     blank_lines(p_, (laser_printer(control_) ? 4 : 8) + (noted_ ? 0 : 3));
     p_.end_printout();
@@ -281,7 +279,7 @@ void QuestionnairePages::page_2() {
     item("I18");
     indented("        (Home, Business, etc.)");
     blank_lines(p_, 2);
-    p_.line(hyphens_);
+    p_.line(rule_line());
     p_.line("Page 2 of 2 Pages");
     blank_lines(p_, (laser_printer(control_) ? 10 : 14) + (noted_ ? 0 : 1));
     p_.end_printout();
@@ -294,22 +292,21 @@ void QuestionnairePages::page_2() {
 // printed with current data noted.
 PlanningData enter(Console& console, const ControlRecord& control) {
     if (!current_data_noted(control)) return {};
-    console.clear();
-    if (!regular_mode(control)) return sample_noted_figures();
-    empty_lines(console, 3);
-    console.line("GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    if (!regular_mode(control)) {
+        console.clear();
+        return sample_noted_figures();
+    }
+    wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
     console.flush();
     return read_noted_figures();
 }
 
 float menu(Console& console, const ControlRecord& control) {
-    Module title_source;
-    title_source.control.program_mode = regular_mode(control) ? kRegularMode : kDemonstrationMode;
-    const std::string short_rule(78, '-');
+    const std::string short_rule = rule_line(78);
 
     console.clear();
     console.line(rule_line());
-    console.line(module_title_line(title_source));
+    console.line(module_title_line(!regular_mode(control)));
     console.line(short_rule);
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
@@ -346,9 +343,7 @@ float menu(Console& console, const ControlRecord& control) {
 }
 
 void printing_message(Console& console) {
-    console.clear();
-    empty_lines(console, 3);
-    console.line("-------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN --------");
+    wait_screen(console, "-------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN --------");
     console.flush();
 }
 

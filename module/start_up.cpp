@@ -14,13 +14,6 @@ namespace voldrin::module {
 
 namespace {
 
-void wait_message(Console& console, const char* text) {
-    console.line();
-    console.line();
-    console.line();
-    console.line(text);
-}
-
 // The rate floors of the REGULAR start-up: each later test of a sequence runs
 // only when the one before it raised its value.
 void floor_rates(PlanningData& p) {
@@ -92,10 +85,9 @@ Next start_up(Module& m, Console& console) {
 }
 
 Next leave_without_saving(Module& m, Console& console) {
-    console.clear();
     m.control.handover_code = handover_code::back_to_shell;
     write_control_record(m.control);
-    wait_message(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
+    wait_screen(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
     return Next::start_shell;
 }
 
@@ -119,9 +111,8 @@ Next save_and_leave(Module& m, Console& console) {
 }
 
 Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
-    console.clear();
     m.control.handover_code = handover_code::working_set;
-    wait_message(console, "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----");
+    wait_screen(console, "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----");
     m.control.module_request = module_request::questionnaire_print;
     write_control_record(m.control);
     return hand_over(m, console, printer);
@@ -129,8 +120,7 @@ Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
 
 Next help_handover(Module& m, Console& console, Printer& printer) {
     m.single_item_edit = false;
-    console.clear();
-    wait_message(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
+    wait_screen(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
     m.control.module_request = module_request::help_training;
     m.control.handover_code = handover_code::working_set;
     write_control_record(m.control);
