@@ -13,10 +13,6 @@ namespace voldrin::module {
 
 namespace {
 
-bool opened_with_edit_answer_1(const Module& m) {
-    return m.last_edit_answer == "1";
-}
-
 // F(1) or F(2): the line's step, then a blank line.
 void assumption_step(Module& m, Console& con, std::string_view code) {
     line_step(m, con, questionnaire_line(code));
@@ -48,11 +44,11 @@ float after_tax_rate(float yield_rate, float tax_bracket) {
     return rate;
 }
 
-AssumptionsExit economic_assumptions(Module& m, Console& con) {
+void economic_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
     for (;;) {
         con.clear();
         module_title_block(m.demonstration(), con);
-        if (opened_with_edit_answer_1(m)) {
+        if (opening == AssumptionsOpening::edit_both) {
             con.line(
                 "EDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & Press Return)");
             con.line("----------------------------");
@@ -62,18 +58,12 @@ AssumptionsExit economic_assumptions(Module& m, Console& con) {
             con.line("--------------------");
         }
         con.line();
-        if (m.assumptions_selector != 2) assumption_step(m, con, "F1");
-        if (m.assumptions_selector != 1) assumption_step(m, con, "F2");
+        if (opening != AssumptionsOpening::edit_tax_bracket) assumption_step(m, con, "F1");
+        if (opening != AssumptionsOpening::edit_yield_rate) assumption_step(m, con, "F2");
         after_tax_rates(m, con);
         con.line();
         con.line(rule_line());
-        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") == 1)
-            continue;
-        if (opened_with_edit_answer_1(m) || m.assumptions_selector == 1 ||
-            m.assumptions_selector == 2) {
-            return AssumptionsExit::edit_menu;
-        }
-        return AssumptionsExit::entry_screen_1;
+        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") != 1) return;
     }
 }
 

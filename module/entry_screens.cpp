@@ -65,13 +65,16 @@ void line_step(Module& m, Console& con, const QuestionnaireLine& it) {
 
 namespace {
 
+// Whether a step runs in the full entry sequence or as a single-item edit.
+enum class EditScope { full_entry, single_item };
+
 enum class SpouseStart {
     question,       // I(7): would the spouse work?
     spouse_income,  // I(8): straight to the spouse's income
 };
 
 // The I(7)/I(8) step. The two spouse-works answers live only inside it.
-void spouse_step(Module& m, Console& con, SpouseStart start) {
+void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
     const QuestionnaireLine& i8 = item("I8");
     Figure& income = m.data.spouse_income;
     const bool proposed = current_vs_proposed(m);
@@ -94,7 +97,7 @@ void spouse_step(Module& m, Console& con, SpouseStart start) {
     if (current_answer == 1) {
         income.current = 0;
         // In a single-item edit the step ends without the line.
-        if (!m.single_item_edit) {
+        if (scope == EditScope::full_entry) {
             con.line("I(8)   NOT APPLICABLE");
             con.line();
         }
@@ -107,7 +110,7 @@ void spouse_step(Module& m, Console& con, SpouseStart start) {
     if (proposed_answer == 1) {
         // On entry screen 3 the pause takes the row of the prompt it replaces;
         // with a blank line before it the screen would need a 25th row.
-        if (m.single_item_edit) con.line();
+        if (scope == EditScope::single_item) con.line();
         con.ask_number("PRESS RETURN TO CONTINUE:....   ");
     }
 }
@@ -168,7 +171,7 @@ void entry_screen_2(Module& m, Console& con) {
 
 void entry_screen_3(Module& m, Console& con) {
     begin_continued_screen(m, con);
-    spouse_step(m, con, SpouseStart::question);
+    spouse_step(m, con, SpouseStart::question, EditScope::full_entry);
     con.line();  // the I(9) step's own blank line
     line_step(m, con, item("I9"));
     con.line();
@@ -215,8 +218,7 @@ void apply_amount_answer(float& value, float answer, AnswerForm form) {
 }
 
 Next full_entry(Module& m, Console& con) {
-    m.assumptions_selector = 0;
-    if (economic_assumptions(m, con) == AssumptionsExit::edit_menu) return Next::edit_menu;
+    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
     for (auto* screen :
          {entry_screen_1, entry_screen_2, entry_screen_3, entry_screen_4, entry_screen_5}) {
         do {
@@ -227,16 +229,14 @@ Next full_entry(Module& m, Console& con) {
 }
 
 void single_item_edit(Module& m, Console& con, const std::string& line_code) {
-    m.single_item_edit = true;
     if (line_code == "I7") {
-        spouse_step(m, con, SpouseStart::question);
+        spouse_step(m, con, SpouseStart::question, EditScope::single_item);
     } else if (line_code == "I8") {
-        spouse_step(m, con, SpouseStart::spouse_income);
+        spouse_step(m, con, SpouseStart::spouse_income, EditScope::single_item);
     } else if (const QuestionnaireLine* it = find_questionnaire_line(line_code)) {
         if (it->blank_before_single_edit) con.line();
         line_step(m, con, *it);
     }
-    m.single_item_edit = false;
 }
 
 }  // namespace voldrin::module

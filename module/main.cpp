@@ -4,7 +4,7 @@
 #include "common/program.h"
 #include "common/terminal.h"
 #include "module/module.h"
-#include "module/start_up.h"
+#include "module/module_loop.h"
 
 int main() {
     using namespace voldrin;

@@ -4,11 +4,8 @@
 #include "common/screen_pieces.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
-#include "module/edit_menu.h"
-#include "module/entry_screens.h"
-#include "module/illustration.h"
-#include "module/module_screen.h"
 #include "module/print_help.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 
@@ -119,49 +116,11 @@ Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
 }
 
 Next help_handover(Module& m, Console& console, Printer& printer) {
-    m.single_item_edit = false;
     wait_screen(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
     m.control.module_request = module_request::help_training;
     m.control.handover_code = handover_code::working_set;
     write_control_record(m.control);
     return hand_over(m, console, printer);
-}
-
-void run_module(Module& m, Console& console, Printer& printer) {
-    Next next = Next::start_up;
-    for (;;) {
-        switch (next) {
-            case Next::start_up:
-                next = start_up(m, console);
-                break;
-            case Next::module_screen:
-                next = module_screen(m, console);
-                break;
-            case Next::full_entry:
-                next = full_entry(m, console);
-                break;
-            case Next::edit_menu:
-                next = edit_menu(m, console);
-                break;
-            case Next::print_menu:
-                next = print_menu(m, console, printer);
-                break;
-            case Next::leave_without_saving:
-                next = leave_without_saving(m, console);
-                break;
-            case Next::save_and_leave:
-                next = save_and_leave(m, console);
-                break;
-            case Next::questionnaire_handover:
-                next = questionnaire_handover(m, console, printer);
-                break;
-            case Next::help_handover:
-                next = help_handover(m, console, printer);
-                break;
-            case Next::start_shell:
-                return;
-        }
-    }
 }
 
 }  // namespace voldrin::module
