@@ -71,34 +71,4 @@ void adjust_for_negative_net_capital(Result& column, float after_tax_rate) {
     column.capital_increase = required < 0.001f ? 0.0f : required;
 }
 
-void set_sample_case(PlanningData& p) {
-    auto both = [](Figure& f, float current, float proposed) {
-        f.current = current;
-        f.proposed = proposed;
-    };
-    both(p.personal_insurance, 100000, 250000);
-    both(p.group_insurance, 50000, 50000);
-    both(p.mortgage_insurance, 120000, 120000);
-    both(p.other_insurance, 10000, 10000);
-    both(p.pension_insurance, 0, 0);
-    both(p.spouse_income, 2667, 2667);
-    both(p.other_income, 650, 650);
-    both(p.burial_expenses, 20000, 20000);
-    both(p.savings, 173200, 173200);
-    both(p.retirement_balances, 311000, 323000);
-    both(p.emergency_fund, 20000, 24000);
-    both(p.education_fund, 35286, 23444);
-    both(p.mortgage_balance, 122000, 122000);
-    both(p.other_debts, 298000, 298000);
-    both(p.policy_loans, 2000, 2000);
-    both(p.yield_rate, 10, 10);
-    both(p.tax_bracket, 35, 25);
-    both(p.after_tax_rate, 6.5f, 7.5f);
-    p.entered_savings = p.savings.current;
-    p.entered_retirement_balances = p.retirement_balances.current;
-    p.entered_emergency_fund = p.emergency_fund.current;
-    p.entered_education_fund = p.education_fund.current;
-    p.entered_other_debts = p.other_debts.current;
-}
-
 }  // namespace voldrin::module

@@ -1,4 +1,4 @@
-// The capital needs computation and the DEMONSTRATION sample case.
+// The capital needs computation.
 #pragma once
 
 #include "module/planning_data.h"
@@ -15,8 +15,5 @@ void compute_analysis(PlanningData& data);
 // income from capital and net capital below 0.001 the capital increase becomes
 // the death-expense deficit plus shortfall * 1200 / rate (0 when below 0.001).
 void adjust_for_negative_net_capital(Result& column, float after_tax_rate);
-
-// Sets the sample case (current and proposed figures, rates and brackets).
-void set_sample_case(PlanningData& data);
 
 }  // namespace voldrin::module

@@ -1,4 +1,5 @@
 #include "module/analysis.h"
+#include "module/questionnaire_lines.h"
 
 #include <gtest/gtest.h>
 

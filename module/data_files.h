@@ -27,19 +27,13 @@ void write_data_set(const PlanningData& data, DataSet set);
 // mode to CURRENT mode.
 void delete_planning_data(Module& m);
 
-// Load planning data (REGULAR start-up; nothing in DEMONSTRATION mode): the
-// "GETTING DATA FROM DATA FILES" message, then with hand-over code 1 the
-// working set, after which the code becomes 0 and the control record is
-// written; otherwise the saved set.
-void load_planning_data(Module& m, Console& console);
+// Load planning data (REGULAR start-up): with hand-over code 1 the working
+// set, after which the code becomes 0 and the control record is written;
+// otherwise the saved set. Shows nothing.
+void load_planning_data(Module& m);
 
-// Save planning data (save and leave; nothing in DEMONSTRATION mode): the
-// "SAVING DATA TO DATA FILES" message, then the working set with hand-over
-// code 1, otherwise the saved set.
-void save_planning_data(const Module& m, Console& console);
-
-// Save working data set (the hand-overs; nothing in DEMONSTRATION mode), no
-// message.
-void save_working_data_set(const Module& m);
+// Save planning data (save and leave in REGULAR mode): the working set with
+// hand-over code 1, otherwise the saved set. Shows nothing.
+void save_planning_data(const Module& m);
 
 }  // namespace voldrin::module

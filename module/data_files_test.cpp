@@ -289,41 +289,22 @@ TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
     m.control.program_mode = kRegularMode;
     m.control.handover_code = 1;
     m.control.module_request = 7;
-    test::ScriptedConsole con;
-    load_planning_data(m, con);
+    load_planning_data(m);
     EXPECT_EQ(m.data.income_required.current, 2000);
     EXPECT_EQ(m.control.handover_code, 0);
     EXPECT_EQ(read_control_record(), m.control);
-    EXPECT_EQ(con.screen().text(), "\n\n\nGETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n");
 
-    load_planning_data(m, con);  // hand-over code 0 now: the saved set
+    load_planning_data(m);  // hand-over code 0 now: the saved set
     EXPECT_EQ(m.data.income_required.current, 1000);
 
     m.data.income_required.current = 3000;
     m.control.handover_code = 1;
-    save_planning_data(m, con);
-    EXPECT_EQ(con.screen().text(), "\n\n\nSAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n");
+    save_planning_data(m);
     PlanningData p;
     read_data_set(p, DataSet::working);
     EXPECT_EQ(p.income_required.current, 3000);
     read_data_set(p, DataSet::saved);
     EXPECT_EQ(p.income_required.current, 1000);
-}
-
-TEST(DataFiles, DemonstrationModeNeverLoadsOrSaves) {
-    InTempDir dir;
-    Module m;
-    m.control.program_mode = kDemonstrationMode;
-    m.control.handover_code = 1;
-    m.data.income_required.current = 42;
-    test::ScriptedConsole con;
-    load_planning_data(m, con);
-    save_planning_data(m, con);
-    save_working_data_set(m);
-    EXPECT_EQ(m.data.income_required.current, 42);
-    EXPECT_EQ(m.control.handover_code, 1);
-    EXPECT_EQ(con.transcript(), "");
-    EXPECT_TRUE(std::filesystem::is_empty(dir.dir().path()));
 }
 
 }  // namespace

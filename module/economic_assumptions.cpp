@@ -1,66 +1,21 @@
 #include "module/economic_assumptions.h"
 
 #include <string>
+#include <string_view>
 
 #include "common/console.h"
 #include "common/number_format.h"
 #include "module/entry_screens.h"
+#include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
 
 namespace {
 
-// The sample case's assumptions, set again at every visit in DEMONSTRATION mode.
-constexpr float kDemonstrationYieldRate = 10;
-constexpr float kDemonstrationCurrentBracket = 35;
-
-bool opened_with_edit_answer_1(const Module& m) {
-    return m.last_edit_answer == "1";
-}
-
-void yield_rate_step(Module& m, Console& con) {
-    Figure& rate = m.data.yield_rate;
-    if (m.demonstration()) {
-        rate.current = kDemonstrationYieldRate;
-        rate.proposed = kDemonstrationYieldRate;
-    }
-    con.line("F(1)  CURRENT BEFORE-TAX  Yield Rate:................... % " +
-             format("##.##", rate.current));
-    if (m.control.analysis_mode == kCurrentMode) {
-        apply_amount_answer(
-            rate.current,
-            con.ask_number("      Enter NEW RATE or Press Return for SAME:.......... % "),
-            AnswerForm::direct);
-    } else {
-        con.line("    * PROPOSED BEFORE-TAX  Yield Rate:.................. % " +
-                 format("##.##", rate.proposed));
-        apply_amount_answer(
-            rate.proposed,
-            con.ask_number("      NEW PROPOSED RATE or Press Return for *SAME:...... % "),
-            AnswerForm::guarded);
-    }
-    con.line();
-}
-
-void tax_bracket_step(Module& m, Console& con) {
-    Figure& bracket = m.data.tax_bracket;
-    if (m.demonstration()) bracket.current = kDemonstrationCurrentBracket;
-    con.line("F(2)  CURRENT Marginal Tax Bracket:..................... %" +
-             format("###.##", bracket.current));
-    if (m.control.analysis_mode == kCurrentMode) {
-        apply_amount_answer(
-            bracket.current,
-            con.ask_number("      Enter NEW BRACKET or Press Return for SAME:....... % "),
-            AnswerForm::direct);
-    } else {
-        con.line("    * PROPOSED Marginal Tax Bracket:.................... %" +
-                 format("###.##", bracket.proposed));
-        apply_amount_answer(
-            bracket.proposed,
-            con.ask_number("      NEW PROPOSED BRACKET or Press Return for *SAME:... % "),
-            AnswerForm::guarded);
-    }
+// F(1) or F(2): the line's step, then a blank line.
+void assumption_step(Module& m, Console& con, std::string_view code) {
+    line_step(m, con, questionnaire_line(code));
     con.line();
 }
 
@@ -71,7 +26,8 @@ void after_tax_rates(Module& m, Console& con) {
              format("##.##%", d.after_tax_rate.current));
     // In CURRENT mode the proposed rate stays as it was.
     if (m.control.analysis_mode == kCurrentMode) return;
-    float bracket = m.demonstration() ? kDemonstrationProposedBracket : d.tax_bracket.proposed;
+    // The sample case assumes its proposed bracket whatever bracket is shown or typed.
+    float bracket = m.demonstration() ? sample_case().tax_bracket.proposed : d.tax_bracket.proposed;
     d.after_tax_rate.proposed = after_tax_rate(d.yield_rate.proposed, bracket);
     con.line();
     con.line("  PROPOSED AFTER-TAX RATE (To be Used in Computations):......." +
@@ -88,11 +44,11 @@ float after_tax_rate(float yield_rate, float tax_bracket) {
     return rate;
 }
 
-AssumptionsExit economic_assumptions(Module& m, Console& con) {
+void economic_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
     for (;;) {
         con.clear();
-        module_title_block(m, con);
-        if (opened_with_edit_answer_1(m)) {
+        module_title_block(m.demonstration(), con);
+        if (opening == AssumptionsOpening::edit_both) {
             con.line(
                 "EDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & Press Return)");
             con.line("----------------------------");
@@ -102,18 +58,12 @@ AssumptionsExit economic_assumptions(Module& m, Console& con) {
             con.line("--------------------");
         }
         con.line();
-        if (m.assumptions_selector != 2) yield_rate_step(m, con);
-        if (m.assumptions_selector != 1) tax_bracket_step(m, con);
+        if (opening != AssumptionsOpening::edit_tax_bracket) assumption_step(m, con, "F1");
+        if (opening != AssumptionsOpening::edit_yield_rate) assumption_step(m, con, "F2");
         after_tax_rates(m, con);
         con.line();
         con.line(rule_line());
-        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") == 1)
-            continue;
-        if (opened_with_edit_answer_1(m) || m.assumptions_selector == 1 ||
-            m.assumptions_selector == 2) {
-            return AssumptionsExit::edit_menu;
-        }
-        return AssumptionsExit::entry_screen_1;
+        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") != 1) return;
     }
 }
 

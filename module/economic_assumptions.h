@@ -6,23 +6,22 @@
 
 namespace voldrin::module {
 
-// The proposed bracket the after-tax rate uses in DEMONSTRATION mode,
-// whatever proposed bracket is shown or typed.
-inline constexpr float kDemonstrationProposedBracket = 25;
-
 // yield_rate * (1 - tax_bracket / 100), every step in single precision, in
 // that order: 10 and 35 give 6.50, 10 and 25 give 7.50, 8 and 28 give 5.76.
 float after_tax_rate(float yield_rate, float tax_bracket);
 
-// Where the screen goes once it is confirmed.
-enum class AssumptionsExit {
-    entry_screen_1,  // opened from the options menu: the entry sequence goes on
-    edit_menu,       // opened from the UTILITIES/EDIT MENU: back there
+// Where the screen was opened from, which decides its heading and lines. Once
+// confirmed it returns to its opener: the entry sequence goes on to entry
+// screen 1, the UTILITIES/EDIT MENU is shown again.
+enum class AssumptionsOpening {
+    entry_sequence,  // options-menu option 1: both lines
+    edit_both,       // UTILITIES/EDIT MENU answer 1: both lines, headed as an edit
+    edit_yield_rate,   // line code F1: the F(1) line only
+    edit_tax_bracket,  // line code F2: the F(2) line only
 };
 
-// Draws the screen for m.assumptions_selector (0 both lines, 1 F(1) only,
-// 2 F(2) only), headed as an edit when the last UTILITIES/EDIT MENU answer was
-// "1". Sets the after-tax rates, and repeats while the confirmation is 1.
-AssumptionsExit economic_assumptions(Module& m, Console& console);
+// Draws the screen, sets the after-tax rates, and repeats while the
+// confirmation is 1.
+void economic_assumptions(Module& m, Console& console, AssumptionsOpening opening);
 
 }  // namespace voldrin::module

@@ -39,7 +39,7 @@ TEST(EconomicAssumptions, CurrentModeScreenFromTheOptionsMenu) {
     m.data.tax_bracket = {30, 40};
     m.data.after_tax_rate = {1, 2};
     ScriptedConsole con({"", "28", ""});
-    EXPECT_EQ(economic_assumptions(m, con), AssumptionsExit::entry_screen_1);
+    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
 
     EXPECT_EQ(
         con.screen().text(),
@@ -74,7 +74,7 @@ TEST(EconomicAssumptions, CurrentVsProposedScreenInDemonstrationMode) {
     m.data.yield_rate = {7, 7};
     m.data.tax_bracket = {20, 30};
     ScriptedConsole con({"", "", ""});
-    EXPECT_EQ(economic_assumptions(m, con), AssumptionsExit::entry_screen_1);
+    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
 
     EXPECT_EQ(
         con.screen().text(),
@@ -111,7 +111,7 @@ TEST(EconomicAssumptions, DemonstrationPresetsComeBackAtEveryVisit) {
     // A typed value gives the after-tax rate of that pass; the re-edit starts
     // from the presets again...
     ScriptedConsole con({"12", "40", "1", "", "", ""});
-    economic_assumptions(m, con);
+    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
     EXPECT_EQ(m.data.yield_rate, (Figure{10, 10}));
     EXPECT_EQ(m.data.tax_bracket.current, 35);
     EXPECT_NE(
@@ -121,7 +121,7 @@ TEST(EconomicAssumptions, DemonstrationPresetsComeBackAtEveryVisit) {
     // ...and is replaced by the preset at the next visit.
     m.data.yield_rate.current = 12;
     ScriptedConsole again({"", "", ""});
-    economic_assumptions(m, again);
+    economic_assumptions(m, again, AssumptionsOpening::entry_sequence);
     EXPECT_EQ(m.data.yield_rate.current, 10);
     EXPECT_NE(again.screen().text().find("Yield Rate:................... % 10.00\n"),
               std::string::npos);
@@ -145,7 +145,7 @@ TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
         m.data.yield_rate = {8, 9};
         m.data.tax_bracket = {28, 30};
         ScriptedConsole con(c.answers);
-        economic_assumptions(m, con);
+        economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
         EXPECT_EQ(m.data.yield_rate, c.rate) << c.answers[0] << " " << c.answers[1];
         EXPECT_EQ(m.data.tax_bracket, c.bracket) << c.answers[0] << " " << c.answers[1];
         EXPECT_EQ(m.data.after_tax_rate.current, after_tax_rate(c.rate.current, c.bracket.current));
@@ -155,7 +155,7 @@ TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
     m.data.yield_rate = {8, 9};
     m.data.tax_bracket = {28, 30};
     ScriptedConsole con({"", "1", ""});
-    economic_assumptions(m, con);
+    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
     EXPECT_EQ(m.data.after_tax_rate.current, 8);
 }
 
@@ -165,10 +165,8 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
     Module m = make_module(kRegularMode, 2);
     m.data.yield_rate = {8, 8};
     m.data.tax_bracket = {28, 25};
-    m.last_edit_answer = "F1";
-    m.assumptions_selector = 1;
     ScriptedConsole f1({"10", ""});
-    EXPECT_EQ(economic_assumptions(m, f1), AssumptionsExit::edit_menu);
+    economic_assumptions(m, f1, AssumptionsOpening::edit_yield_rate);
     const std::string text = f1.screen().text();
     EXPECT_NE(text.find("\nECONOMIC ASSUMPTIONS             (If"), std::string::npos);
     EXPECT_NE(text.find("F(1)"), std::string::npos);
@@ -176,18 +174,14 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
     EXPECT_EQ(m.data.after_tax_rate.proposed, after_tax_rate(10, 25));
 
     // "F2": only the F(2) lines.
-    m.last_edit_answer = "f2";
-    m.assumptions_selector = 2;
     ScriptedConsole f2({"", ""});
-    EXPECT_EQ(economic_assumptions(m, f2), AssumptionsExit::edit_menu);
+    economic_assumptions(m, f2, AssumptionsOpening::edit_tax_bracket);
     EXPECT_EQ(f2.screen().text().find("F(1)"), std::string::npos);
     EXPECT_NE(f2.screen().text().find("F(2)"), std::string::npos);
 
     // "1": both lines under the editing heading, kept when re-edited.
-    m.last_edit_answer = "1";
-    m.assumptions_selector = 0;
     ScriptedConsole both({"", "", "1", "", "", ""});
-    EXPECT_EQ(economic_assumptions(m, both), AssumptionsExit::edit_menu);
+    economic_assumptions(m, both, AssumptionsOpening::edit_both);
     for (int s : {1, 2}) {
         const std::string screen = both.screens()[s];
         EXPECT_NE(screen.find("\nEDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & "
@@ -198,11 +192,9 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
     }
     EXPECT_EQ(both.answers_left(), 0u);
 
-    // Selector 1 re-edited: the same selector again.
-    m.last_edit_answer = "F1";
-    m.assumptions_selector = 1;
+    // F1 re-edited: the F(1) line only again.
     ScriptedConsole again({"", "1", "", ""});
-    EXPECT_EQ(economic_assumptions(m, again), AssumptionsExit::edit_menu);
+    economic_assumptions(m, again, AssumptionsOpening::edit_yield_rate);
     EXPECT_EQ(again.screens()[2].find("F(2)"), std::string::npos);
     EXPECT_EQ(again.answers_left(), 0u);
 }

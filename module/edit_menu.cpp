@@ -15,9 +15,7 @@ namespace {
 
 std::string draw_menu_and_ask(Module& m, Console& con) {
     con.clear();
-    m.single_item_edit = false;
-    m.assumptions_selector = 0;
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line(m.control.analysis_mode == kCurrentMode ? "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"
                                                      : "UTILITIES/EDIT MENU FOR PROPOSED ANALYSIS");
     con.line("------------------------------------------");
@@ -38,7 +36,6 @@ std::string draw_menu_and_ask(Module& m, Console& con) {
     con.line("       NOTE: To Edit Specific Line Number - Refer to Questionnaire");
     con.line("             and Enter Line Number WITHOUT the () i.e. I(4) as I4");
     con.line();
-    m.single_item_edit = true;
     con.line(rule_line());
     std::string answer =
         con.ask_text("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
@@ -79,7 +76,7 @@ void entry_error(Console& con) {
 
 // The screen was cleared by the menu.
 void line_code_screen(Module& m, Console& con, std::string answer) {
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line("EDITING DATA ITEMS:              (If Changing Data to 0, Type 1 & Press Return)");
     con.line("-------------------");
     con.line();
@@ -96,7 +93,7 @@ void line_code_screen(Module& m, Console& con, std::string answer) {
 
 void delete_all_data(Module& m, Console& con) {
     con.clear();
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line();
     con.line("ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?");
     con.line();
@@ -107,14 +104,13 @@ void delete_all_data(Module& m, Console& con) {
         return;
     }
     con.clear();
-    module_title_block(m, con);
+    module_title_block(m.demonstration(), con);
     con.line();
     con.line();
     con.line();
     con.line(" ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******");
     con.flush();
     delete_planning_data(m);
-    m.single_item_edit = false;
 }
 
 void change_mode(Module& m) {
@@ -122,35 +118,26 @@ void change_mode(Module& m) {
         m.control.analysis_mode == kCurrentMode ? kCurrentVsProposedMode : kCurrentMode;
 }
 
-void assumptions(Module& m, Console& con, int selector) {
-    m.assumptions_selector = selector;
-    economic_assumptions(m, con);
-}
-
 }  // namespace
 
 Next edit_menu(Module& m, Console& con) {
     for (;;) {
         const std::string answer = draw_menu_and_ask(m, con);
-        m.last_edit_answer = answer;
         if (answer == "5") {
-            m.single_item_edit = false;
             return Next::help_handover;
         } else if (answer == "4") {
             change_mode(m);
         } else if (answer == "3") {
             delete_all_data(m, con);
         } else if (answer == "2") {
-            m.single_item_edit = false;
             return Next::module_screen;
         } else if (answer == "1") {
-            assumptions(m, con, 0);
+            economic_assumptions(m, con, AssumptionsOpening::edit_both);
         } else if (answer == "F1" || answer == "f1") {
-            assumptions(m, con, 1);
+            economic_assumptions(m, con, AssumptionsOpening::edit_yield_rate);
         } else if (answer == "F2" || answer == "f2") {
-            assumptions(m, con, 2);
+            economic_assumptions(m, con, AssumptionsOpening::edit_tax_bracket);
         } else {
-            m.assumptions_selector = 0;
             line_code_screen(m, con, answer);
         }
     }

@@ -50,13 +50,8 @@ bool contains(const std::string& text, const std::string& part) {
 
 TEST(EditMenu, CurrentModeMenuAndOption2) {
     Module m = regular_module(1);
-    m.single_item_edit = true;
-    m.assumptions_selector = 2;
     ScriptedConsole con({"2"});
     EXPECT_EQ(edit_menu(m, con), Next::module_screen);
-    EXPECT_FALSE(m.single_item_edit);
-    EXPECT_EQ(m.assumptions_selector, 0);
-    EXPECT_EQ(m.last_edit_answer, "2");
     EXPECT_EQ(shown(con)[0],
               kTitleBlock +
                   "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS\n"
@@ -87,8 +82,6 @@ TEST(EditMenu, Option5HandsOverToHelp) {
     Module m = regular_module(2);
     ScriptedConsole con({"5"});
     EXPECT_EQ(edit_menu(m, con), Next::help_handover);
-    EXPECT_FALSE(m.single_item_edit);
-    EXPECT_EQ(m.last_edit_answer, "5");
 }
 
 TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "module/module.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 
@@ -15,13 +16,12 @@ Next full_entry(Module& m, Console& console);
 // Runs the item step of a line code ("I1" .. "I18") as a single-item edit.
 void single_item_edit(Module& m, Console& console, const std::string& line_code);
 
-// The amount answer rule of every amount, rate and bracket prompt. Both forms:
-// an empty answer or 0 keeps the value, 1 sets it to 0, any other positive
-// number replaces it. They differ for negative answers:
-enum class AnswerForm {
-    direct,   // stored as typed (a negative number too)
-    guarded,  // ignored
-};
+// The step of one line with a figure: in DEMONSTRATION mode the line's
+// preset from the sample case, the title, the current line and, by the line's
+// mode test, its question or the proposed line and its question.
+void line_step(Module& m, Console& console, const QuestionnaireLine& line);
+
+// The amount answer rule (see AnswerForm).
 void apply_amount_answer(float& value, float answer, AnswerForm form);
 
 }  // namespace voldrin::module

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -50,76 +51,94 @@ void fill_distinct(PlanningData& d) {
     d.after_tax_rate = {5.76f, 6.3f};
 }
 
-enum Form { direct, guarded };
-enum Test { is_1, is_2 };  // how the step tells the modes apart
+constexpr float kWideCurrent = 12345678;
+constexpr float kWideProposed = 11223344;
+
+// The answers each line code is edited with, and the amount after each, from
+// 12345678 (current) or 11223344 (proposed): the direct form stores a negative
+// answer, the guarded form ignores it.
+const std::vector<std::string> kAnswers = {"", "0", "1", "2", "-500"};
+using After = std::array<float, 5>;
+const After direct_c = {12345678, 12345678, 0, 2, -500};
+const After guarded_c = {12345678, 12345678, 0, 2, 12345678};
+const After direct_p = {11223344, 11223344, 0, 2, -500};
+const After guarded_p = {11223344, 11223344, 0, 2, 11223344};
+
+// Whether the step asks the proposed amount, in analysis modes 1, 2 and 0.
+using Proposed = std::array<bool, 3>;
+const Proposed is_1 = {false, true, true};
+const Proposed is_2 = {false, true, false};
+constexpr float kModes[] = {1, 2, 0};
 
 struct Row {
     std::string code;
     Figure PlanningData::*figure;
     float PlanningData::*entered;  // nullptr: no committed copy
-    Form current_form, proposed_form;
+    const After& current_after;
+    const After& proposed_after;
     std::string current_prompt, proposed_prompt;
-    Test test;
+    const Proposed& proposed_in;
     // The current and the proposed line for the amounts 12345678 and 11223344:
     // eight digits overflow the "#######" template, so the lines show the template too.
     std::string current_line, proposed_line;
 };
 
-constexpr float kWideCurrent = 12345678;
-constexpr float kWideProposed = 11223344;
-
 // What the item table gives for each line code.
 const std::vector<Row> kTable = {
-    {"I1", &PlanningData::income_required, nullptr, direct, direct, kC3, kP3, is_1,
+    {"I1", &PlanningData::income_required, nullptr, direct_c, direct_p, kC3, kP3, is_1,
      "      CURRENT INCOME DESIRED PER MONTH NOTED IS:.......... $12345678",
      "    * PROPOSED INCOME DESIRED PER MONTH NOTED IS:......... $11223344"},
-    {"I2", &PlanningData::personal_insurance, nullptr, guarded, guarded, kC2, kP2, is_1,
+    {"I2", &PlanningData::personal_insurance, nullptr, guarded_c, guarded_p, kC2, kP2, is_1,
      "I(2)  CURRENT PERSONAL LIFE INSURANCE:.................... $12345678",
      "    * PROPOSED PERSONAL LIFE INSURANCE:................... $11223344"},
-    {"I3", &PlanningData::group_insurance, nullptr, guarded, direct, kC2, kP2, is_1,
+    {"I3", &PlanningData::group_insurance, nullptr, guarded_c, direct_p, kC2, kP2, is_1,
      "I(3)  CURRENT GROUP LIFE INSURANCE:....................... $12345678",
      "    * PROPOSED GROUP LIFE INSURANCE:...................... $11223344"},
-    {"I4", &PlanningData::mortgage_insurance, nullptr, guarded, direct, kC2, kP2, is_1,
+    {"I4", &PlanningData::mortgage_insurance, nullptr, guarded_c, direct_p, kC2, kP2, is_1,
      "I(4)  CURRENT MORTGAGE LIFE INSURANCE:.................... $12345678",
      "    * PROPOSED MORTGAGE LIFE INSURANCE:................... $11223344"},
-    {"I5", &PlanningData::other_insurance, nullptr, guarded, guarded, kC2, kP2, is_1,
+    {"I5", &PlanningData::other_insurance, nullptr, guarded_c, guarded_p, kC2, kP2, is_1,
      "I(5)  CURRENT OTHER LIFE INSURANCE:....................... $12345678",
      "    * PROPOSED OTHER LIFE INSURANCE:...................... $11223344"},
-    {"I6", &PlanningData::pension_insurance, nullptr, guarded, guarded, kC2, kP2, is_1,
+    {"I6", &PlanningData::pension_insurance, nullptr, guarded_c, guarded_p, kC2, kP2, is_1,
      "I(6)  CURRENT PENSION LIFE INSURANCE:..................... $12345678",
      "    * PROPOSED PENSION LIFE INSURANCE:.................... $11223344"},
-    {"I8", &PlanningData::spouse_income, nullptr, guarded, guarded, kC4, kP4, is_2,
+    {"I8", &PlanningData::spouse_income, nullptr, guarded_c, guarded_p, kC4, kP4, is_2,
      "I(8)  SPOUSE'S CURRENT MONTHLY INCOME NOTED IS:........... $ %12345678",
      "    * SPOUSE'S PROPOSED INCOME NOW NOTED IS:.............. $11223344"},
-    {"I9", &PlanningData::other_income, nullptr, guarded, guarded, kC4, kP4, is_2,
+    {"I9", &PlanningData::other_income, nullptr, guarded_c, guarded_p, kC4, kP4, is_2,
      "I(9)  MONTHLY OTHER CURRENT INCOME (Rents, Royalties, Etc. $ %12345678",
      "    * MONTHLY PROPOSED OTHER INCOME:...................... $ %11223344"},
-    {"I10", &PlanningData::burial_expenses, nullptr, guarded, guarded, kC4, kP4, is_1,
+    {"I10", &PlanningData::burial_expenses, nullptr, guarded_c, guarded_p, kC4, kP4, is_1,
      "I(10) CURRENT FINAL BURIAL EXPENSES:...................... $12345678",
      "    * PROPOSED FINAL BURIAL EXPENSES:..................... $11223344"},
-    {"I11", &PlanningData::savings, &PlanningData::entered_savings, guarded, guarded, kC2, kP2,
+    {"I11", &PlanningData::savings, &PlanningData::entered_savings, guarded_c,
+     guarded_p, kC2, kP2,
      is_1, "I(11) CURRENT TOTAL SAVINGS AND INVESTMENTS:.............. $12345678",
      "    * PROPOSED TOTAL SAVINGS AND INVESTMENTS:............. $11223344"},
-    {"I12", &PlanningData::retirement_balances, &PlanningData::entered_retirement_balances, guarded,
-     guarded, kC2, kP2, is_1,
+    {"I12", &PlanningData::retirement_balances, &PlanningData::entered_retirement_balances, guarded_c,
+     guarded_p, kC2, kP2, is_1,
      "I(12) CURRENT IRA, KEOGH, VESTED PENSION BALANCES:........ $12345678",
      "    * PROPOSED IRA, KEOGH, VESTED PENSION BALANCES:....... $11223344"},
-    {"I13", &PlanningData::emergency_fund, &PlanningData::entered_emergency_fund, guarded, guarded,
+    {"I13", &PlanningData::emergency_fund, &PlanningData::entered_emergency_fund, guarded_c,
+     guarded_p,
      kC2, kP2, is_1, "I(13) CURRENT EMERGENCY FUND REQUIREMENTS TO FUND:........ $12345678",
      "    * PROPOSED EMERGENCY FUND REQUIREMENTS TO FUND:....... $11223344"},
-    {"I14", &PlanningData::education_fund, &PlanningData::entered_education_fund, guarded, guarded,
+    {"I14", &PlanningData::education_fund, &PlanningData::entered_education_fund, guarded_c,
+     guarded_p,
      kC2, kP2, is_2, "I(14) CURRENT EDUCATION FUND REQUIREMENTS TO FUND:........ $12345678",
      "    * PROPOSED EDUCATION FUND REQUIREMENTS TO FUND:....... $11223344"},
-    {"I15", &PlanningData::mortgage_balance, nullptr, direct, guarded, kC2, kP2, is_2,
+    {"I15", &PlanningData::mortgage_balance, nullptr, direct_c, guarded_p, kC2, kP2, is_2,
      "I(15) CURRENT MORTGAGE BALANCE TO FUND:................... $12345678",
      "    * PROPOSED MORTGAGE BALANCE TO FUND:.................. $11223344"},
-    {"I16", &PlanningData::other_debts, &PlanningData::entered_other_debts, guarded, guarded, kC2,
+    {"I16", &PlanningData::other_debts, &PlanningData::entered_other_debts, guarded_c,
+     guarded_p, kC2,
      kP2, is_2, "I(16) CURRENT OTHER DEBTS TO BE FUNDED:................... $12345678",
      "    * PROPOSED OTHER DEBTS TO BE FUNDED:.................. $11223344"},
-    {"I17", &PlanningData::policy_loans, nullptr, direct, guarded, kC2, kP2, is_2,
+    {"I17", &PlanningData::policy_loans, nullptr, direct_c, guarded_p, kC2, kP2, is_2,
      "I(17) CURRENT LOANS ON INSURANCE POLICIES:................ $12345678",
      "    * PROPOSED LOANS ON INSURANCE POLICIES:............... $11223344"},
-    {"I18", &PlanningData::sale_proceeds, nullptr, guarded, guarded, kC2, kP2, is_2,
+    {"I18", &PlanningData::sale_proceeds, nullptr, guarded_c, guarded_p, kC2, kP2, is_2,
      "I(18) NET PROCEEDS OF SALE OF ASSETS (HOME, BUSINESS, ETC.)$12345678",
      "    * PROPOSED NET PROCEEDS OF SALE OF ASSETS:............ $11223344"},
 };
@@ -128,23 +147,17 @@ bool has_line(const std::string& screen, const std::string& line) {
     return ("\n" + screen).find("\n" + line + "\n") != std::string::npos;
 }
 
-// The value an amount holds after the answer, starting from `before`.
-float expected_after(float before, const std::string& answer, Form form) {
-    if (answer.empty() || answer == "0") return before;
-    if (answer == "1") return 0;
-    float typed = std::stof(answer);
-    if (typed < 0 && form == guarded) return before;
-    return typed;
-}
 
 // Each line code as a single-item edit, in CURRENT mode, CURRENT VS. PROPOSED
 // mode and with analysis mode 0 (which the two ways of testing the mode split
 // between the CURRENT and the CURRENT VS. PROPOSED behaviour).
 TEST(ItemTable, EveryLineCodeAppliesItsFormToItsAmountOnly) {
     for (const Row& row : kTable) {
-        for (float mode : {1.0f, 2.0f, 0.0f}) {
-            const bool proposed = row.test == is_1 ? mode != 1 : mode == 2;
-            for (const std::string answer : {"", "0", "1", "2", "-500"}) {
+        for (size_t mode_index = 0; mode_index < 3; ++mode_index) {
+            const float mode = kModes[mode_index];
+            const bool proposed = row.proposed_in[mode_index];
+            for (size_t a = 0; a < kAnswers.size(); ++a) {
+                const std::string& answer = kAnswers[a];
                 SCOPED_TRACE(row.code + " mode " + std::to_string(int(mode)) + " answer '" +
                              answer + "'");
                 Module m = regular_module(mode);
@@ -155,11 +168,10 @@ TEST(ItemTable, EveryLineCodeAppliesItsFormToItsAmountOnly) {
                 PlanningData expected = m.data;
                 Figure& f = expected.*(row.figure);
                 if (proposed) {
-                    f.proposed = expected_after(f.proposed, answer, Form(row.proposed_form));
+                    f.proposed = row.proposed_after[a];
                 } else {
-                    float& shown = row.entered ? expected.*(row.entered) : f.current;
-                    shown = expected_after(shown, answer, row.current_form);
-                    f.current = shown;
+                    f.current = row.current_after[a];
+                    if (row.entered) expected.*(row.entered) = row.current_after[a];
                 }
 
                 ScriptedConsole con({answer});
@@ -172,7 +184,6 @@ TEST(ItemTable, EveryLineCodeAppliesItsFormToItsAmountOnly) {
                 EXPECT_TRUE(has_line(screen, row.current_line)) << screen;
                 EXPECT_EQ(has_line(screen, row.proposed_line), proposed) << screen;
                 EXPECT_TRUE(m.data == expected);
-                EXPECT_FALSE(m.single_item_edit);
             }
         }
     }
@@ -452,7 +463,6 @@ TEST(SpouseStep, SingleItemEditOfI7) {
     EXPECT_EQ(con.screen().text(),
               "I(7)  WOULD SPOUSE WORK OR CONTINUE TO WORK?\n"
               "       IF YES=PRESS RETURN - IF NO=TYPE 1 AND PRESS RETURN   1\n");
-    EXPECT_FALSE(m.single_item_edit);
 
     // The next I(7) step asks afresh: yes, then the amount.
     ScriptedConsole again({"", "1500"});

@@ -7,6 +7,7 @@
 #include "common/number_format.h"
 #include "common/printer.h"
 #include "module/analysis.h"
+#include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
@@ -42,31 +43,6 @@ float capital_for_shortfall(float shortfall, float after_tax_rate) {
 float at_least_zero(float value) {
     return value < 0.001f ? 0.0f : value;
 }
-
-// The rows of the capital and death expense sections, in print order; both
-// illustrations print them, one column or three.
-struct Row {
-    std::string_view label;
-    Figure PlanningData::*figure;
-};
-constexpr Row kCapitalRows[] = {
-    {"        Personal Life Insurance:...", &PlanningData::personal_insurance},
-    {"        Employer Group Life Ins:...", &PlanningData::group_insurance},
-    {"        Mortgage Life Insurance:...", &PlanningData::mortgage_insurance},
-    {"        Pension Life Insurance:....", &PlanningData::pension_insurance},
-    {"        Other Insurance:...........", &PlanningData::other_insurance},
-    {"        Sale of Assets:............", &PlanningData::sale_proceeds},
-    {"        Savings & Investments:.....", &PlanningData::savings},
-    {"        IRA's, Pensions, etc:......", &PlanningData::retirement_balances},
-};
-constexpr Row kDeathExpenseRows[] = {
-    {"        Final Expenses:............", &PlanningData::burial_expenses},
-    {"        Emergency Fund:............", &PlanningData::emergency_fund},
-    {"        Education Fund:............", &PlanningData::education_fund},
-    {"        Mortgage Balance:..........", &PlanningData::mortgage_balance},
-    {"        Other Debts:...............", &PlanningData::other_debts},
-    {"        Insurance Loans:...........", &PlanningData::policy_loans},
-};
 
 // ---------------------------------------------------------------------------
 // Current situation illustration: one column of figures and sentences.
@@ -112,7 +88,9 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
 
     p.line("                               Capital Available");
     p.line("                     -------------------------------------");
-    for (const Row& row : kCapitalRows) single_row(p, row.label, (d.*row.figure).current);
+    for (const QuestionnaireLine* row : illustration_rows(IllustrationSection::capital)) {
+        single_row(p, row->illustration_label, (d.*row->figure).current);
+    }
     p.line("                                                ----------");
     single_row(p, "                 TOTAL:............", r.capital_available);
     single_row(p, "        LESS Death Expenses:.......", r.death_expenses);
@@ -143,7 +121,9 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
 
     p.line("                             Death Expense Items");
     p.line("                     ------------------------------------");
-    for (const Row& row : kDeathExpenseRows) single_row(p, row.label, (d.*row.figure).current);
+    for (const QuestionnaireLine* row : illustration_rows(IllustrationSection::death_expenses)) {
+        single_row(p, row->illustration_label, (d.*row->figure).current);
+    }
     single_row(p, "             Total Expenses:.......", r.death_expenses);
     p.line("                                                ==========");
     p.line(kDashLine);
@@ -258,7 +238,9 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
 
     p.line("              Capital Available");
     p.line("        -------------------------");
-    for (const Row& row : kCapitalRows) three_column_row(p, row.label, d.*row.figure);
+    for (const QuestionnaireLine* row : illustration_rows(IllustrationSection::capital)) {
+        three_column_row(p, row->illustration_label, d.*row->figure);
+    }
     p.line(kColumnRule);
     three_column_row(p, "                 TOTAL:............", cur.capital_available,
                      pro.capital_available);
@@ -289,7 +271,9 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
 
     p.line("           Death Expense Items");
     p.line("        --------------------------");
-    for (const Row& row : kDeathExpenseRows) three_column_row(p, row.label, d.*row.figure);
+    for (const QuestionnaireLine* row : illustration_rows(IllustrationSection::death_expenses)) {
+        three_column_row(p, row->illustration_label, d.*row->figure);
+    }
     p.line(kColumnRule);
     three_column_row(p, "             Total Expenses:.......", cur.death_expenses,
                      pro.death_expenses);
@@ -342,7 +326,7 @@ void print_illustration(const Module& m, Printer& printer) {
 
 Next print_menu(Module& m, Console& console, Printer& printer) {
     console.clear();
-    module_title_block(m, console);
+    module_title_block(m.demonstration(), console);
     console.line("MODULE PRINT ILLUSTRATION ITEMS:");
     console.line("--------------------------------");
     console.line();
@@ -361,13 +345,11 @@ Next print_menu(Module& m, Console& console, Printer& printer) {
     console.line(rule_line());
     const float answer =
         console.ask_number(" - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION - ");
-    console.clear();
-    if (answer == 1) return Next::module_screen;
-
-    console.line();
-    console.line();
-    console.line();
-    console.line("--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------");
+    if (answer == 1) {
+        console.clear();
+        return Next::module_screen;
+    }
+    wait_screen(console, "--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------");
     console.flush();
     print_illustration(m, printer);
     console.clear();

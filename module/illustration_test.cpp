@@ -9,6 +9,7 @@
 
 #include "common/number_format.h"
 #include "module/analysis.h"
+#include "module/questionnaire_lines.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
 

@@ -4,17 +4,17 @@
 #include "common/program.h"
 #include "common/terminal.h"
 #include "module/module.h"
-#include "module/start_up.h"
+#include "module/module_loop.h"
 
 int main() {
     using namespace voldrin;
     install_signal_handlers();
     TerminalConsole console;
     SpoolerPrinter printer;
-    return run_program(console, module::kModuleProgramName, [&]() -> int {
+    return run_program(console, kModuleProgramName, [&]() -> int {
         // The planning data lives here for the whole run, across restarts.
         module::Module m;
         module::run_module(m, console, printer);
-        start_program(console, module::kShellProgramName);
+        start_program(console, kShellProgramName);
     });
 }

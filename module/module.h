@@ -1,8 +1,6 @@
 // The planning module's state and the screens' way of saying where to go next.
 #pragma once
 
-#include <string>
-
 #include "common/control_record.h"
 #include "module/planning_data.h"
 
@@ -27,22 +25,12 @@ enum class Next {
     start_shell,             // the control record is written: start VOLDRIN
 };
 
-// Everything the module keeps while it runs: the control record and the
-// planning data, plus the few transient values of the edit menu.
+// The module's state while it runs: the control record and the planning data.
 struct Module {
     ControlRecord control;
     PlanningData data;
 
-    // UTILITIES/EDIT MENU: the last answer, the economic assumptions
-    // selector (0 both, 1 F(1) only, 2 F(2) only) and the single-item edit flag.
-    std::string last_edit_answer;
-    int assumptions_selector = 0;
-    bool single_item_edit = false;
-
     bool demonstration() const { return control.program_mode == kDemonstrationMode; }
 };
-
-inline constexpr const char* kModuleProgramName = "VOLDRINM";
-inline constexpr const char* kShellProgramName = "VOLDRIN";
 
 }  // namespace voldrin::module

@@ -9,14 +9,12 @@
 
 #include "common/console.h"
 #include "module/module_help_screens.h"
+#include "module/screen_parts.h"
 
 namespace voldrin::module {
 
 namespace {
 
-std::string hyphens(int count) {
-    return std::string(count, '-');
-}
 std::string periods(int count) {
     return std::string(count, '.');
 }
@@ -41,10 +39,10 @@ bool is(float answer, int option) {
     return answer == static_cast<float>(option);
 }
 
-const char* title_line(const ControlRecord& control) {
-    return control.program_mode == kRegularMode
-               ? "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE"
-               : "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE";
+// This part reads the program mode itself: 4 is REGULAR, any other value
+// DEMONSTRATION.
+std::string title_line(const ControlRecord& control) {
+    return module_title_line(control.program_mode != kRegularMode);
 }
 
 constexpr const char* kBackToHelpMenu = "Press Return for MODULE HELP/TRAINING MENU:....  ";
@@ -54,7 +52,7 @@ constexpr const char* kBackToQuestionnaireMenu = "PRESS RETURN FOR QUESTIONNAIRE
 
 // The end of a screen that has a single way on: rule line and its prompt.
 HelpScreen press_return(Page& page, const char* prompt, HelpScreen next) {
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.ask_number(prompt);
     return next;
 }
@@ -63,9 +61,9 @@ HelpScreen press_return(Page& page, const char* prompt, HelpScreen next) {
 // MODULE HELP/TRAINING MENU and its explanation screens 1, 3, 5 and 6.
 
 HelpScreen help_menu(Page& page, const ControlRecord& control) {
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.line(title_line(control));
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.lines({
         "MODULE HELP/TRAINING MENU",
         "-------------------------",
@@ -83,7 +81,7 @@ HelpScreen help_menu(Page& page, const ControlRecord& control) {
         "       6. NORMAL PROBLEMS: WHAT USUALLY CAUSES INACCURATE RESULTS",
         "",
     });
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.line("Type Number of OPTION DESIRED and Press Return or");
     return route_help_menu(page.ask_number(
         "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. "));
@@ -92,7 +90,7 @@ HelpScreen help_menu(Page& page, const ControlRecord& control) {
 // Rule line, then "MODULE HELP/TRAINING MENU OPTION " and the option's title on
 // the same line, then its underline and a blank line.
 void explanation_heading(Page& page, const char* title, const char* underline) {
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.print("MODULE HELP/TRAINING MENU OPTION ");
     page.line(title);
     page.line(underline);
@@ -183,7 +181,7 @@ HelpScreen normal_problems(Page& page) {
 // Options menu explanation (menu option 2) and its option screens.
 
 HelpScreen options_menu(Page& page) {
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.lines({
         "MODULE HELP/TRAINING MENU OPTION #2. MODULE OPTIONS MENU:",
         "       (Appears at Bottom of MODULE Screen)",
@@ -198,7 +196,7 @@ HelpScreen options_menu(Page& page) {
         "                      4. QUESTIONNAIRE PRINT MENU",
         "                      5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
     });
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.line("TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):..");
     page.line(periods(78));
     page.lines({
@@ -206,7 +204,7 @@ HelpScreen options_menu(Page& page) {
         "",
         "",
     });
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.line("Type Number of OPTION DESIRED for EXPLANATION and Press Return or");
     return route_options_menu(page.ask_number(
         "                         Just Press Return for MODULE HELP/TRAINING MENU:.. "));
@@ -214,7 +212,7 @@ HelpScreen options_menu(Page& page) {
 
 // Rule line of 78 hyphens, then the option's heading and underline.
 void option_heading(Page& page, const char* heading, const char* underline) {
-    page.line(hyphens(78));
+    page.line(rule_line(78));
     page.line(heading);
     page.line(underline);
 }
@@ -317,7 +315,7 @@ HelpScreen option_print_illustration(Page& page) {
 
 // Option screen 4, with its replica of the QUESTIONNAIRE PRINT MENU.
 HelpScreen option_questionnaire_menu(Page& page) {
-    page.line(hyphens(78));
+    page.line(rule_line(78));
     page.lines({
         "OPTION #4. QUESTIONNAIRE PRINT MENU",
         "-----------------------------------",
@@ -342,7 +340,7 @@ HelpScreen option_questionnaire_menu(Page& page) {
         "     Make sure your printer is ON and paper is ready or Type 1 to Cancel.",
         "     The CAPITAL NEEDS MODULE SCREEN Will Return after Printing.",
     });
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.line("Type Number of OPTION DESIRED for EXPLANATION and Press Return or");
     return route_questionnaire_menu(page.ask_number(
         "                               Just Press Return for MODULE OPTIONS MENU:.. "));
@@ -350,7 +348,7 @@ HelpScreen option_questionnaire_menu(Page& page) {
 
 // The common frame of the two QUESTIONNAIRE PRINT MENU explanations.
 void questionnaire_heading(Page& page, const char* heading, const char* underline) {
-    page.line(hyphens(78));
+    page.line(rule_line(78));
     page.line(heading);
     page.line(underline);
     page.line();
@@ -363,7 +361,7 @@ HelpScreen questionnaire_footing(Page& page) {
         "   Planning Module Main Screen Noted.",
         "",
     });
-    page.line(hyphens(78));
+    page.line(rule_line(78));
     page.ask_number(kBackToQuestionnaireMenu);
     return HelpScreen::option_questionnaire_menu;
 }
@@ -401,7 +399,7 @@ HelpScreen questionnaire(Page& page) {
 // UTILITIES/EDIT MENU explanation (menu option 4) and its item screens.
 
 HelpScreen utilities_menu(Page& page) {
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.lines({
         "MODULE HELP/TRAINING MENU OPTION #4. UTILITIES/EDIT MENU:",
         "---------------------------------------------------------",
@@ -424,7 +422,7 @@ HelpScreen utilities_menu(Page& page) {
         "       6. NOTE: To Edit Specific Line Number - Refer to Questionnaire",
         "             and Enter Line Number WITHOUT the () i.e. I(4) as I4",
     });
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.line("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
     page.line(periods(78));
     page.line("Type Number of ITEM DESIRED for EXPLANATION and Press Return or");
@@ -433,13 +431,13 @@ HelpScreen utilities_menu(Page& page) {
 }
 
 HelpScreen utilities_to_options(Page& page) {
-    page.line(hyphens(79));
+    page.line(rule_line());
     return press_return(page, kBackToOptionsMenu, HelpScreen::options_menu);
 }
 
 // Each item screen follows a rule line, then shows its heading and underline.
 void item_heading(Page& page, const char* heading, const char* underline) {
-    page.line(hyphens(79));
+    page.line(rule_line());
     page.line(heading);
     page.line(underline);
 }
@@ -479,7 +477,7 @@ HelpScreen item_delete_all(Page& page) {
     });
     page.line(periods(78));
     page.line("ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?");
-    page.line(hyphens(78));
+    page.line(rule_line(78));
     page.lines({
         "TYPE 1 AND PRESS RETURN TO DELETE DATA or",
         "                          Just Press Return for Module Utilities/Edit Menu:....",

@@ -3,6 +3,7 @@
 #include "common/console.h"
 #include "common/number_format.h"
 #include "module/analysis.h"
+#include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
@@ -83,10 +84,11 @@ Next module_screen(Module& m, Console& con) {
     if (m.demonstration()) {
         // The figures shown are the figures computed: the sample case needs
         // an income required, and the proposed rate the sample assumes.
-        p.income_required.current = 6000;
+        const PlanningData& sample = sample_case();
+        p.income_required.current = sample.income_required.current;
         if (!one_column_layout) {
-            p.income_required.proposed = 6000;
-            p.after_tax_rate.proposed = 7.5f;
+            p.income_required.proposed = sample.income_required.proposed;
+            p.after_tax_rate.proposed = sample.after_tax_rate.proposed;
         }
     }
     compute_analysis(p);
@@ -102,17 +104,17 @@ Next module_screen(Module& m, Console& con) {
     }
 
     con.line(rule_line());
-    m.control.status_code = 7;
+    m.control.status_code = status_code::module_started;
     con.line("OPTIONS:              1. ENTER/REENTER ALL INFORMATION");
     con.line("                      2. MODULE UTILITIES/EDIT MENU");
     con.line("                      3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)");
     con.line("                      4. QUESTIONNAIRE PRINT MENU");
     con.line("                      5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)");
     con.line(rule_line());
-    if (m.control.presentation_flag != 0) {
+    if (m.control.presentation_flag != presentation_flag::off) {
         con.ask_number(">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ");
-        m.control.presentation_step = 10;
-        m.control.presentation_flag = 1;
+        m.control.presentation_step = presentation_step::module_visited;
+        m.control.presentation_flag = presentation_flag::running;
         return Next::leave_without_saving;
     }
     float option = con.ask_number(

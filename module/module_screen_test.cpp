@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "module/analysis.h"
+#include "module/questionnaire_lines.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {

@@ -7,6 +7,7 @@
 
 #include "common/control_record.h"
 #include "module/analysis.h"
+#include "module/questionnaire_lines.h"
 #include "module/data_files.h"
 #include "support/in_temp_dir.h"
 #include "support/capture_printer.h"

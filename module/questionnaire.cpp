@@ -1,29 +1,20 @@
 #include "module/questionnaire.h"
 
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/console.h"
 #include "common/number_format.h"
 #include "common/printer.h"
-#include "common/record_file.h"
-#include "module/analysis.h"
+#include "module/data_files.h"
 #include "module/module.h"
+#include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
 
 namespace {
-
-// The current figures the questionnaire with current data noted shows.
-struct NotedFigures {
-    float yield_rate = 0;          // F(1)
-    float tax_bracket = 0;         // F(2)
-    std::array<float, 19> item{};  // I(1) .. I(18) by line number; I(7) has none
-};
 
 bool laser_printer(const ControlRecord& control) {
     return control.printer_setup == kLaserPrinter;
@@ -46,85 +37,24 @@ void empty_lines(Console& console, int count) {
 
 // ---------------------------------------------------------------------------
 // The noted figures: the working data set the module wrote before the
-// hand-over, or the sample case.
+// hand-over, or the sample case as module start-up sets it.
 
-// A 4-byte little-endian IEEE single at the byte offset of the record.
-float number_at(const std::string& record, size_t offset) {
-    uint32_t bits = 0;
-    for (int i = 3; i >= 0; --i) {
-        bits = (bits << 8) | static_cast<unsigned char>(record[offset + i]);
-    }
-    return std::bit_cast<float>(bits);
-}
-// Field n (from 1) of a record of 7-byte number fields.
-float seven_byte_field(const std::string& record, int n) {
-    return number_at(record, (n - 1) * 7);
+PlanningData read_noted_figures() {
+    PlanningData working;
+    read_data_set(working, DataSet::working);
+    return working;
 }
 
-NotedFigures read_noted_figures() {
-    NotedFigures f;
-    const std::string economic = read_record("LIFI.DAT", 44);
-    f.tax_bracket = number_at(economic, 4);  // field 2
-    f.yield_rate = number_at(economic, 16);  // field 5
-
-    const std::string carried = read_record("LIFJ.DAT", 112);
-    f.item[13] = seven_byte_field(carried, 1);  // entered current value
-
-    const std::string results = read_record("LIFF.DAT", 140);
-    f.item[8] = seven_byte_field(results, 8);
-    f.item[9] = seven_byte_field(results, 10);
-    f.item[11] = seven_byte_field(results, 12);
-    f.item[12] = seven_byte_field(results, 14);
-
-    const std::string insurance = read_record("LIFG.DAT", 140);
-    f.item[1] = seven_byte_field(insurance, 1);
-    f.item[2] = seven_byte_field(insurance, 2);
-    f.item[3] = seven_byte_field(insurance, 3);
-    f.item[4] = seven_byte_field(insurance, 4);
-    f.item[5] = seven_byte_field(insurance, 5);
-    f.item[6] = seven_byte_field(insurance, 6);
-    f.item[10] = seven_byte_field(insurance, 7);
-    f.item[18] = seven_byte_field(insurance, 17);
-
-    const std::string expenses = read_record("LIFH.DAT", 98);
-    f.item[14] = seven_byte_field(expenses, 3);
-    f.item[15] = seven_byte_field(expenses, 5);
-    f.item[17] = seven_byte_field(expenses, 7);
-    f.item[16] = seven_byte_field(expenses, 9);
-    return f;
-}
-
-// The sample case's current values; I(1) and I(18) are not part of it and
-// are noted as 0.
-NotedFigures sample_noted_figures() {
+PlanningData sample_noted_figures() {
     PlanningData sample;
     set_sample_case(sample);
-    NotedFigures f;
-    f.yield_rate = sample.yield_rate.current;
-    f.tax_bracket = sample.tax_bracket.current;
-    f.item[2] = sample.personal_insurance.current;
-    f.item[3] = sample.group_insurance.current;
-    f.item[4] = sample.mortgage_insurance.current;
-    f.item[5] = sample.other_insurance.current;
-    f.item[6] = sample.pension_insurance.current;
-    f.item[8] = sample.spouse_income.current;
-    f.item[9] = sample.other_income.current;
-    f.item[10] = sample.burial_expenses.current;
-    f.item[11] = sample.savings.current;
-    f.item[12] = sample.retirement_balances.current;
-    f.item[13] = sample.entered_emergency_fund;
-    f.item[14] = sample.education_fund.current;
-    f.item[15] = sample.mortgage_balance.current;
-    f.item[16] = sample.other_debts.current;
-    f.item[17] = sample.policy_loans.current;
-    return f;
+    return sample;
 }
 
 // ---------------------------------------------------------------------------
 // Insurance information data sheet: one page, no figures.
 
 void print_data_sheet(Printer& p, const ControlRecord& control) {
-    const std::string hyphens(79, '-');
     const std::string periods(79, '.');
     constexpr std::string_view rule_a =
         "         ------- ------- ----------- ---------- ------------- -----------------";
@@ -143,7 +73,7 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
     };
 
     if (laser_printer(control)) blank_lines(p, 4);
-    p.line(hyphens);
+    p.line(rule_line());
     p.line("                          INSURANCE INFORMATION DATA");
     p.line(periods);
 
@@ -167,7 +97,7 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
     policies(4, rule_d, false);
 
     p.line("* (ENTER PREMIUM PER YEAR THAT YOU PAY DIRECTLY OR THROUGH PAYROLL DEDUCTION)");
-    p.line(hyphens);
+    p.line(rule_line());
     blank_lines(p, laser_printer(control) ? 3 : 8);
     p.end_printout();
 }
@@ -178,7 +108,7 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
 
 class QuestionnairePages {
   public:
-    QuestionnairePages(Printer& p, const ControlRecord& control, const NotedFigures& figures)
+    QuestionnairePages(Printer& p, const ControlRecord& control, const PlanningData& figures)
         : p_(p), control_(control), figures_(figures), noted_(current_data_noted(control)) {}
 
     void page_1();
@@ -191,39 +121,33 @@ class QuestionnairePages {
         p_.tab(noted_ ? 0 : 6);
         p_.line(text);
     }
-    // An item line; on the noted questionnaire its figure follows at column 68.
-    void item(std::string_view text, int number) {
+    // A line of the table; on the noted questionnaire its current figure
+    // follows at the line's column. F(1) and F(2) have one more blank line then.
+    void item(std::string_view code) {
+        const QuestionnaireLine& line = questionnaire_line(code);
         p_.tab(noted_ ? 0 : 6);
-        p_.print(text);
+        p_.print(line.questionnaire_text);
         if (noted_) {
-            p_.tab(68);
-            p_.print(format("$#,###,###", figures_.item[number]));
+            p_.tab(line.noted_column);
+            p_.print(format(line.noted_template, noted_value(line, figures_)));
         }
         p_.line();
     }
-    // F(1) and F(2): the rate at column 70 and one more blank line.
-    void rate_item(std::string_view text, float rate) {
-        p_.tab(noted_ ? 0 : 6);
-        p_.print(text);
-        if (noted_) {
-            p_.tab(70);
-            p_.print(format(" ###.##%", rate));
-            p_.line();
-        }
-        p_.line();
+    void rate_item(std::string_view code) {
+        item(code);
+        if (noted_) p_.line();
     }
 
     Printer& p_;
     const ControlRecord& control_;
-    const NotedFigures& figures_;
+    const PlanningData& figures_;
     const bool noted_;
-    const std::string hyphens_ = std::string(79, '-');
     const std::string periods_ = std::string(79, '.');
     const std::string underscores_ = std::string(79, '_');
 };
 
 void QuestionnairePages::heading() {
-    p_.line(hyphens_);
+    p_.line(rule_line());
     if (regular_mode(control_)) {
         p_.line("CAPITAL NEEDS QUESTIONNAIRE");
         p_.line("---------------------------");
@@ -252,8 +176,7 @@ void QuestionnairePages::page_1() {
     p_.line("on average, if you were deceased. In the absence of any preference, suggest");
     p_.line("you assume a 8% rate.");
     p_.line();
-    rate_item(" F (1) Your assumed before-tax yield rate:.............. ________ %",
-              figures_.yield_rate);
+    rate_item("F1");
     p_.line(periods_);
 
     p_.line("MARGINAL TAX RATE:");
@@ -277,8 +200,7 @@ void QuestionnairePages::page_1() {
     p_.line("(Add in State Bracket, if appropriate)");
     p_.line();
     p_.line();
-    rate_item(" F (2) Your assumed Marginal Tax Rate:.................. ________ %",
-              figures_.tax_bracket);
+    rate_item("F2");
     p_.line(periods_);
 
     p_.line("CAPITAL NEEDS INFORMATION:");
@@ -294,14 +216,14 @@ void QuestionnairePages::page_1() {
         p_.line();
     }
     p_.line();
-    item(" I (1)  Monthly income desired, if deceased:.......... $ ________", 1);
+    item("I1");
     indented("        (In the absence of any preference, suggest using");
     indented("         60% of TOTAL Monthly Income)");
     p_.line();
-    item(" I (2)  Total face amount of personal life insurance:. $ ________", 2);
+    item("I2");
     indented("        (Where you pay the premium)");
     p_.line();
-    p_.line(hyphens_);
+    p_.line(rule_line());
     p_.line("Page 1 of 2 Pages");
     blank_lines(p_, (laser_printer(control_) ? 4 : 8) + (noted_ ? 0 : 3));
     p_.end_printout();
@@ -314,50 +236,50 @@ void QuestionnairePages::page_2() {
         p_.line("                                                       ----------  ----------");
     }
     p_.line();
-    item(" I (3)  Total face amount of group life insurance:.... $ ________", 3);
+    item("I3");
     indented("        (Where you do not pay the premium)");
     p_.line();
-    item(" I (4)  Total amount of mortgage life insurance:...... $ ________", 4);
+    item("I4");
     p_.line();
-    item(" I (5)  Total face amount of other life insurance:.... $ ________", 5);
+    item("I5");
     indented("        (credit life, etc.)");
     p_.line();
-    item(" I (6)  Vested amount of pension death benefits ...... $ ________", 6);
+    item("I6");
     p_.line();
-    indented(" I (7)  Would spouse work or continue to work?:.......  YES or NO");
+    indented(questionnaire_line("I7").questionnaire_text);
     p_.line();
-    item(" I (8)  If YES, Monthly amount of this income ........ $ ________", 8);
+    item("I8");
     p_.line();
-    item(" I (9)  Amount of Other Monthly Income:............... $ ________", 9);
+    item("I9");
     indented("        (Rents, Royalties, Social Security, etc.)");
     p_.line();
     indented(" I (10) Estimated final burial expenses. (In the absence");
-    item("        of a preference, suggest using $ 5,000) ...... $ ________", 10);
+    item("I10");
     p_.line();
-    item(" I (11) Balance of Saving and Investment Accounts:.... $ ________", 11);
+    item("I11");
     p_.line();
-    item(" I (12) Balance of IRA, Keogh, Pensions, Etc.:........ $ ________", 12);
+    item("I12");
     p_.line();
     p_.line(periods_);
     indented(" Enter Information for items I(13) to I(16) as to amounts to be");
     indented(" paid or set aside for, if deceased.");
     p_.line();
-    item(" I (13) Emergency Fund Requirements:.................. $ ________", 13);
+    item("I13");
     p_.line();
-    item(" I (14) Education Fund Requirements:.................. $ ________", 14);
+    item("I14");
     p_.line();
-    item(" I (15) Mortgage Balance To Be Paid Off:.............. $ ________", 15);
+    item("I15");
     p_.line();
-    item(" I (16) Other Debts To Be Paid Off:................... $ ________", 16);
+    item("I16");
     p_.line();
     p_.line(periods_);
     p_.line();
-    item(" I (17) Life Insurance Policy Loans:.................. $ ________", 17);
+    item("I17");
     p_.line();
-    item(" I (18) Net Proceeds from any Sale of Assets:......... $ ________", 18);
+    item("I18");
     indented("        (Home, Business, etc.)");
     blank_lines(p_, 2);
-    p_.line(hyphens_);
+    p_.line(rule_line());
     p_.line("Page 2 of 2 Pages");
     blank_lines(p_, (laser_printer(control_) ? 10 : 14) + (noted_ ? 0 : 1));
     p_.end_printout();
@@ -368,24 +290,23 @@ void QuestionnairePages::page_2() {
 
 // The entering step: the noted figures are loaded when the questionnaire is
 // printed with current data noted.
-NotedFigures enter(Console& console, const ControlRecord& control) {
+PlanningData enter(Console& console, const ControlRecord& control) {
     if (!current_data_noted(control)) return {};
-    console.clear();
-    if (!regular_mode(control)) return sample_noted_figures();
-    empty_lines(console, 3);
-    console.line("GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    if (!regular_mode(control)) {
+        console.clear();
+        return sample_noted_figures();
+    }
+    wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
     console.flush();
     return read_noted_figures();
 }
 
 float menu(Console& console, const ControlRecord& control) {
-    Module title_source;
-    title_source.control.program_mode = regular_mode(control) ? kRegularMode : kDemonstrationMode;
-    const std::string short_rule(78, '-');
+    const std::string short_rule = rule_line(78);
 
     console.clear();
     console.line(rule_line());
-    console.line(module_title_line(title_source));
+    console.line(module_title_line(!regular_mode(control)));
     console.line(short_rule);
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
@@ -422,9 +343,7 @@ float menu(Console& console, const ControlRecord& control) {
 }
 
 void printing_message(Console& console) {
-    console.clear();
-    empty_lines(console, 3);
-    console.line("-------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN --------");
+    wait_screen(console, "-------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN --------");
     console.flush();
 }
 
@@ -457,7 +376,7 @@ void page_2_prompt(Console& console) {
 
 void questionnaire_print_menu(Console& console, Printer& printer, const ControlRecord& control) {
     for (;;) {
-        const NotedFigures figures = enter(console, control);
+        const PlanningData figures = enter(console, control);
         bool cancelled = false;
         while (!cancelled) {
             const float answer = menu(console, control);

@@ -4,16 +4,14 @@
 
 namespace voldrin::module {
 
-std::string rule_line() { return std::string(79, '-'); }
-
-std::string module_title_line(const Module& m) {
-    return m.demonstration() ? "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE"
-                             : "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
+std::string module_title_line(bool demonstration) {
+    return demonstration ? "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE"
+                         : "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
 }
 
-void module_title_block(const Module& m, Console& console) {
+void module_title_block(bool demonstration, Console& console) {
     console.line(rule_line());
-    console.line(module_title_line(m));
+    console.line(module_title_line(demonstration));
     console.line(rule_line());
 }
 

@@ -3,16 +3,20 @@
 
 #include <string>
 
-#include "module/module.h"
+#include "common/screen_pieces.h"
+
+namespace voldrin {
+class Console;
+}
 
 namespace voldrin::module {
 
-// 79 hyphens.
-std::string rule_line();
-// "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE" or the
-// DEMONSTRATION MODE variant, by the program mode.
-std::string module_title_line(const Module& m);
+// "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE" or the
+// REGULAR MODE variant. Each part of the module says which mode counts as
+// DEMONSTRATION: the planning screens program mode 0, the print and help part
+// every mode but 4.
+std::string module_title_line(bool demonstration);
 // Rule line, module title line, rule line.
-void module_title_block(const Module& m, Console& console);
+void module_title_block(bool demonstration, Console& console);
 
 }  // namespace voldrin::module

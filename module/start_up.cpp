@@ -1,24 +1,15 @@
 #include "module/start_up.h"
 
 #include "common/console.h"
+#include "common/screen_pieces.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
-#include "module/edit_menu.h"
-#include "module/entry_screens.h"
-#include "module/illustration.h"
-#include "module/module_screen.h"
 #include "module/print_help.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 
 namespace {
-
-void wait_message(Console& console, const char* text) {
-    console.line();
-    console.line();
-    console.line();
-    console.line(text);
-}
 
 // The rate floors of the REGULAR start-up: each later test of a sequence runs
 // only when the one before it raised its value.
@@ -43,7 +34,7 @@ void floor_rates(PlanningData& p) {
 void refresh_entered_values(Module& m) {
     PlanningData& p = m.data;
     CarriedValues& k = p.carried;
-    if (m.control.module_request == 1) {
+    if (m.control.module_request == module_request::help_training) {
         k.e4 = 0;
         return;
     }
@@ -59,7 +50,7 @@ void refresh_entered_values(Module& m) {
 }
 
 Next hand_over(Module& m, Console& console, Printer& printer) {
-    save_working_data_set(m);
+    if (!m.demonstration()) write_data_set(m.data, DataSet::working);
     print_and_help_part(console, printer);
     console.clear();
     return Next::start_up;
@@ -69,16 +60,19 @@ Next hand_over(Module& m, Console& console, Printer& printer) {
 
 Next start_up(Module& m, Console& console) {
     m.control = read_control_record();
-    if (m.control.module_request == 7) m.control.module_request = 2;
-    if (m.control.module_request == 2) {
-        m.control.status_code = 7;
+    if (m.control.module_request == module_request::questionnaire_print) {
+        m.control.module_request = module_request::fresh_start;
+    }
+    if (m.control.module_request == module_request::fresh_start) {
+        m.control.status_code = status_code::module_started;
         write_control_record(m.control);
     }
     if (m.demonstration()) {
         set_sample_case(m.data);
         return Next::module_screen;
     }
-    load_planning_data(m, console);
+    wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    load_planning_data(m);
     floor_rates(m.data);
     refresh_entered_values(m);
     m.control = read_control_record();
@@ -88,10 +82,9 @@ Next start_up(Module& m, Console& console) {
 }
 
 Next leave_without_saving(Module& m, Console& console) {
-    console.clear();
-    m.control.handover_code = 3;
+    m.control.handover_code = handover_code::back_to_shell;
     write_control_record(m.control);
-    wait_message(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
+    wait_screen(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
     return Next::start_shell;
 }
 
@@ -101,10 +94,13 @@ Next save_and_leave(Module& m, Console& console) {
     p.entered_education_fund = p.education_fund.current;
     p.entered_other_debts = p.other_debts.current;
     p.carried.c12 = p.carried.a7;
-    save_planning_data(m, console);
+    if (!m.demonstration()) {
+        wait_screen(console, "SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN");
+        save_planning_data(m);
+    }
     m.control = read_control_record();
-    if (m.control.module_request == 1) {
-        m.control.status_code = 9;
+    if (m.control.module_request == module_request::help_training) {
+        m.control.status_code = status_code::saved_after_help;
         write_control_record(m.control);
     }
     m.control = read_control_record();
@@ -112,59 +108,19 @@ Next save_and_leave(Module& m, Console& console) {
 }
 
 Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
-    console.clear();
-    m.control.handover_code = 1;
-    wait_message(console, "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----");
-    m.control.module_request = 7;
+    m.control.handover_code = handover_code::working_set;
+    wait_screen(console, "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----");
+    m.control.module_request = module_request::questionnaire_print;
     write_control_record(m.control);
     return hand_over(m, console, printer);
 }
 
 Next help_handover(Module& m, Console& console, Printer& printer) {
-    m.single_item_edit = false;
-    console.clear();
-    wait_message(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
-    m.control.module_request = 1;
-    m.control.handover_code = 1;
+    wait_screen(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
+    m.control.module_request = module_request::help_training;
+    m.control.handover_code = handover_code::working_set;
     write_control_record(m.control);
     return hand_over(m, console, printer);
-}
-
-void run_module(Module& m, Console& console, Printer& printer) {
-    Next next = Next::start_up;
-    for (;;) {
-        switch (next) {
-            case Next::start_up:
-                next = start_up(m, console);
-                break;
-            case Next::module_screen:
-                next = module_screen(m, console);
-                break;
-            case Next::full_entry:
-                next = full_entry(m, console);
-                break;
-            case Next::edit_menu:
-                next = edit_menu(m, console);
-                break;
-            case Next::print_menu:
-                next = print_menu(m, console, printer);
-                break;
-            case Next::leave_without_saving:
-                next = leave_without_saving(m, console);
-                break;
-            case Next::save_and_leave:
-                next = save_and_leave(m, console);
-                break;
-            case Next::questionnaire_handover:
-                next = questionnaire_handover(m, console, printer);
-                break;
-            case Next::help_handover:
-                next = help_handover(m, console, printer);
-                break;
-            case Next::start_shell:
-                return;
-        }
-    }
 }
 
 }  // namespace voldrin::module

@@ -25,8 +25,4 @@ Next save_and_leave(Module& m, Console& console);
 Next questionnaire_handover(Module& m, Console& console, Printer& printer);
 Next help_handover(Module& m, Console& console, Printer& printer);
 
-// The module's screen loop from start-up until the shell is to be started
-// (the control record is then written with hand-over code 3).
-void run_module(Module& m, Console& console, Printer& printer);
-
 }  // namespace voldrin::module

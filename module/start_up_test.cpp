@@ -1,4 +1,5 @@
 #include "module/start_up.h"
+#include "module/module_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "common/program.h"
 #include "module/analysis.h"
+#include "module/questionnaire_lines.h"
 #include "module/data_files.h"
 #include "support/in_temp_dir.h"
 #include "support/capture_printer.h"
@@ -342,12 +344,10 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
         InTempDir dir;
         write_control_record(shell_record(program_mode));
         Module m;
-        m.single_item_edit = true;
         RecordingConsole con({""});  // Return alone leaves the MODULE HELP/TRAINING MENU
         test::CapturePrinter printer;
         start_up(m, con);
         ASSERT_EQ(help_handover(m, con, printer), Next::start_up);
-        EXPECT_FALSE(m.single_item_edit);
         start_up(m, con);
         save_and_leave(m, con);
         ControlRecord stored = read_control_record();

@@ -1,0 +1,119 @@
+// The questionnaire lines I(1) to I(18), F(1) and F(2): one row each, saying
+// where the line's figures live in the planning data and the data files, how
+// the entry screens show and ask it, where the illustration prints it, where
+// the questionnaire prints it, and its value in the sample case.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "module/data_codec.h"
+#include "module/planning_data.h"
+
+namespace voldrin::module {
+
+// The amount answer rule of every amount, rate and bracket prompt. Both forms:
+// an empty answer or 0 keeps the value, 1 sets it to 0, any other positive
+// number replaces it. They differ for negative answers:
+enum class AnswerForm {
+    direct,   // stored as typed (a negative number too)
+    guarded,  // ignored
+};
+
+// How a line's step tells CURRENT from CURRENT VS. PROPOSED mode. The two
+// tests differ only for an analysis mode other than 1 and 2.
+enum class ModeTest {
+    current_if_1,   // 1: CURRENT mode; anything else: CURRENT VS. PROPOSED
+    proposed_if_2,  // 2: CURRENT VS. PROPOSED mode; anything else: CURRENT
+};
+
+// A field of a data file: its layout and its field number (from 1); field 0
+// means the value is in no file.
+struct FieldPlace {
+    constexpr FieldPlace() = default;
+    constexpr FieldPlace(DataFile in_file, int number) : file(in_file), field(number) {}
+    DataFile file = DataFile::a;
+    int field = 0;
+};
+
+// What the line's entry step sets from the sample case in DEMONSTRATION mode
+// before it shows the line.
+enum class DemonstrationPreset { none, current, current_and_proposed };
+
+// The section of the printed illustration a line is itemised in.
+enum class IllustrationSection { none, capital, death_expenses };
+
+struct QuestionnaireLine {
+    std::string_view code;  // as typed at the UTILITIES/EDIT MENU: "I1" .. "I18", "F1", "F2"
+
+    // The planning data: the figure (nullptr for I(7), a question whose
+    // answer is not kept) and the entered current value the entry screens
+    // show and edit, copied into figure.current after each answer (nullptr
+    // when the line has a single current value).
+    Figure PlanningData::*figure = nullptr;
+    float PlanningData::*entered = nullptr;
+
+    // The data files.
+    FieldPlace current_field;
+    FieldPlace proposed_field;
+    FieldPlace entered_field;
+
+    // Entry and editing.
+    const char* title = nullptr;         // a line printed before the current line
+    const char* current_label = nullptr;  // followed on the same line by the current value
+    const char* continuation = nullptr;  // a line printed after the current line
+    const char* proposed_label = nullptr;
+    const char* current_template = nullptr;
+    const char* proposed_template = nullptr;
+    const char* current_prompt = nullptr;
+    const char* proposed_prompt = nullptr;
+    AnswerForm current_form = AnswerForm::guarded;
+    AnswerForm proposed_form = AnswerForm::guarded;
+    ModeTest mode_test = ModeTest::current_if_1;
+    bool blank_before_single_edit = false;  // a single-item edit starts with a blank line
+
+    // The sample case: the line's figure, whether module start-up sets it, and
+    // what the line's own step sets again.
+    Figure sample;
+    bool sample_at_start_up = false;
+    DemonstrationPreset preset = DemonstrationPreset::none;
+
+    // The printed illustration: section, row within it (from 1) and label.
+    IllustrationSection section = IllustrationSection::none;
+    int illustration_row = 0;
+    const char* illustration_label = nullptr;
+
+    // The questionnaire: the printed line the noted figure follows, and the
+    // figure's column and template.
+    const char* questionnaire_text = nullptr;
+    int noted_column = 68;
+    const char* noted_template = "$#,###,###";
+};
+
+// Every line in questionnaire order: F(1), F(2), I(1) .. I(18).
+std::span<const QuestionnaireLine> questionnaire_lines();
+
+// The line of a code, or nullptr.
+const QuestionnaireLine* find_questionnaire_line(std::string_view code);
+// The line of a code that the program names itself; throws std::logic_error
+// when there is none.
+const QuestionnaireLine& questionnaire_line(std::string_view code);
+
+// The lines itemised in a section of the illustration, in print order.
+std::vector<const QuestionnaireLine*> illustration_rows(IllustrationSection section);
+
+// The current value the questionnaire notes for a line: the entered current
+// value where the data files keep one, otherwise the current value.
+float noted_value(const QuestionnaireLine& line, const PlanningData& data);
+
+// The whole sample case: every line's sample figures, the sample after-tax
+// rates and the entered values equal to the current ones.
+const PlanningData& sample_case();
+
+// The sample case as module start-up sets it: the lines marked for start-up,
+// the after-tax rates and the entered current values; every other value of
+// data stays as it is.
+void set_sample_case(PlanningData& data);
+
+}  // namespace voldrin::module
