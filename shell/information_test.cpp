@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/control_record.h"
-#include "shell/main_menu.h"
+#include "shell/flow.h"
+#include "shell/shell_flow_test_support.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
@@ -14,8 +15,12 @@
 namespace voldrin::shell {
 namespace {
 
-using test::CapturePrinter;
-using test::ScriptedConsole;
+using test::kHyphens78;
+using test::kHyphens79;
+using test::kHyphens80;
+using test::run_to;
+using voldrin::test::CapturePrinter;
+using voldrin::test::ScriptedConsole;
 
 const char* const kPlainContinue = "Press Return to Continue:.....  ";
 const char* const kTourNoticeContinue = ">>>>> Press Return to Continue:.....  ";
@@ -64,7 +69,7 @@ class InformationTest : public ::testing::Test {
         return shell;
     }
 
-    test::InTempDir here_;
+    voldrin::test::InTempDir here_;
 };
 
 // ---------------------------------------------------------------------------
@@ -100,8 +105,8 @@ TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
         std::string::npos);
     for (size_t i = 3; i < 6; ++i)
         EXPECT_EQ(
-            screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
-                                 divider(79) + "\n",
+            screens[i].rfind(kHyphens79 + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
+                                 kHyphens79 + "\n",
                              0),
             0u)
             << i;
@@ -179,7 +184,7 @@ TEST_F(InformationTest, OrderPromptRoutesEveryAnswer) {
         Shell shell = regular();
         ScriptedConsole con(c.answers);
         CapturePrinter printer;
-        EXPECT_EQ(customer_service(shell, con, printer), Next::main_menu);
+        EXPECT_EQ(run_to(Next::customer_service, Next::main_menu, shell, con, printer), Next::main_menu);
         EXPECT_EQ(con.answers_left(), 0u);
         EXPECT_EQ(con.prompts(), c.prompts);
         EXPECT_EQ(printer.jobs.size(), c.printouts);
@@ -191,23 +196,23 @@ TEST_F(InformationTest, CustomerServicePagesShowTheirHeadings) {
     Shell shell = regular();
     ScriptedConsole con({"", "", "1", "", "", "", ""});
     CapturePrinter printer;
-    customer_service(shell, con, printer);
+    run_to(Next::customer_service, Next::main_menu, shell, con, printer);
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 9u);
     const std::string title = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
     EXPECT_EQ(
         screens[1].rfind(
-            divider(78) + "\n" + title + "\n" + divider(80) +
+            kHyphens78 + "\n" + title + "\n" + kHyphens80 +
                 "\n   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION\n",
             0),
         0u);
-    EXPECT_EQ(screens[2].rfind(divider(80) + "\n" + title + "\n" + divider(80) + "\n", 0), 0u);
-    EXPECT_EQ(screens[3].rfind(divider(79) + "\n", 0), 0u);
+    EXPECT_EQ(screens[2].rfind(kHyphens80 + "\n" + title + "\n" + kHyphens80 + "\n", 0), 0u);
+    EXPECT_EQ(screens[3].rfind(kHyphens79 + "\n", 0), 0u);
     EXPECT_EQ(screens[4],
               "\n\n\n- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form\n");
     EXPECT_EQ(screens[5],
               "\n\n\n----- Printing KOVAR Registration/Order Form - Wait for New Screen -----\n");
-    EXPECT_EQ(screens[6].rfind(divider(78) + "\n", 0), 0u);  // page 1 again
+    EXPECT_EQ(screens[6].rfind(kHyphens78 + "\n", 0), 0u);  // page 1 again
 }
 
 struct FormCase {
@@ -231,7 +236,7 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
         shell.control.printer_setup = c.printer_setup;
         ScriptedConsole con({"", "", "1", "", "", "", ""});
         CapturePrinter printer;
-        customer_service(shell, con, printer);
+        run_to(Next::customer_service, Next::main_menu, shell, con, printer);
         ASSERT_EQ(printer.jobs.size(), 1u);
         const std::vector<std::string>& lines = printer.jobs[0];
         EXPECT_EQ(lines.size(), c.total_lines);
@@ -252,7 +257,7 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
 
         std::vector<std::string> after(lines.begin() + static_cast<long>(end) + 1, lines.end());
         if (c.closing_hyphen_line) {
-            EXPECT_EQ(after, (std::vector<std::string>{"", "", "", divider(79)}));
+            EXPECT_EQ(after, (std::vector<std::string>{"", "", "", kHyphens79}));
         } else {
             EXPECT_EQ(after, std::vector<std::string>(7, ""));
         }
@@ -297,7 +302,7 @@ TEST_F(InformationTest, CustomerServiceInPresentation) {
         shell.order_answer = c.start_order_answer;
         ScriptedConsole con(c.answers);
         CapturePrinter printer;
-        EXPECT_EQ(customer_service(shell, con, printer), Next::main_menu);
+        EXPECT_EQ(run_to(Next::customer_service, Next::main_menu, shell, con, printer), Next::main_menu);
         EXPECT_EQ(con.answers_left(), 0u);
         EXPECT_EQ(con.prompts(), c.prompts);
         EXPECT_EQ(printer.jobs.size(), c.printouts);
@@ -361,8 +366,8 @@ TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
               std::string::npos);
     for (size_t i = 2; i < 4; ++i)
         EXPECT_EQ(
-            screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
-                                 divider(79) + "\n",
+            screens[i].rfind(kHyphens79 + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
+                                 kHyphens79 + "\n",
                              0),
             0u)
             << i;

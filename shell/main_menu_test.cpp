@@ -44,10 +44,10 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
               "*               CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER              *");
     EXPECT_EQ(intro[12],
               "*                                 Version 3.0                                 *");
-    EXPECT_EQ(intro[15], divider());
+    EXPECT_EQ(intro[15], kHyphens80);
     for (int row = 16; row <= 18; ++row) EXPECT_EQ(intro[row].front(), ' ');
     EXPECT_EQ(intro[19], "");  // the " " line, its blank cut by the screen
-    EXPECT_EQ(intro[20], divider());
+    EXPECT_EQ(intro[20], kHyphens80);
     EXPECT_EQ(intro[21], "Type 1 & Press Return for DEMONSTRATION Program or");
     EXPECT_EQ(flow.console.prompts()[0],
               "                                 Just Press Return for REGULAR Program:....  ");
@@ -75,7 +75,7 @@ TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoice
     store(before);
 
     Flow flow({""});
-    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
 
     ControlRecord written = stored_record();
     EXPECT_EQ(written.module_request, 2);
@@ -106,7 +106,7 @@ TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
     std::string bytes = read_file(kControlFileName);
 
     Flow flow({});
-    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     EXPECT_EQ(flow.console.transcript(), "");
     EXPECT_EQ(read_file(kControlFileName), bytes);
     EXPECT_EQ(flow.shell.control, back);
@@ -120,7 +120,7 @@ TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
         left.program_mode = kRegularMode;
         store(left);
         Flow flow({""});
-        EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+        EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
         EXPECT_TRUE(
             contains(flow.console.transcript(), "Just Press Return for REGULAR Program:....  "));
         EXPECT_EQ(flow.shell.control.handover_code, 0) << code;
@@ -136,7 +136,7 @@ TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
                           Case{"-1", false}, Case{"1.5", false}}) {
         InTempDirectory dir;
         Flow flow({c.answer, "", "", ""});
-        flow.step(Next::start_up);
+        flow.run_to(Next::start_up, Next::main_menu);
         EXPECT_EQ(flow.shell.demonstration(), c.demonstration) << c.answer;
         EXPECT_EQ(flow.shell.control.presentation_flag, 0) << c.answer;
     }
@@ -145,7 +145,7 @@ TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
 TEST(ShellStartUp, DemonstrationIntroductionScreensInOrder) {
     InTempDirectory dir;
     Flow flow({"1", "", "", ""});
-    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     std::vector<std::string> screens = flow.screens();
     ASSERT_EQ(screens.size(), 5u);  // before the first clear, intro, three demonstration screens
 
@@ -181,7 +181,7 @@ TEST(ShellStartUp, PresentationOfferAnswers) {
     for (std::string answer : {"1", "", "2", "-1"}) {
         InTempDirectory dir;
         Flow flow({"1", "", answer, ""});
-        flow.step(Next::start_up);
+        flow.run_to(Next::start_up, Next::main_menu);
         EXPECT_EQ(flow.shell.control.presentation_flag, answer == "1" ? 1 : 0) << answer;
         EXPECT_EQ(flow.shell.control.presentation_step, 0);
         EXPECT_EQ(
@@ -239,7 +239,7 @@ TEST(MainMenu, OptionLinesForEveryState) {
         } else {
             EXPECT_EQ(lines[14], "                   5 = Exit KOVAR Demonstration Program.");
         }
-        EXPECT_EQ(lines[static_cast<size_t>(15 + c.exit_lines)], divider());
+        EXPECT_EQ(lines[static_cast<size_t>(15 + c.exit_lines)], kHyphens80);
     }
 }
 
@@ -275,8 +275,8 @@ TEST(MainMenu, ChoiceIsDispatchedAsANumber) {
          {Case{"0", Next::main_menu}, Case{"6", Next::main_menu}, Case{"-1", Next::main_menu},
           Case{"", Next::main_menu}, Case{"0.5", Next::main_menu}, Case{"5.5", Next::main_menu},
           Case{"1", Next::narrative}, Case{"2.5", Next::utilities}, Case{"3", Next::utilities},
-          Case{"4", Next::customer_service}, Case{"2", Next::start_module},
-          Case{"5", Next::exit_program}, Case{"1E0", Next::narrative}}) {
+          Case{"4", Next::customer_service}, Case{"2", Next::planning_module},
+          Case{"5", Next::exit_screen}, Case{"1E0", Next::narrative}}) {
         InTempDirectory dir;
         Flow flow({c.answer});
         flow.shell.control.program_mode = kRegularMode;
@@ -353,8 +353,8 @@ TEST(ShellExit, ExitScreenAndLastWrite) {
     EXPECT_EQ(flow.run(), Next::exit_program);
     std::vector<std::string> exit = lines_of(flow.last_screen());
     ASSERT_EQ(exit.size(), 21u);
-    EXPECT_EQ(exit[15], divider());
-    EXPECT_EQ(exit[19], divider());  // the notice, then no " " line
+    EXPECT_EQ(exit[15], kHyphens80);
+    EXPECT_EQ(exit[19], kHyphens80);  // the notice, then no " " line
     EXPECT_EQ(exit[20], " You may turn off your system. Thank You.");
     // The banner and notice are those of the introduction.
     std::vector<std::string> intro = lines_of(flow.screens()[1]);
@@ -375,7 +375,7 @@ TEST(ShellExit, ExitDuringThePresentationClearsTheFlag) {
     flow.shell.control.program_mode = kRegularMode;
     flow.shell.control.presentation_flag = 1;
     flow.shell.control.analysis_mode = 0;
-    EXPECT_EQ(flow.step(Next::main_menu), Next::exit_program);
+    EXPECT_EQ(flow.run(Next::main_menu), Next::exit_program);
     ControlRecord written = stored_record();
     EXPECT_EQ(written.presentation_flag, 0);
     EXPECT_EQ(written.analysis_mode, 1);

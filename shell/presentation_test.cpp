@@ -175,7 +175,8 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
 TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
     InTempDirectory dir;
     Flow flow = touring({"", ""}, 1);
-    EXPECT_EQ(flow.step(Next::main_menu), Next::start_module);
+    EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
+    EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
     std::vector<std::string> screens = flow.screens();
     std::vector<std::string> explanation = lines_of(screens[2]);
     EXPECT_EQ(explanation.size(), 24u);
@@ -199,7 +200,8 @@ TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
 TEST(Tour, ZAtTheModuleExplanationStillStartsTheModuleOutsideTheTour) {
     InTempDirectory dir;
     Flow flow = touring({"", "z"}, 1);
-    EXPECT_EQ(flow.step(Next::main_menu), Next::start_module);
+    EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
+    EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
     ControlRecord written = stored_record();
     EXPECT_EQ(written.presentation_step, 0);
     EXPECT_EQ(written.presentation_flag, 0);
@@ -211,7 +213,7 @@ TEST(Tour, ZAtAContinuePromptStopsTheTour) {
     // The main menu explanation screen of a start with the presentation.
     InTempDirectory dir;
     Flow flow({"1", "", "1", "z", "0"});
-    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     EXPECT_EQ(flow.console.prompts().back(), kStopContinue);
     EXPECT_TRUE(flow.shell.stopped);
     EXPECT_EQ(stored_record().presentation_flag, 0);
@@ -226,7 +228,9 @@ TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt)
     // utilities menu: 3 shows the printer screen and goes to the main menu.
     Flow flow = touring({"", "z", "3"}, 10);
     EXPECT_EQ(flow.step(Next::main_menu), Next::utilities);
-    EXPECT_EQ(flow.step(Next::utilities), Next::main_menu);
+    EXPECT_EQ(flow.step(Next::utilities), Next::utilities_menu);
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
+    EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
     EXPECT_TRUE(
         contains(flow.last_screen(), "Utilities Option 3 - Special Instructions for Printing"));
     EXPECT_FALSE(contains(flow.last_screen(), "NOTE:"));
@@ -243,7 +247,9 @@ TEST(Tour, PrinterInstructionsDuringTheTour) {
     // goes back to the utilities.
     Flow flow = touring({"", "1", "x", ""}, 13);
     flow.shell.utilities_explanation_shown = true;
-    EXPECT_EQ(flow.step(Next::utilities_menu), Next::utilities);
+    EXPECT_EQ(flow.run_to(Next::utilities_menu, Next::utilities), Next::utilities);
+    EXPECT_EQ(flow.visited, (std::vector<Next>{Next::utilities_menu, Next::printer_setup,
+                                               Next::printer_setup, Next::printer_setup}));
     std::vector<std::string> screens = flow.screens();
     std::vector<std::string> first = lines_of(screens[2]);
     EXPECT_EQ(first[6], "     This Program is now set-up for REGULAR PRINTERS");
@@ -263,7 +269,8 @@ TEST(Tour, ZAtThePrinterInstructionsGoesToTheMainMenu) {
     InTempDirectory dir;
     Flow flow = touring({"", "z"}, 13);
     flow.shell.utilities_explanation_shown = true;
-    EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
+    EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
     EXPECT_EQ(stored_record().presentation_flag, 0);
     EXPECT_TRUE(flow.shell.stopped);
 }
