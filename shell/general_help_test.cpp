@@ -150,9 +150,7 @@ TEST_F(GeneralHelpTest, StopAtFirstSummaryStillShowsTheSecondWithPlainTitle) {
         EXPECT_EQ(shell.control.presentation_flag, 0);
         EXPECT_EQ(shell.control.presentation_step, 0);
         EXPECT_TRUE(shell.stopped);
-        ControlRecord on_disk = read_control_record();
-        EXPECT_EQ(on_disk.presentation_flag, 0);
-        EXPECT_EQ(on_disk.presentation_step, 0);
+        EXPECT_EQ(read_control_record(), ControlRecord{});
     }
 }
 
@@ -164,7 +162,7 @@ TEST_F(GeneralHelpTest, StopAtSecondSummaryEndsTheTour) {
               "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
     EXPECT_EQ(shell.control.presentation_flag, 0);
     EXPECT_TRUE(shell.stopped);
-    EXPECT_EQ(read_control_record().presentation_flag, 0);
+    EXPECT_EQ(read_control_record(), ControlRecord{});
 }
 
 TEST_F(GeneralHelpTest, DemonstrationWithoutTourShowsTheMenu) {

@@ -143,10 +143,8 @@ TEST_F(InformationTest, StopAtFirstNarrativePageSkipsTheRest) {
     EXPECT_EQ(narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), std::vector<std::string>{kTourContinue});
     EXPECT_TRUE(shell.stopped);
-    ControlRecord on_disk = read_control_record();
-    EXPECT_EQ(on_disk.presentation_flag, 0);
-    EXPECT_EQ(on_disk.presentation_step, 0);
-    EXPECT_EQ(on_disk.handover_code, 0);
+    // Flag and step 0 in DEMONSTRATION mode: every field 0.
+    EXPECT_EQ(read_control_record(), ControlRecord{});
 }
 
 TEST_F(InformationTest, StopAtSecondNarrativePageStillShowsThePlainNotice) {
@@ -336,8 +334,9 @@ TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
     EXPECT_EQ(con.prompts().front(), main_prompt);
     EXPECT_EQ(con.prompts()[6], main_prompt);
     EXPECT_EQ(con.prompts().back(), kOrderPrompt);
-    EXPECT_EQ(read_control_record().handover_code, 2);  // the notice's write; nothing since
-    EXPECT_EQ(shell.control.handover_code, 0);
+    // The notice's write; nothing since.
+    EXPECT_EQ(read_control_record(), (ControlRecord{.program_mode = 4, .handover_code = 2}));
+    EXPECT_EQ(shell.control, (ControlRecord{.program_mode = 4}));
 }
 
 // ---------------------------------------------------------------------------

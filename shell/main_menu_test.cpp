@@ -62,46 +62,31 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
 
 TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoiceInMemory) {
     InTempDirectory dir;
-    ControlRecord before;
-    before.module_request = 1;
-    before.presentation_flag = 1;
-    before.status_code = 9;
-    before.analysis_mode = 7;
-    before.presentation_step = 13;
-    before.reserved_6 = 5;
-    before.program_mode = kDemonstrationMode;
-    before.reserved_9 = 6;
-    before.printer_setup = 1;
-    store(before);
+    store({.module_request = 1, .presentation_flag = 1, .status_code = 9, .analysis_mode = 7,
+           .presentation_step = 13, .reserved_6 = 5, .program_mode = 0, .handover_code = 0,
+           .reserved_9 = 6, .printer_setup = 1});
 
     Flow flow({""});
     EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
 
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.module_request, 2);
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.status_code, 0);
-    EXPECT_EQ(written.analysis_mode, 1);
-    EXPECT_EQ(written.presentation_step, 0);
-    EXPECT_EQ(written.reserved_6, 0);
-    EXPECT_EQ(written.reserved_9, 6);
-    EXPECT_EQ(written.printer_setup, 1);
     // The REGULAR choice reaches the file only with the next write.
-    EXPECT_EQ(written.program_mode, kDemonstrationMode);
-    EXPECT_EQ(flow.shell.control.program_mode, kRegularMode);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.module_request = 2, .presentation_flag = 0, .status_code = 0,
+                             .analysis_mode = 1, .presentation_step = 0, .reserved_6 = 0,
+                             .program_mode = 0, .handover_code = 0, .reserved_9 = 6,
+                             .printer_setup = 1}));
+    EXPECT_EQ(flow.shell.control,
+              (ControlRecord{.module_request = 2, .presentation_flag = 0, .status_code = 0,
+                             .analysis_mode = 1, .presentation_step = 0, .reserved_6 = 0,
+                             .program_mode = 4, .handover_code = 0, .reserved_9 = 6,
+                             .printer_setup = 1}));
 }
 
 TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
     InTempDirectory dir;
-    ControlRecord back;
-    back.module_request = 2;
-    back.presentation_flag = 1;
-    back.status_code = 7;
-    back.analysis_mode = 2;
-    back.presentation_step = 10;
-    back.program_mode = kDemonstrationMode;
-    back.handover_code = 3;
-    back.printer_setup = 1;
+    const ControlRecord back{.module_request = 2, .presentation_flag = 1, .status_code = 7,
+                             .analysis_mode = 2, .presentation_step = 10, .program_mode = 0,
+                             .handover_code = 3, .printer_setup = 1};
     store(back);
     std::string bytes = read_file(kControlFileName);
 
@@ -338,12 +323,9 @@ TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo
               "Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");
     EXPECT_TRUE(contains(flow.last_screen(), "LOADING CAPITAL NEEDS PLANNING MODULE"));
 
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.program_mode, kDemonstrationMode);
-    EXPECT_EQ(written.analysis_mode, kCurrentVsProposedMode);
-    EXPECT_EQ(written.handover_code, 3);
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.presentation_step, 0);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.module_request = 2, .analysis_mode = 2, .program_mode = 0,
+                             .handover_code = 3}));
     expect_screens_fit(flow);
 }
 
@@ -360,25 +342,20 @@ TEST(ShellExit, ExitScreenAndLastWrite) {
     std::vector<std::string> intro = lines_of(flow.screens()[1]);
     for (size_t row = 0; row < 19; ++row) EXPECT_EQ(exit[row], intro[row]);
 
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.status_code, 0);
-    EXPECT_EQ(written.handover_code, 0);
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.module_request, 2);
-    EXPECT_EQ(written.program_mode, kRegularMode);
-    EXPECT_EQ(flow.shell.control.status_code, 0);
+    const ControlRecord last{.module_request = 2, .analysis_mode = 1, .program_mode = 4};
+    EXPECT_EQ(stored_record(), last);
+    EXPECT_EQ(flow.shell.control, last);
 }
 
 TEST(ShellExit, ExitDuringThePresentationClearsTheFlag) {
     InTempDirectory dir;
     Flow flow({"5"});
-    flow.shell.control.program_mode = kRegularMode;
-    flow.shell.control.presentation_flag = 1;
-    flow.shell.control.analysis_mode = 0;
+    flow.shell.control = {.presentation_flag = 1, .status_code = 7, .presentation_step = 16,
+                          .program_mode = 4, .handover_code = 3, .printer_setup = 1};
     EXPECT_EQ(flow.run(Next::main_menu), Next::exit_program);
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.analysis_mode, 1);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.module_request = 2, .analysis_mode = 1, .presentation_step = 16,
+                             .program_mode = 4, .printer_setup = 1}));
 }
 
 }  // namespace

@@ -94,12 +94,9 @@ TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
               "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
     EXPECT_EQ(heading[4],
               "-------------------------------------------------------------------------");
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.handover_code, 1);
-    EXPECT_EQ(written.program_mode, kRegularMode);
-    EXPECT_EQ(written.printer_setup, kLaserPrinter);
-    EXPECT_EQ(flow.shell.control.handover_code, 0);
-    EXPECT_EQ(flow.shell.control.printer_setup, kLaserPrinter);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.program_mode = 4, .handover_code = 1, .printer_setup = 1}));
+    EXPECT_EQ(flow.shell.control, (ControlRecord{.program_mode = 4, .printer_setup = 1}));
 }
 
 TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
