@@ -387,13 +387,7 @@ Next narrative(Shell& shell, Console& con) {
     con.line(rule_line(kDivider));
     continue_prompt(shell, con);
 
-    // The notice screens read the control record; they are told by the
-    // hand-over code that they are run as the shareware notice.
-    shell.control.handover_code = handover_code::notice;
-    write_control_record(shell.control);
-    shareware_notice(con);
-    shell.control = read_control_record();
-    shell.control.handover_code = handover_code::none;
+    run_handed_over(shell, con, handover_code::notice, shareware_notice);
     return Next::main_menu;
 }
 
@@ -425,6 +419,14 @@ Next order_form(Shell& shell, Console& con, Printer& printer) {
     con.flush();
     print_order_form(shell, printer);
     return Next::customer_service;
+}
+
+void run_handed_over(Shell& shell, Console& con, float code, void (*screens)(Console&)) {
+    shell.control.handover_code = code;
+    write_control_record(shell.control);
+    screens(con);
+    shell.control = read_control_record();
+    shell.control.handover_code = handover_code::none;
 }
 
 void total_analysis_description(Console& con) {

@@ -20,8 +20,13 @@ Next customer_service(Shell& shell, Console& console);
 Next order_form(Shell& shell, Console& console, Printer& printer);
 
 // The three description screens, the first directly below the utilities
-// option 2 heading. They read the control record themselves; the caller
-// writes hand-over code 1 before and reads the record back after.
+// option 2 heading. They read the control record themselves; they are run
+// through run_handed_over with the description's hand-over code.
 void total_analysis_description(Console& console);
+
+// Runs screens that take their setting from the control file: the record is
+// written with the hand-over code that names them, the screens run, and the
+// record is read back with the code cleared in memory.
+void run_handed_over(Shell& shell, Console& console, float code, void (*screens)(Console&));
 
 }  // namespace voldrin::shell

@@ -37,6 +37,13 @@ const char* const kPrinterReady =
 
 // A scripted console that notes the control record on disk at every prompt,
 // and can change it there before a given prompt is answered.
+// The heading of the notice and description screens in REGULAR mode.
+bool starts_with_regular_heading(const std::string& screen) {
+    return screen.rfind(
+               kHyphens79 + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" + kHyphens79 + "\n",
+               0) == 0;
+}
+
 class ProbeConsole : public ScriptedConsole {
   public:
     using ScriptedConsole::ScriptedConsole;
@@ -104,12 +111,7 @@ TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
             "\n     This Financial Planner module is designed to assist individuals in the\n"),
         std::string::npos);
     for (size_t i = 3; i < 6; ++i)
-        EXPECT_EQ(
-            screens[i].rfind(kHyphens79 + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
-                                 kHyphens79 + "\n",
-                             0),
-            0u)
-            << i;
+        EXPECT_TRUE(starts_with_regular_heading(screens[i])) << i;
     EXPECT_NE(screens[3].find(
                   "\n      'SHAREWARE' is a term used to describe a system for distribution\n"),
               std::string::npos);
@@ -364,12 +366,7 @@ TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
                   "-------------------------------------------------------------------------\n\n"),
               std::string::npos);
     for (size_t i = 2; i < 4; ++i)
-        EXPECT_EQ(
-            screens[i].rfind(kHyphens79 + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
-                                 kHyphens79 + "\n",
-                             0),
-            0u)
-            << i;
+        EXPECT_TRUE(starts_with_regular_heading(screens[i])) << i;
     EXPECT_LE(con.most_rows_used(), 24);
 }
 

@@ -35,7 +35,12 @@ void introduction_banner(Console& console) {
     console.line(asterisk_line);
 }
 
-void distribution_notice(Console& console) {
+// The top of the introduction and of the exit screen: the banner, a divider
+// and the distribution notice.
+void banner_and_notice(Console& console) {
+    console.clear();
+    introduction_banner(console);
+    console.line(rule_line(kDivider));
     console.line(" This program is shareware: you may copy it and pass it on to others so that");
     console.line(" they can evaluate it. If you find it useful and go on using it, you are");
     console.line(" expected to register it and pay the registration fee to its maker.");
@@ -116,10 +121,7 @@ Next start_up(Shell& shell, Console&) {
 }
 
 Next introduction(Shell& shell, Console& console) {
-    console.clear();
-    introduction_banner(console);
-    console.line(rule_line(kDivider));
-    distribution_notice(console);
+    banner_and_notice(console);
     console.line(" ");
     console.line(rule_line(kDivider));
     console.line("Type 1 & Press Return for DEMONSTRATION Program or");
@@ -297,10 +299,7 @@ Next planning_module(Shell& shell, Console& console) {
 }
 
 Next exit_screen(Shell& shell, Console& console) {
-    console.clear();
-    introduction_banner(console);
-    console.line(rule_line(kDivider));
-    distribution_notice(console);
+    banner_and_notice(console);
     console.line(rule_line(kDivider));
     console.line(" You may turn off your system. Thank You.");
     shell.control.status_code = status_code::none;

@@ -49,11 +49,7 @@ Next total_analysis(Shell& shell, Console& console) {
     title_block(shell, console);
     console.line("Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
     console.line("-------------------------------------------------------------------------");
-    shell.control.handover_code = handover_code::description;
-    write_control_record(shell.control);
-    total_analysis_description(console);
-    shell.control = read_control_record();
-    shell.control.handover_code = handover_code::none;
+    run_handed_over(shell, console, handover_code::description, total_analysis_description);
     return Next::utilities_menu;
 }
 
