@@ -16,6 +16,7 @@ inline constexpr float kRegularMode = 4;
 inline constexpr float kCurrentMode = 1;
 inline constexpr float kCurrentVsProposedMode = 2;
 inline constexpr float kLaserPrinter = 1;
+inline constexpr float kRegularPrinter = 0;  // what the shell stores for REGULAR PRINTER
 
 // The codes the programs test or write, by field. A code means what its name
 // says only in its own field; the record's encoding knows no names.
@@ -47,9 +48,20 @@ inline constexpr float notice = 2;         // shell: the shareware notice is sho
 inline constexpr float back_to_shell = 3;  // the module ran: resume at the MAIN MENU OF OPTIONS
 }  // namespace handover_code
 
+// Where the automatic presentation stands; each step names what the tour has
+// done and so which option it opens next.
 namespace presentation_step {
-inline constexpr float none = 0;
-inline constexpr float module_visited = 10;  // the module's step of the tour is over
+inline constexpr float none = 0;               // no tour, or its start: main option 1 next
+inline constexpr float narrative_visited = 1;  // main option 2 next
+inline constexpr float module_chosen = 2;      // the module is being started
+inline constexpr float module_visited = 10;    // the module's step of the tour is over
+inline constexpr float total_analysis_next = 12;   // utilities option 2 next
+inline constexpr float printer_setup_next = 13;    // utilities option 3 next
+inline constexpr float general_help_next = 14;     // utilities option 4 next
+inline constexpr float license_next = 15;          // utilities option 5 next
+inline constexpr float utilities_done = 16;        // back to the main menu next
+inline constexpr float customer_service_next = 20; // main option 4 next
+inline constexpr float closing = 21;               // the closing prompt at the main menu
 }  // namespace presentation_step
 
 // The ten fields, held in memory as single-precision numbers.

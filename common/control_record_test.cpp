@@ -27,13 +27,8 @@ const std::string kModuleStart =
               0x00, 0x04, 0x00, 0x03, 0x00, 0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x01, 0x00});
 
 ControlRecord module_start() {
-    ControlRecord r;
-    r.module_request = 2;
-    r.analysis_mode = kCurrentMode;
-    r.program_mode = kRegularMode;
-    r.handover_code = 3;
-    r.printer_setup = kLaserPrinter;
-    return r;
+    return {.module_request = 2, .analysis_mode = 1, .program_mode = 4, .handover_code = 3,
+            .printer_setup = 1};
 }
 
 TEST(ControlRecord, ModuleStartRecordByteForByte) {
@@ -65,10 +60,8 @@ TEST(ControlRecord, HalfwayValuesGoToTheEvenInteger) {
 
 TEST(ControlRecord, MissingBytesReadAsZeroAndPadBytesAreIgnored) {
     EXPECT_EQ(decode_control_record(""), ControlRecord{});
-    ControlRecord first_two;
-    first_two.module_request = 2;
-    first_two.presentation_flag = 1;
-    EXPECT_EQ(decode_control_record(bytes_of({0x02, 0x00, 0x01})), first_two);
+    EXPECT_EQ(decode_control_record(bytes_of({0x02, 0x00, 0x01})),
+              (ControlRecord{.module_request = 2, .presentation_flag = 1}));
 
     std::string zero_pads = kModuleStart;
     for (int at : {10, 11, 12, 19, 20, 23, 24}) zero_pads[static_cast<size_t>(at)] = '\0';
@@ -103,24 +96,25 @@ TEST(ControlFile, WriteStoresTheWholeRecordAndReadsItBack) {
 TEST(ControlFile, ShortFileReadsItsMissingBytesAsZero) {
     InTempDir here;
     here.dir().write("OPNS.CTR", kModuleStart.substr(0, 16));
-    ControlRecord expected = module_start();
-    expected.program_mode = 4;  // low byte 04 there, high byte missing
-    expected.handover_code = 0;
-    expected.printer_setup = 0;
-    EXPECT_EQ(read_control_record(), expected);
+    // The program mode's low byte 04 is there, its high byte missing.
+    EXPECT_EQ(read_control_record(),
+              (ControlRecord{.module_request = 2, .analysis_mode = 1, .program_mode = 4}));
 }
 
 TEST(ControlFile, NormalisingWrite) {
     InTempDir here;
     const std::pair<float, float> modes[] = {{0, 1}, {1, 1}, {2, 2}, {3, 1}, {14, 1}};
     for (auto [before, after] : modes) {
-        ControlRecord r;
-        r.analysis_mode = before;
-        r.module_request = 7;
+        ControlRecord r{.module_request = 7, .status_code = 9, .analysis_mode = before,
+                        .presentation_step = 10, .program_mode = 4, .handover_code = 3,
+                        .printer_setup = 1};
         normalising_write(r);
-        EXPECT_EQ(r.analysis_mode, after);
-        EXPECT_EQ(r.module_request, 2);
-        EXPECT_EQ(read_control_record(), r);
+        const ControlRecord normalised{.module_request = 2, .status_code = 9,
+                                       .analysis_mode = after, .presentation_step = 10,
+                                       .program_mode = 4, .handover_code = 3,
+                                       .printer_setup = 1};
+        EXPECT_EQ(r, normalised) << before;
+        EXPECT_EQ(read_control_record(), normalised) << before;
     }
 }
 

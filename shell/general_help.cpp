@@ -3,12 +3,11 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/screen_pieces.h"
 
 namespace voldrin::shell {
 
 namespace {
-
-constexpr int kHelpDivider = 79;
 
 std::string dotted_line() {
     return std::string(80, '.');
@@ -24,7 +23,7 @@ void support_lines(Console& con) {
 }
 
 void general_operating_items(Console& con) {
-    con.line(divider(kHelpDivider));
+    con.line(rule_line());
     con.line("GENERAL HELP/TRAINING MENU OPTION #1: GENERAL OPERATING ITEMS");
     con.line("-------------------------------------------------------------");
     con.line("GENERAL PROBLEMS WITH THE PROGRAM NOT OPERATING CORRECTLY AND SUGGESTED");
@@ -46,7 +45,7 @@ void general_operating_items(Console& con) {
 }
 
 void starting_and_operating(Console& con) {
-    con.line(divider(kHelpDivider));
+    con.line(rule_line());
     con.line("GENERAL HELP/TRAINING MENU OPTION #2: STARTING & OPERATING PROGRAM");
     con.line("------------------------------------------------------------------");
     con.line();
@@ -69,7 +68,7 @@ void starting_and_operating(Console& con) {
 }
 
 void stopping(Console& con) {
-    con.line(divider(kHelpDivider));
+    con.line(rule_line());
     con.line("GENERAL HELP/TRAINING MENU OPTION #3: STOPPING PROGRAM");
     con.line("------------------------------------------------------");
     con.line();
@@ -93,7 +92,7 @@ void stopping(Console& con) {
 }
 
 void printing(Console& con) {
-    con.line(divider(kHelpDivider));
+    con.line(rule_line());
     con.line("GENERAL HELP/TRAINING MENU OPTION #4: PRINTING");
     con.line("----------------------------------------------");
     con.line("    TO PRINT WHAT IS ON THE SCREEN: use the print function of your terminal");
@@ -120,9 +119,7 @@ void printing(Console& con) {
 Next help_menu(Shell& shell, Console& con) {
     for (;;) {
         con.clear();
-        con.line(divider(kHelpDivider));
-        con.line(title_line(shell));
-        con.line(divider(80));
+        title_block(shell, con, 79);
         con.line("GENERAL HELP/TRAINING MENU");
         con.line("--------------------------");
         con.line();
@@ -133,7 +130,7 @@ Next help_menu(Shell& shell, Console& con) {
         con.line("    3. STOPPING PROGRAM");
         con.line("    4. PRINTING");
         con.line();
-        con.line(divider(kHelpDivider));
+        con.line(rule_line());
         float choice =
             con.ask_number("CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ");
 
@@ -150,7 +147,7 @@ Next help_menu(Shell& shell, Console& con) {
 
         con.clear();
         screen(con);
-        con.line(divider(kHelpDivider));
+        con.line(rule_line());
         con.ask_number("Press RETURN For GENERAL HELP/TRAINING MENU:...  ");
     }
 }
@@ -174,10 +171,9 @@ Next presentation_summaries(Shell& shell, Console& con) {
     con.line("    3. STOPPING PROGRAM (Various Ways)");
     con.line("    4. PRINTING (Various Problems and Solutions)");
     con.line();
-    con.line(divider(80));
-    shell.stop_answer =
-        con.ask_text(">>>>> Press Return to Continue (or Type z and Press Return to STOP):..... ");
-    presentation_stop_check(shell);
+    con.line(rule_line(kDivider));
+    presentation_stop_check(shell, con.ask_text(">>>>> Press Return to Continue (or Type z and "
+                                                "Press Return to STOP):..... "));
 
     // Shown whatever the answer; after a stop the title is the plain one.
     con.clear();
@@ -200,20 +196,20 @@ Next presentation_summaries(Shell& shell, Console& con) {
     con.line("       5. EXPLANATIONS: RATIONAL FOR COMPUTATIONS IN MODULE");
     con.line("       6. NORMAL PROBLEMS: WHAT USUALLY CAUSES INACCURATE RESULTS");
     con.line();
-    con.line(divider(80));
-    bool was_running = shell.control.presentation_flag == 1;
-    shell.stop_answer = con.ask_text(
+    con.line(rule_line(kDivider));
+    bool was_running = shell.presentation_on();
+    std::string answer = con.ask_text(
         ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ");
     // A tour stopped at the first summary stays stopped: the stop check would
     // otherwise set the flag back to 1 and restart it from step 0.
-    if (was_running) presentation_stop_check(shell);
+    if (was_running) presentation_stop_check(shell, answer);
     return Next::utilities_menu;
 }
 
 }  // namespace
 
 Next general_help(Shell& shell, Console& con) {
-    if (shell.control.presentation_flag == 1) return presentation_summaries(shell, con);
+    if (shell.presentation_on()) return presentation_summaries(shell, con);
     return help_menu(shell, con);
 }
 

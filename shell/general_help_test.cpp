@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/control_record.h"
-#include "shell/main_menu.h"
+#include "shell/flow.h"
+#include "shell/shell_flow_test_support.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
@@ -14,7 +15,11 @@
 namespace voldrin::shell {
 namespace {
 
-using test::ScriptedConsole;
+using test::kHyphens78;
+using test::kHyphens79;
+using test::kHyphens80;
+using test::run_to;
+using voldrin::test::ScriptedConsole;
 
 const char* const kMenuPrompt =
     "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
@@ -41,7 +46,7 @@ class GeneralHelpTest : public ::testing::Test {
         return shell;
     }
 
-    test::InTempDir here_;
+    voldrin::test::InTempDir here_;
 };
 
 struct RouteCase {
@@ -78,7 +83,7 @@ TEST_F(GeneralHelpTest, MenuRoutesEveryAnswer) {
 
         std::vector<std::string> headings;
         for (const std::string& screen : con.screens())
-            if (screen.rfind(divider(79) + "\nGENERAL HELP/TRAINING MENU OPTION #", 0) == 0)
+            if (screen.rfind(kHyphens79 + "\nGENERAL HELP/TRAINING MENU OPTION #", 0) == 0)
                 headings.push_back(screen.substr(80, screen.find('\n', 80) - 80));
         EXPECT_EQ(headings, c.headings);
         EXPECT_LE(con.most_rows_used(), 24);
@@ -92,8 +97,8 @@ TEST_F(GeneralHelpTest, MenuScreenShowsTitleAndItems) {
     // The menu screen is the one before the final clear.
     std::string menu = con.screens()[con.screens().size() - 2];
     EXPECT_EQ(
-        menu.rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
-                       divider(80) + "\nGENERAL HELP/TRAINING MENU\n--------------------------\n",
+        menu.rfind(kHyphens79 + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
+                       kHyphens80 + "\nGENERAL HELP/TRAINING MENU\n--------------------------\n",
                    0),
         0u);
     for (const char* item :
@@ -112,12 +117,12 @@ TEST_F(GeneralHelpTest, PresentationShowsBothSummariesAndNeverTheMenu) {
     ASSERT_EQ(screens.size(), 3u);
     const std::string tour_title =
         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
-    EXPECT_EQ(screens[1].rfind(divider() + "\n" + tour_title + "\n" + divider() +
+    EXPECT_EQ(screens[1].rfind(kHyphens80 + "\n" + tour_title + "\n" + kHyphens80 +
                                    "\nUtilities Option 4 - GENERAL HELP/TRAINING MENU\n" +
                                    std::string(80, '.') + "\n",
                                0),
               0u);
-    EXPECT_EQ(screens[2].rfind(divider() + "\n" + tour_title + "\n" + divider() +
+    EXPECT_EQ(screens[2].rfind(kHyphens80 + "\n" + tour_title + "\n" + kHyphens80 +
                                    "\nCAPITAL NEEDS PLANNER MODULE HELP/TRAINING MENU\n",
                                0),
               0u);
@@ -145,9 +150,7 @@ TEST_F(GeneralHelpTest, StopAtFirstSummaryStillShowsTheSecondWithPlainTitle) {
         EXPECT_EQ(shell.control.presentation_flag, 0);
         EXPECT_EQ(shell.control.presentation_step, 0);
         EXPECT_TRUE(shell.stopped);
-        ControlRecord on_disk = read_control_record();
-        EXPECT_EQ(on_disk.presentation_flag, 0);
-        EXPECT_EQ(on_disk.presentation_step, 0);
+        EXPECT_EQ(read_control_record(), ControlRecord{});
     }
 }
 
@@ -159,7 +162,7 @@ TEST_F(GeneralHelpTest, StopAtSecondSummaryEndsTheTour) {
               "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
     EXPECT_EQ(shell.control.presentation_flag, 0);
     EXPECT_TRUE(shell.stopped);
-    EXPECT_EQ(read_control_record().presentation_flag, 0);
+    EXPECT_EQ(read_control_record(), ControlRecord{});
 }
 
 TEST_F(GeneralHelpTest, DemonstrationWithoutTourShowsTheMenu) {
@@ -176,7 +179,7 @@ TEST_F(GeneralHelpTest, DemonstrationWithoutTourShowsTheMenu) {
 TEST_F(GeneralHelpTest, UtilitiesOptionFourOpensTheMenuAndReturnGoesBack) {
     Shell shell = regular();
     ScriptedConsole con({"4", "1", "", "", ""});
-    test::CapturePrinter printer;
+    voldrin::test::CapturePrinter printer;
     std::vector<Next> route;
     Next where = Next::utilities_menu;
     for (int i = 0; i < 10 && where != Next::main_menu; ++i) {

@@ -5,6 +5,7 @@
 #include "common/console.h"
 #include "common/control_record.h"
 #include "common/printer.h"
+#include "common/screen_pieces.h"
 
 namespace voldrin::shell {
 
@@ -23,7 +24,7 @@ struct InfoSetting {
 InfoSetting read_info_setting() {
     ControlRecord record = read_control_record();
     bool demonstration = record.program_mode == kDemonstrationMode;
-    bool touring = record.presentation_flag == 1;
+    bool touring = record.presentation_flag == presentation_flag::running;
     InfoSetting setting;
     if (!demonstration) {
         setting.title = "KOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE";
@@ -41,13 +42,13 @@ InfoSetting read_info_setting() {
 
 void info_heading(const InfoSetting& setting, Console& con) {
     con.clear();
-    con.line(divider(79));
+    con.line(rule_line());
     con.line(setting.title);
-    con.line(divider(79));
+    con.line(rule_line());
 }
 
 void info_ending(const InfoSetting& setting, Console& con) {
-    con.line(divider(79));
+    con.line(rule_line());
     con.ask_number(setting.prompt);
 }
 
@@ -111,15 +112,13 @@ void shareware_notice(Console& con) {
 
 // The prompt ending the first two customer service pages (answer ignored).
 void customer_service_prompt(const Shell& shell, Console& con) {
-    con.ask_number(shell.control.presentation_flag == 1 ? ">>>>> Press Return to Continue:... "
-                                                        : "Press Return to Continue:... ");
+    con.ask_number(shell.presentation_on() ? ">>>>> Press Return to Continue:... "
+                                           : "Press Return to Continue:... ");
 }
 
 void customer_service_page_1(Shell& shell, Console& con) {
     con.clear();
-    con.line(divider(78));
-    con.line(title_line(shell));
-    con.line(divider(80));
+    title_block(shell, con, 78);
     con.line("   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION");
     con.line("   -----------------------------------------------------------------------");
     con.line();
@@ -128,7 +127,7 @@ void customer_service_page_1(Shell& shell, Console& con) {
     con.line("      KOVAR FINANCIAL PLANNER SERIES - Customer Service, by mail or telephone");
     con.line("      as given in the order information that came with your copy.");
     con.line("  ");
-    con.line(divider(80));
+    con.line(rule_line(kDivider));
     con.line();
     con.line("   REGISTRATION: Your registration brings you the latest version of the");
     con.line("   program, a printed manual, notice of new versions and modules of the");
@@ -138,15 +137,13 @@ void customer_service_page_1(Shell& shell, Console& con) {
     con.line("   with your copy; enter them on the Registration/Order Form, which you can");
     con.line("   print at the end of these pages.");
     con.line();
-    con.line(divider(80));
+    con.line(rule_line(kDivider));
     customer_service_prompt(shell, con);
 }
 
 void customer_service_page_2(Shell& shell, Console& con) {
     con.clear();
-    con.line(divider(80));
-    con.line(title_line(shell));
-    con.line(divider(80));
+    title_block(shell, con);
     con.line("   HOW TO REGISTER AND ORDER:");
     con.line("   1. Print the KOVAR Registration/Order Form (Type 1 at the end of these");
     con.line("      pages), fill in your name and address and mark the programs you want.");
@@ -162,18 +159,18 @@ void customer_service_page_2(Shell& shell, Console& con) {
     con.line("   of the series can be ordered with the same form, to try it before you");
     con.line("   register. A demonstration kit of the professional version, with its");
     con.line("   manual, is available for financial planners and insurance professionals.");
-    con.line(divider(78));
+    con.line(rule_line(78));
     con.line("   The KOVAR FINANCIAL PLANNER SERIES: each program of the series covers one");
     con.line("   area of personal financial planning, in the same easy format as this");
     con.line("   planner. The programs are listed on the next page.");
-    con.line(divider(78));
+    con.line(rule_line(78));
     customer_service_prompt(shell, con);
 }
 
 // Page 3 ends with the order prompt, which sets shell.order_answer.
 void customer_service_page_3(Shell& shell, Console& con) {
     con.clear();
-    con.line(divider(79));
+    con.line(rule_line());
     con.line("   OTHER PROGRAMS OF THE KOVAR FINANCIAL PLANNER SERIES");
     con.line("   ----------------------------------------------------");
     con.line();
@@ -191,17 +188,17 @@ void customer_service_page_3(Shell& shell, Console& con) {
     con.line("   Every program is shareware and can be ordered on the Registration/Order");
     con.line("   Form, as a registration or as an evaluation disk.");
     con.line();
-    con.line(divider(78));
-    if (shell.demonstration() && shell.control.presentation_flag == 1) {
-        shell.stop_answer = con.ask_text(
+    con.line(rule_line(78));
+    if (shell.demonstration() && shell.presentation_on()) {
+        std::string answer = con.ask_text(
             ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ");
-        shell.control.presentation_step = 21;
-        if (presentation_stop_check(shell)) {
+        shell.control.presentation_step = presentation_step::closing;
+        if (presentation_stop_check(shell, answer)) {
             // A stop leads to the main menu, whatever was answered on an
             // earlier visit: a z never prints the order form.
             shell.order_answer = 0;
         } else {
-            take_tour_answer(shell.stop_answer, shell.order_answer);
+            take_tour_answer(answer, shell.order_answer);
         }
     } else {
         shell.order_answer = con.ask_number(
@@ -220,7 +217,7 @@ void print_order_form(const Shell& shell, Printer& printer) {
         "|-----------------------------------------------------------------------------|";
     const char* empty_row =
         "|                                                                             |";
-    if (shell.control.printer_setup != 0) {
+    if (shell.control.printer_setup != kRegularPrinter) {
         for (int i = 0; i < 4; ++i) printer.line();
     }
     printer.line(" -----------------------------------------------------------------------------");
@@ -280,36 +277,11 @@ void print_order_form(const Shell& shell, Printer& printer) {
     for (int i = 0; i < 3; ++i) printer.line();
     // The closing lines count only 1 as the laser set-up.
     if (shell.control.printer_setup == kLaserPrinter) {
-        printer.line(divider(79));
+        printer.line(rule_line());
     } else {
         for (int i = 0; i < 4; ++i) printer.line();
     }
     printer.end_printout();
-}
-
-// The printer-ready prompt and, unless the user says the printer is not
-// ready, the printed form. Either way the pages follow again.
-void order_form(Shell& shell, Console& con, Printer& printer) {
-    con.clear();
-    con.line();
-    con.line();
-    con.line();
-    if (shell.control.presentation_flag == 1) {
-        con.line("(Printing of Order Form will not affect Automatic Presentation)");
-        con.line();
-        con.line();
-        con.line();
-    }
-    float printer_answer =
-        con.ask_number("- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ");
-    if (printer_answer == 1) return;
-    con.clear();
-    con.line();
-    con.line();
-    con.line();
-    con.line("----- Printing KOVAR Registration/Order Form - Wait for New Screen -----");
-    con.flush();
-    print_order_form(shell, printer);
 }
 
 // ---------------------------------------------------------------------------
@@ -370,7 +342,8 @@ void analysis_screen_3(const InfoSetting& setting, Console& con) {
 Next narrative(Shell& shell, Console& con) {
     con.clear();
     title_block(shell, con);
-    if (shell.control.presentation_flag == 1) shell.control.presentation_step = 1;
+    if (shell.presentation_on())
+        shell.control.presentation_step = presentation_step::narrative_visited;
     con.line("     The KOVAR Financial Planner Series grew out of many years of work with");
     con.line("professional financial planners. Its larger, professional planning program");
     con.line("prepares complete financial plans and is used by planners and insurance");
@@ -390,7 +363,7 @@ Next narrative(Shell& shell, Console& con) {
     con.line("     The program was designed to be easy to use, even for those who do not");
     con.line("use a computer often. Follow the instructions on each screen; help is");
     con.line("available from the MAIN UTILITIES MENU and within the planning module.");
-    con.line(divider());
+    con.line(rule_line(kDivider));
     continue_prompt(shell, con);
     if (shell.stopped) return Next::main_menu;
 
@@ -411,29 +384,49 @@ Next narrative(Shell& shell, Console& con) {
     con.line("     4. Ask us for professional planners near you who use the professional");
     con.line("        program; they can carry on from the figures you worked out here.");
     con.line();
-    con.line(divider());
+    con.line(rule_line(kDivider));
     continue_prompt(shell, con);
 
-    // The notice screens read the control record; they are told by the
-    // hand-over code that they are run as the shareware notice.
-    shell.control.handover_code = 2;
-    write_control_record(shell.control);
-    shareware_notice(con);
-    shell.control = read_control_record();
-    shell.control.handover_code = 0;
+    run_handed_over(shell, con, handover_code::notice, shareware_notice);
     return Next::main_menu;
 }
 
-Next customer_service(Shell& shell, Console& con, Printer& printer) {
-    for (;;) {
-        customer_service_page_1(shell, con);
-        customer_service_page_2(shell, con);
-        customer_service_page_3(shell, con);
-        if (shell.order_answer > 1) continue;
-        if (shell.order_answer == 0) return Next::main_menu;
-        // 1, a negative number or a fraction: the order form.
-        order_form(shell, con, printer);
+Next customer_service(Shell& shell, Console& con) {
+    customer_service_page_1(shell, con);
+    customer_service_page_2(shell, con);
+    customer_service_page_3(shell, con);
+    if (shell.order_answer > 1) return Next::customer_service;
+    if (shell.order_answer == 0) return Next::main_menu;
+    // 1, a negative number or a fraction: the order form.
+    return Next::order_form;
+}
+
+Next order_form(Shell& shell, Console& con, Printer& printer) {
+    con.clear();
+    con.line();
+    con.line();
+    con.line();
+    if (shell.presentation_on()) {
+        con.line("(Printing of Order Form will not affect Automatic Presentation)");
+        con.line();
+        con.line();
+        con.line();
     }
+    float printer_answer =
+        con.ask_number("- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ");
+    if (printer_answer == 1) return Next::customer_service;
+    wait_screen(con, "----- Printing KOVAR Registration/Order Form - Wait for New Screen -----");
+    con.flush();
+    print_order_form(shell, printer);
+    return Next::customer_service;
+}
+
+void run_handed_over(Shell& shell, Console& con, float code, void (*screens)(Console&)) {
+    shell.control.handover_code = code;
+    write_control_record(shell.control);
+    screens(con);
+    shell.control = read_control_record();
+    shell.control.handover_code = handover_code::none;
 }
 
 void total_analysis_description(Console& con) {

@@ -11,13 +11,22 @@ namespace voldrin::shell {
 // written before, read back after). Returns Next::main_menu.
 Next narrative(Shell& shell, Console& console);
 
-// Main menu option 4: the three pages, the order prompt, the order form.
-// Returns Next::main_menu.
-Next customer_service(Shell& shell, Console& console, Printer& printer);
+// Main menu option 4: the three pages ending in the order prompt, whose
+// answer leads to the main menu, the pages again or the order form.
+Next customer_service(Shell& shell, Console& console);
+
+// The printer-ready prompt and, unless the user says the printer is not
+// ready, the printed form. Either way the customer service pages follow.
+Next order_form(Shell& shell, Console& console, Printer& printer);
 
 // The three description screens, the first directly below the utilities
-// option 2 heading. They read the control record themselves; the caller
-// writes hand-over code 1 before and reads the record back after.
+// option 2 heading. They read the control record themselves; they are run
+// through run_handed_over with the description's hand-over code.
 void total_analysis_description(Console& console);
+
+// Runs screens that take their setting from the control file: the record is
+// written with the hand-over code that names them, the screens run, and the
+// record is read back with the code cleared in memory.
+void run_handed_over(Shell& shell, Console& console, float code, void (*screens)(Console&));
 
 }  // namespace voldrin::shell

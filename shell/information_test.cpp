@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/control_record.h"
-#include "shell/main_menu.h"
+#include "shell/flow.h"
+#include "shell/shell_flow_test_support.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
@@ -14,8 +15,12 @@
 namespace voldrin::shell {
 namespace {
 
-using test::CapturePrinter;
-using test::ScriptedConsole;
+using test::kHyphens78;
+using test::kHyphens79;
+using test::kHyphens80;
+using test::run_to;
+using voldrin::test::CapturePrinter;
+using voldrin::test::ScriptedConsole;
 
 const char* const kPlainContinue = "Press Return to Continue:.....  ";
 const char* const kTourNoticeContinue = ">>>>> Press Return to Continue:.....  ";
@@ -32,6 +37,13 @@ const char* const kPrinterReady =
 
 // A scripted console that notes the control record on disk at every prompt,
 // and can change it there before a given prompt is answered.
+// The heading of the notice and description screens in REGULAR mode.
+bool starts_with_regular_heading(const std::string& screen) {
+    return screen.rfind(
+               kHyphens79 + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" + kHyphens79 + "\n",
+               0) == 0;
+}
+
 class ProbeConsole : public ScriptedConsole {
   public:
     using ScriptedConsole::ScriptedConsole;
@@ -64,7 +76,7 @@ class InformationTest : public ::testing::Test {
         return shell;
     }
 
-    test::InTempDir here_;
+    voldrin::test::InTempDir here_;
 };
 
 // ---------------------------------------------------------------------------
@@ -99,12 +111,7 @@ TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
             "\n     This Financial Planner module is designed to assist individuals in the\n"),
         std::string::npos);
     for (size_t i = 3; i < 6; ++i)
-        EXPECT_EQ(
-            screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
-                                 divider(79) + "\n",
-                             0),
-            0u)
-            << i;
+        EXPECT_TRUE(starts_with_regular_heading(screens[i])) << i;
     EXPECT_NE(screens[3].find(
                   "\n      'SHAREWARE' is a term used to describe a system for distribution\n"),
               std::string::npos);
@@ -138,10 +145,8 @@ TEST_F(InformationTest, StopAtFirstNarrativePageSkipsTheRest) {
     EXPECT_EQ(narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), std::vector<std::string>{kTourContinue});
     EXPECT_TRUE(shell.stopped);
-    ControlRecord on_disk = read_control_record();
-    EXPECT_EQ(on_disk.presentation_flag, 0);
-    EXPECT_EQ(on_disk.presentation_step, 0);
-    EXPECT_EQ(on_disk.handover_code, 0);
+    // Flag and step 0 in DEMONSTRATION mode: every field 0.
+    EXPECT_EQ(read_control_record(), ControlRecord{});
 }
 
 TEST_F(InformationTest, StopAtSecondNarrativePageStillShowsThePlainNotice) {
@@ -179,7 +184,7 @@ TEST_F(InformationTest, OrderPromptRoutesEveryAnswer) {
         Shell shell = regular();
         ScriptedConsole con(c.answers);
         CapturePrinter printer;
-        EXPECT_EQ(customer_service(shell, con, printer), Next::main_menu);
+        EXPECT_EQ(run_to(Next::customer_service, Next::main_menu, shell, con, printer), Next::main_menu);
         EXPECT_EQ(con.answers_left(), 0u);
         EXPECT_EQ(con.prompts(), c.prompts);
         EXPECT_EQ(printer.jobs.size(), c.printouts);
@@ -191,23 +196,23 @@ TEST_F(InformationTest, CustomerServicePagesShowTheirHeadings) {
     Shell shell = regular();
     ScriptedConsole con({"", "", "1", "", "", "", ""});
     CapturePrinter printer;
-    customer_service(shell, con, printer);
+    run_to(Next::customer_service, Next::main_menu, shell, con, printer);
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 9u);
     const std::string title = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
     EXPECT_EQ(
         screens[1].rfind(
-            divider(78) + "\n" + title + "\n" + divider(80) +
+            kHyphens78 + "\n" + title + "\n" + kHyphens80 +
                 "\n   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION\n",
             0),
         0u);
-    EXPECT_EQ(screens[2].rfind(divider(80) + "\n" + title + "\n" + divider(80) + "\n", 0), 0u);
-    EXPECT_EQ(screens[3].rfind(divider(79) + "\n", 0), 0u);
+    EXPECT_EQ(screens[2].rfind(kHyphens80 + "\n" + title + "\n" + kHyphens80 + "\n", 0), 0u);
+    EXPECT_EQ(screens[3].rfind(kHyphens79 + "\n", 0), 0u);
     EXPECT_EQ(screens[4],
               "\n\n\n- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form\n");
     EXPECT_EQ(screens[5],
               "\n\n\n----- Printing KOVAR Registration/Order Form - Wait for New Screen -----\n");
-    EXPECT_EQ(screens[6].rfind(divider(78) + "\n", 0), 0u);  // page 1 again
+    EXPECT_EQ(screens[6].rfind(kHyphens78 + "\n", 0), 0u);  // page 1 again
 }
 
 struct FormCase {
@@ -231,7 +236,7 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
         shell.control.printer_setup = c.printer_setup;
         ScriptedConsole con({"", "", "1", "", "", "", ""});
         CapturePrinter printer;
-        customer_service(shell, con, printer);
+        run_to(Next::customer_service, Next::main_menu, shell, con, printer);
         ASSERT_EQ(printer.jobs.size(), 1u);
         const std::vector<std::string>& lines = printer.jobs[0];
         EXPECT_EQ(lines.size(), c.total_lines);
@@ -252,7 +257,7 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
 
         std::vector<std::string> after(lines.begin() + static_cast<long>(end) + 1, lines.end());
         if (c.closing_hyphen_line) {
-            EXPECT_EQ(after, (std::vector<std::string>{"", "", "", divider(79)}));
+            EXPECT_EQ(after, (std::vector<std::string>{"", "", "", kHyphens79}));
         } else {
             EXPECT_EQ(after, std::vector<std::string>(7, ""));
         }
@@ -297,7 +302,7 @@ TEST_F(InformationTest, CustomerServiceInPresentation) {
         shell.order_answer = c.start_order_answer;
         ScriptedConsole con(c.answers);
         CapturePrinter printer;
-        EXPECT_EQ(customer_service(shell, con, printer), Next::main_menu);
+        EXPECT_EQ(run_to(Next::customer_service, Next::main_menu, shell, con, printer), Next::main_menu);
         EXPECT_EQ(con.answers_left(), 0u);
         EXPECT_EQ(con.prompts(), c.prompts);
         EXPECT_EQ(printer.jobs.size(), c.printouts);
@@ -331,8 +336,9 @@ TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
     EXPECT_EQ(con.prompts().front(), main_prompt);
     EXPECT_EQ(con.prompts()[6], main_prompt);
     EXPECT_EQ(con.prompts().back(), kOrderPrompt);
-    EXPECT_EQ(read_control_record().handover_code, 2);  // the notice's write; nothing since
-    EXPECT_EQ(shell.control.handover_code, 0);
+    // The notice's write; nothing since.
+    EXPECT_EQ(read_control_record(), (ControlRecord{.program_mode = 4, .handover_code = 2}));
+    EXPECT_EQ(shell.control, (ControlRecord{.program_mode = 4}));
 }
 
 // ---------------------------------------------------------------------------
@@ -360,12 +366,7 @@ TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
                   "-------------------------------------------------------------------------\n\n"),
               std::string::npos);
     for (size_t i = 2; i < 4; ++i)
-        EXPECT_EQ(
-            screens[i].rfind(divider(79) + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" +
-                                 divider(79) + "\n",
-                             0),
-            0u)
-            << i;
+        EXPECT_TRUE(starts_with_regular_heading(screens[i])) << i;
     EXPECT_LE(con.most_rows_used(), 24);
 }
 

@@ -3,25 +3,18 @@
 #include "common/printer.h"
 #include "common/program.h"
 #include "common/terminal.h"
-#include "shell/main_menu.h"
-#include "shell/shell.h"
+#include "shell/flow.h"
 
 int main() {
     using namespace voldrin;
     install_signal_handlers();
     TerminalConsole console;
     SpoolerPrinter printer;
-    return run_program(console, shell::kShellProgramName, [&]() -> int {
+    return run_program(console, kShellProgramName, [&]() -> int {
         shell::Shell state;
-        for (shell::Next next = shell::Next::start_up;;) {
-            switch (next) {
-                case shell::Next::start_module:
-                    start_program(console, shell::kModuleProgramName);
-                case shell::Next::exit_program:
-                    return kExitNormal;
-                default:
-                    next = shell::show_screen(next, state, console, printer);
-            }
-        }
+        if (shell::run_screens(shell::Next::start_up, state, console, printer) ==
+            shell::Next::start_module)
+            start_program(console, kModuleProgramName);
+        return kExitNormal;
     });
 }

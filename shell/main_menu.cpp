@@ -3,10 +3,8 @@
 #include <string>
 
 #include "common/console.h"
-#include "shell/general_help.h"
-#include "shell/information.h"
+#include "common/screen_pieces.h"
 #include "shell/presentation.h"
-#include "shell/utilities.h"
 
 namespace voldrin::shell {
 
@@ -37,35 +35,110 @@ void introduction_banner(Console& console) {
     console.line(asterisk_line);
 }
 
-void distribution_notice(Console& console) {
+// The top of the introduction and of the exit screen: the banner, a divider
+// and the distribution notice.
+void banner_and_notice(Console& console) {
+    console.clear();
+    introduction_banner(console);
+    console.line(rule_line(kDivider));
     console.line(" This program is shareware: you may copy it and pass it on to others so that");
     console.line(" they can evaluate it. If you find it useful and go on using it, you are");
     console.line(" expected to register it and pay the registration fee to its maker.");
 }
 
-void loading_screen(Console& console) {
-    console.clear();
+// The main menu's option lines; ">>>>>" marks the option the tour opens next.
+void main_menu_options(Shell& shell, Console& console) {
+    namespace step = presentation_step;
+    const ControlRecord& c = shell.control;
+    console.line(shell.presentation_on() && c.presentation_step == step::none
+                     ? "             >>>>> 1 = Program Narrative Presentation."
+                     : "                   1 = Program Narrative Presentation.");
     console.line();
+    console.line(c.presentation_step == step::narrative_visited
+                     ? "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"
+                     : "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE");
     console.line();
+    if (c.presentation_step == step::module_visited) {
+        // Back from the module's part of the tour: the tour goes on.
+        shell.control.presentation_flag = presentation_flag::running;
+        console.line("             >>>>> 3 = Main Utilities Options Menu.");
+    } else {
+        console.line("                   3 = Main Utilities Options Menu.");
+    }
     console.line();
-    console.line(kLoadingLine);
+    console.line(c.presentation_step == step::customer_service_next
+                     ? "             >>>>> 4 = Customer Service and Order Information/Form."
+                     : "                   4 = Customer Service and Order Information/Form.");
+    console.line();
+    if (!shell.demonstration()) {
+        console.line("                   5 = Exit KOVAR Program.");
+    } else if (!shell.presentation_running()) {
+        console.line(
+            "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic");
+        console.line(
+            "                            Presentation, you must exit and Restart the Program)");
+    } else {
+        console.line("                   5 = Exit KOVAR Demonstration Program.");
+    }
+    console.line();
 }
 
-// The introduction and the start-up prompt. Returns true for DEMONSTRATION.
-bool introduction(Console& console) {
-    console.clear();
-    introduction_banner(console);
-    console.line(divider());
-    distribution_notice(console);
+// Where a main menu choice leads, compared as a number.
+Next main_menu_successor(Shell& shell, float choice) {
+    if (choice < 1 || choice > 5) return Next::main_menu;
+    if (choice == 1) return Next::narrative;
+    if (choice == 5) {
+        shell.control.status_code = status_code::shell_exiting;
+        shell.control.handover_code = handover_code::none;
+        shell.control.presentation_flag = presentation_flag::off;
+        return Next::exit_screen;
+    }
+    if (choice == 4) return Next::customer_service;
+    if (choice == 2) {
+        // The module comes back to this menu through the hand-over code; once
+        // written, a start of the shell finds it even if the module never ran.
+        shell.control.handover_code = handover_code::back_to_shell;
+        if (!shell.demonstration()) normalising_write(shell.control);
+        return Next::planning_module;
+    }
+    return Next::utilities;
+}
+
+}  // namespace
+
+Next start_up(Shell& shell, Console&) {
+    shell.control = read_control_record();
+    // The module has handed back. The description and notice codes are left
+    // over from a screen that was interrupted; they start the shell as usual.
+    if (shell.control.handover_code == handover_code::back_to_shell) return Next::main_menu;
+
+    shell.control.reserved_6 = 0;
+    shell.control.presentation_flag = presentation_flag::off;
+    shell.control.status_code = status_code::none;
+    shell.control.presentation_step = presentation_step::none;
+    normalising_write(shell.control);
+    return Next::introduction;
+}
+
+Next introduction(Shell& shell, Console& console) {
+    banner_and_notice(console);
     console.line(" ");
-    console.line(divider());
+    console.line(rule_line(kDivider));
     console.line("Type 1 & Press Return for DEMONSTRATION Program or");
     float answer = console.ask_number(
         "                                 Just Press Return for REGULAR Program:....  ");
-    return answer == 1;
+    if (answer == 1) {
+        shell.control.program_mode = kDemonstrationMode;
+        return Next::suggested_instructions;
+    }
+    shell.control.program_mode = kRegularMode;
+    shell.control.presentation_flag = presentation_flag::off;
+    shell.control.handover_code = handover_code::none;
+    shell.control.presentation_step = presentation_step::none;
+    return Next::main_menu;
 }
 
-void suggested_instructions(const Shell& shell, Console& console) {
+Next suggested_instructions(Shell& shell, Console& console) {
     console.clear();
     title_block(shell, console);
     console.line("SUGGESTED INSTRUCTIONS TO USE THIS PROGRAM");
@@ -84,17 +157,17 @@ void suggested_instructions(const Shell& shell, Console& console) {
     console.line("  3. For your own analysis, start the program again and just press Return at");
     console.line("     the first prompt: that chooses the REGULAR mode.");
     console.line();
-    console.line(divider());
+    console.line(rule_line(kDivider));
     console.ask_number("Press Return to Continue: ");
+    return Next::presentation_offer;
 }
 
-// The demonstration introduction screen with the presentation offer.
-void presentation_offer(Shell& shell, Console& console) {
+Next presentation_offer(Shell& shell, Console& console) {
     console.clear();
-    console.line(divider());
+    console.line(rule_line(kDivider));
     console.line(
         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN");
-    console.line(divider());
+    console.line(rule_line(kDivider));
     console.line();
     console.line(std::string(28, ' ') + kMakerName);
     console.line();
@@ -104,7 +177,7 @@ void presentation_offer(Shell& shell, Console& console) {
     console.line();
     console.line("          CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER Version 3.0");
     console.line();
-    console.line(divider());
+    console.line(rule_line(kDivider));
     console.line();
     console.line("  For This DEMONSTRATION you have the Option for an AUTOMATIC PRESENTATION or");
     console.line("  you may go straight to the MAIN MENU OF OPTIONS. The AUTOMATIC PRESENTATION");
@@ -112,15 +185,17 @@ void presentation_offer(Shell& shell, Console& console) {
     console.line("  press Return. You may stop it at any prompt that offers it; the MAIN MENU");
     console.line("  OF OPTIONS then comes back and you proceed by your own choice.");
     console.line();
-    console.line(divider());
+    console.line(rule_line(kDivider));
     console.line("Type 1 and Press Return for AUTOMATIC PRESENTATION or");
     float answer = console.ask_number(
         "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
-    shell.control.presentation_flag = answer == 1 ? 1 : 0;
-    shell.control.presentation_step = 0;
+    shell.control.presentation_flag =
+        answer == 1 ? presentation_flag::running : presentation_flag::off;
+    shell.control.presentation_step = presentation_step::none;
+    return Next::main_menu_explanation;
 }
 
-void main_menu_explanation(Shell& shell, Console& console) {
+Next main_menu_explanation(Shell& shell, Console& console) {
     console.clear();
     title_block(shell, console);
     console.line(
@@ -144,97 +219,13 @@ void main_menu_explanation(Shell& shell, Console& console) {
         "   OPTION 5 = Exit KOVAR Demonstration Program: Will exit the program and return");
     console.line("              your computer system to DOS.");
     console.line();
-    console.line(divider());
+    console.line(rule_line(kDivider));
     continue_prompt(shell, console);
-}
-
-// The main menu's option lines; ">>>>>" marks the option the tour opens next.
-void main_menu_options(Shell& shell, Console& console) {
-    const ControlRecord& c = shell.control;
-    console.line(c.presentation_flag == 1 && c.presentation_step == 0
-                     ? "             >>>>> 1 = Program Narrative Presentation."
-                     : "                   1 = Program Narrative Presentation.");
-    console.line();
-    console.line(c.presentation_step == 1
-                     ? "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"
-                     : "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE");
-    console.line();
-    if (c.presentation_step == 10) {
-        // Back from the module's part of the tour: the tour goes on.
-        shell.control.presentation_flag = 1;
-        console.line("             >>>>> 3 = Main Utilities Options Menu.");
-    } else {
-        console.line("                   3 = Main Utilities Options Menu.");
-    }
-    console.line();
-    console.line(c.presentation_step == 20
-                     ? "             >>>>> 4 = Customer Service and Order Information/Form."
-                     : "                   4 = Customer Service and Order Information/Form.");
-    console.line();
-    if (!shell.demonstration()) {
-        console.line("                   5 = Exit KOVAR Program.");
-    } else if (c.presentation_flag == 0) {
-        console.line(
-            "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic");
-        console.line(
-            "                            Presentation, you must exit and Restart the Program)");
-    } else {
-        console.line("                   5 = Exit KOVAR Demonstration Program.");
-    }
-    console.line();
-}
-
-Next dispatch_main_menu_choice(Shell& shell, Console& console) {
-    float choice = shell.main_menu_choice;
-    if (choice < 1 || choice > 5) return Next::main_menu;
-    if (choice == 1) return Next::narrative;
-    if (choice == 5) {
-        shell.control.status_code = 14;
-        shell.control.handover_code = 0;
-        shell.control.presentation_flag = 0;
-        return exit_screen(shell, console);
-    }
-    if (choice == 4) return Next::customer_service;
-    if (choice == 2) {
-        // The module comes back to this menu through hand-over code 3; once
-        // written, a start of the shell finds it even if the module never ran.
-        shell.control.handover_code = 3;
-        if (!shell.demonstration()) normalising_write(shell.control);
-        return start_planning_module(shell, console);
-    }
-    return Next::utilities;
-}
-
-}  // namespace
-
-Next start_up(Shell& shell, Console& console) {
-    shell.control = read_control_record();
-    // Code 3: the module has handed back. Codes 1 and 2 are left over from a
-    // screen that was interrupted; they start the shell as usual.
-    if (shell.control.handover_code == 3) return Next::main_menu;
-
-    shell.control.reserved_6 = 0;
-    shell.control.presentation_flag = 0;
-    shell.control.status_code = 0;
-    shell.control.presentation_step = 0;
-    normalising_write(shell.control);
-
-    if (!introduction(console)) {
-        shell.control.program_mode = kRegularMode;
-        shell.control.presentation_flag = 0;
-        shell.control.handover_code = 0;
-        shell.control.presentation_step = 0;
-        return Next::main_menu;
-    }
-    shell.control.program_mode = kDemonstrationMode;
-    suggested_instructions(shell, console);
-    presentation_offer(shell, console);
-    main_menu_explanation(shell, console);
     return Next::main_menu;
 }
 
 Next main_menu(Shell& shell, Console& console) {
-    shell.control.handover_code = 0;
+    shell.control.handover_code = handover_code::none;
     shell.stopped = false;
     shell.utilities_explanation_shown = false;
 
@@ -244,20 +235,17 @@ Next main_menu(Shell& shell, Console& console) {
     console.line("---------------------");
     console.line();
     main_menu_options(shell, console);
-    console.line(divider());
+    console.line(rule_line(kDivider));
 
-    if (!shell.demonstration() || !shell.presentation_running()) {
-        shell.main_menu_choice =
-            console.ask_number("Type Number of Option Desired, Then Press Return:  ");
-    } else {
-        shell.main_menu_choice = tour_prompt(shell, console, TourMenu::main_menu);
-    }
-    return dispatch_main_menu_choice(shell, console);
+    float choice = !shell.demonstration() || !shell.presentation_running()
+                       ? console.ask_number("Type Number of Option Desired, Then Press Return:  ")
+                       : tour_prompt(shell, console, TourMenu::main_menu);
+    return main_menu_successor(shell, choice);
 }
 
-Next start_planning_module(Shell& shell, Console& console) {
+Next planning_module(Shell& shell, Console& console) {
     if (!shell.demonstration()) {
-        loading_screen(console);
+        wait_screen(console, kLoadingLine);
         return Next::start_module;
     }
 
@@ -292,58 +280,32 @@ Next start_planning_module(Shell& shell, Console& console) {
         console.line("analysis is done in the REGULAR mode, chosen when the program starts.");
     }
     shell.control.analysis_mode = kCurrentVsProposedMode;
-    console.line(divider());
+    console.line(rule_line(kDivider));
 
     if (shell.presentation_running()) {
-        shell.stop_answer = console.ask_text(
-            "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ");
-        if (!presentation_stop_check(shell)) {
-            // The module shows its part of the tour and hands back at step 10.
-            shell.control.presentation_step = 10;
-            shell.control.presentation_flag = 1;
+        if (!presentation_stop_check(
+                shell, console.ask_text("Press Return for CAPITAL NEEDS MODULE (or Type z and "
+                                        "Press Return to STOP):. "))) {
+            // The module shows its part of the tour and hands back at this step.
+            shell.control.presentation_step = presentation_step::module_visited;
+            shell.control.presentation_flag = presentation_flag::running;
         }
     } else {
         console.ask_number("Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");
     }
     write_control_record(shell.control);
-    loading_screen(console);
+    wait_screen(console, kLoadingLine);
     return Next::start_module;
 }
 
 Next exit_screen(Shell& shell, Console& console) {
-    console.clear();
-    introduction_banner(console);
-    console.line(divider());
-    distribution_notice(console);
-    console.line(divider());
+    banner_and_notice(console);
+    console.line(rule_line(kDivider));
     console.line(" You may turn off your system. Thank You.");
-    shell.control.status_code = 0;
-    shell.control.handover_code = 0;
+    shell.control.status_code = status_code::none;
+    shell.control.handover_code = handover_code::none;
     normalising_write(shell.control);
     return Next::exit_program;
-}
-
-Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
-    switch (where) {
-        case Next::start_up:
-            return start_up(shell, console);
-        case Next::main_menu:
-            return main_menu(shell, console);
-        case Next::utilities:
-            return utilities(shell, console);
-        case Next::utilities_menu:
-            return utilities_menu(shell, console);
-        case Next::narrative:
-            return narrative(shell, console);
-        case Next::customer_service:
-            return customer_service(shell, console, printer);
-        case Next::general_help:
-            return general_help(shell, console);
-        case Next::start_module:
-        case Next::exit_program:
-            break;
-    }
-    return where;
 }
 
 }  // namespace voldrin::shell

@@ -44,10 +44,10 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
               "*               CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER              *");
     EXPECT_EQ(intro[12],
               "*                                 Version 3.0                                 *");
-    EXPECT_EQ(intro[15], divider());
+    EXPECT_EQ(intro[15], kHyphens80);
     for (int row = 16; row <= 18; ++row) EXPECT_EQ(intro[row].front(), ' ');
     EXPECT_EQ(intro[19], "");  // the " " line, its blank cut by the screen
-    EXPECT_EQ(intro[20], divider());
+    EXPECT_EQ(intro[20], kHyphens80);
     EXPECT_EQ(intro[21], "Type 1 & Press Return for DEMONSTRATION Program or");
     EXPECT_EQ(flow.console.prompts()[0],
               "                                 Just Press Return for REGULAR Program:....  ");
@@ -62,51 +62,36 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
 
 TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoiceInMemory) {
     InTempDirectory dir;
-    ControlRecord before;
-    before.module_request = 1;
-    before.presentation_flag = 1;
-    before.status_code = 9;
-    before.analysis_mode = 7;
-    before.presentation_step = 13;
-    before.reserved_6 = 5;
-    before.program_mode = kDemonstrationMode;
-    before.reserved_9 = 6;
-    before.printer_setup = 1;
-    store(before);
+    store({.module_request = 1, .presentation_flag = 1, .status_code = 9, .analysis_mode = 7,
+           .presentation_step = 13, .reserved_6 = 5, .program_mode = 0, .handover_code = 0,
+           .reserved_9 = 6, .printer_setup = 1});
 
     Flow flow({""});
-    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
 
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.module_request, 2);
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.status_code, 0);
-    EXPECT_EQ(written.analysis_mode, 1);
-    EXPECT_EQ(written.presentation_step, 0);
-    EXPECT_EQ(written.reserved_6, 0);
-    EXPECT_EQ(written.reserved_9, 6);
-    EXPECT_EQ(written.printer_setup, 1);
     // The REGULAR choice reaches the file only with the next write.
-    EXPECT_EQ(written.program_mode, kDemonstrationMode);
-    EXPECT_EQ(flow.shell.control.program_mode, kRegularMode);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.module_request = 2, .presentation_flag = 0, .status_code = 0,
+                             .analysis_mode = 1, .presentation_step = 0, .reserved_6 = 0,
+                             .program_mode = 0, .handover_code = 0, .reserved_9 = 6,
+                             .printer_setup = 1}));
+    EXPECT_EQ(flow.shell.control,
+              (ControlRecord{.module_request = 2, .presentation_flag = 0, .status_code = 0,
+                             .analysis_mode = 1, .presentation_step = 0, .reserved_6 = 0,
+                             .program_mode = 4, .handover_code = 0, .reserved_9 = 6,
+                             .printer_setup = 1}));
 }
 
 TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
     InTempDirectory dir;
-    ControlRecord back;
-    back.module_request = 2;
-    back.presentation_flag = 1;
-    back.status_code = 7;
-    back.analysis_mode = 2;
-    back.presentation_step = 10;
-    back.program_mode = kDemonstrationMode;
-    back.handover_code = 3;
-    back.printer_setup = 1;
+    const ControlRecord back{.module_request = 2, .presentation_flag = 1, .status_code = 7,
+                             .analysis_mode = 2, .presentation_step = 10, .program_mode = 0,
+                             .handover_code = 3, .printer_setup = 1};
     store(back);
     std::string bytes = read_file(kControlFileName);
 
     Flow flow({});
-    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     EXPECT_EQ(flow.console.transcript(), "");
     EXPECT_EQ(read_file(kControlFileName), bytes);
     EXPECT_EQ(flow.shell.control, back);
@@ -120,7 +105,7 @@ TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
         left.program_mode = kRegularMode;
         store(left);
         Flow flow({""});
-        EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+        EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
         EXPECT_TRUE(
             contains(flow.console.transcript(), "Just Press Return for REGULAR Program:....  "));
         EXPECT_EQ(flow.shell.control.handover_code, 0) << code;
@@ -136,7 +121,7 @@ TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
                           Case{"-1", false}, Case{"1.5", false}}) {
         InTempDirectory dir;
         Flow flow({c.answer, "", "", ""});
-        flow.step(Next::start_up);
+        flow.run_to(Next::start_up, Next::main_menu);
         EXPECT_EQ(flow.shell.demonstration(), c.demonstration) << c.answer;
         EXPECT_EQ(flow.shell.control.presentation_flag, 0) << c.answer;
     }
@@ -145,7 +130,7 @@ TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
 TEST(ShellStartUp, DemonstrationIntroductionScreensInOrder) {
     InTempDirectory dir;
     Flow flow({"1", "", "", ""});
-    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     std::vector<std::string> screens = flow.screens();
     ASSERT_EQ(screens.size(), 5u);  // before the first clear, intro, three demonstration screens
 
@@ -181,7 +166,7 @@ TEST(ShellStartUp, PresentationOfferAnswers) {
     for (std::string answer : {"1", "", "2", "-1"}) {
         InTempDirectory dir;
         Flow flow({"1", "", answer, ""});
-        flow.step(Next::start_up);
+        flow.run_to(Next::start_up, Next::main_menu);
         EXPECT_EQ(flow.shell.control.presentation_flag, answer == "1" ? 1 : 0) << answer;
         EXPECT_EQ(flow.shell.control.presentation_step, 0);
         EXPECT_EQ(
@@ -239,7 +224,7 @@ TEST(MainMenu, OptionLinesForEveryState) {
         } else {
             EXPECT_EQ(lines[14], "                   5 = Exit KOVAR Demonstration Program.");
         }
-        EXPECT_EQ(lines[static_cast<size_t>(15 + c.exit_lines)], divider());
+        EXPECT_EQ(lines[static_cast<size_t>(15 + c.exit_lines)], kHyphens80);
     }
 }
 
@@ -275,8 +260,8 @@ TEST(MainMenu, ChoiceIsDispatchedAsANumber) {
          {Case{"0", Next::main_menu}, Case{"6", Next::main_menu}, Case{"-1", Next::main_menu},
           Case{"", Next::main_menu}, Case{"0.5", Next::main_menu}, Case{"5.5", Next::main_menu},
           Case{"1", Next::narrative}, Case{"2.5", Next::utilities}, Case{"3", Next::utilities},
-          Case{"4", Next::customer_service}, Case{"2", Next::start_module},
-          Case{"5", Next::exit_program}, Case{"1E0", Next::narrative}}) {
+          Case{"4", Next::customer_service}, Case{"2", Next::planning_module},
+          Case{"5", Next::exit_screen}, Case{"1E0", Next::narrative}}) {
         InTempDirectory dir;
         Flow flow({c.answer});
         flow.shell.control.program_mode = kRegularMode;
@@ -338,12 +323,9 @@ TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo
               "Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");
     EXPECT_TRUE(contains(flow.last_screen(), "LOADING CAPITAL NEEDS PLANNING MODULE"));
 
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.program_mode, kDemonstrationMode);
-    EXPECT_EQ(written.analysis_mode, kCurrentVsProposedMode);
-    EXPECT_EQ(written.handover_code, 3);
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.presentation_step, 0);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.module_request = 2, .analysis_mode = 2, .program_mode = 0,
+                             .handover_code = 3}));
     expect_screens_fit(flow);
 }
 
@@ -353,32 +335,27 @@ TEST(ShellExit, ExitScreenAndLastWrite) {
     EXPECT_EQ(flow.run(), Next::exit_program);
     std::vector<std::string> exit = lines_of(flow.last_screen());
     ASSERT_EQ(exit.size(), 21u);
-    EXPECT_EQ(exit[15], divider());
-    EXPECT_EQ(exit[19], divider());  // the notice, then no " " line
+    EXPECT_EQ(exit[15], kHyphens80);
+    EXPECT_EQ(exit[19], kHyphens80);  // the notice, then no " " line
     EXPECT_EQ(exit[20], " You may turn off your system. Thank You.");
     // The banner and notice are those of the introduction.
     std::vector<std::string> intro = lines_of(flow.screens()[1]);
     for (size_t row = 0; row < 19; ++row) EXPECT_EQ(exit[row], intro[row]);
 
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.status_code, 0);
-    EXPECT_EQ(written.handover_code, 0);
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.module_request, 2);
-    EXPECT_EQ(written.program_mode, kRegularMode);
-    EXPECT_EQ(flow.shell.control.status_code, 0);
+    const ControlRecord last{.module_request = 2, .analysis_mode = 1, .program_mode = 4};
+    EXPECT_EQ(stored_record(), last);
+    EXPECT_EQ(flow.shell.control, last);
 }
 
 TEST(ShellExit, ExitDuringThePresentationClearsTheFlag) {
     InTempDirectory dir;
     Flow flow({"5"});
-    flow.shell.control.program_mode = kRegularMode;
-    flow.shell.control.presentation_flag = 1;
-    flow.shell.control.analysis_mode = 0;
-    EXPECT_EQ(flow.step(Next::main_menu), Next::exit_program);
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.analysis_mode, 1);
+    flow.shell.control = {.presentation_flag = 1, .status_code = 7, .presentation_step = 16,
+                          .program_mode = 4, .handover_code = 3, .printer_setup = 1};
+    EXPECT_EQ(flow.run(Next::main_menu), Next::exit_program);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.module_request = 2, .analysis_mode = 1, .presentation_step = 16,
+                             .program_mode = 4, .printer_setup = 1}));
 }
 
 }  // namespace

@@ -98,10 +98,8 @@ TEST(TourPrompt, ZStopsTheTourAndIsWrittenAtOnce) {
                 step >= 12 && step <= 16 ? TourMenu::utilities_menu : TourMenu::main_menu;
             EXPECT_EQ(tour_prompt(flow.shell, flow.console, menu), 0);
             EXPECT_TRUE(flow.shell.stopped);
-            ControlRecord written = stored_record();
-            EXPECT_EQ(written.presentation_flag, 0);
-            EXPECT_EQ(written.presentation_step, 0);
-            EXPECT_EQ(written.program_mode, kDemonstrationMode);
+            // Flag and step 0 in DEMONSTRATION mode: every field 0.
+            EXPECT_EQ(stored_record(), ControlRecord{});
         }
     }
 }
@@ -118,9 +116,8 @@ TEST(TourPrompt, StepWithoutAPromptAtThisMenuEndsTheTour) {
         Flow flow = touring({}, c.step);
         EXPECT_EQ(tour_prompt(flow.shell, flow.console, c.menu), 0);
         EXPECT_TRUE(flow.console.prompts().empty());
-        EXPECT_EQ(stored_record().presentation_flag, 0);
-        EXPECT_EQ(stored_record().presentation_step, 0);
-        EXPECT_EQ(flow.shell.control.presentation_flag, 0);
+        EXPECT_EQ(stored_record(), ControlRecord{});
+        EXPECT_EQ(flow.shell.control, ControlRecord{});
     }
 }
 
@@ -175,7 +172,8 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
 TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
     InTempDirectory dir;
     Flow flow = touring({"", ""}, 1);
-    EXPECT_EQ(flow.step(Next::main_menu), Next::start_module);
+    EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
+    EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
     std::vector<std::string> screens = flow.screens();
     std::vector<std::string> explanation = lines_of(screens[2]);
     EXPECT_EQ(explanation.size(), 24u);
@@ -187,11 +185,9 @@ TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
               "the Questionnaire and Illustration from the Regular or Non-Automatic Demo Mode.");
     EXPECT_EQ(flow.console.prompts()[1],
               "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ");
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.presentation_step, 10);
-    EXPECT_EQ(written.presentation_flag, 1);
-    EXPECT_EQ(written.analysis_mode, kCurrentVsProposedMode);
-    EXPECT_EQ(written.handover_code, 3);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.presentation_flag = 1, .analysis_mode = 2, .presentation_step = 10,
+                             .handover_code = 3}));
     EXPECT_TRUE(contains(flow.last_screen(), "LOADING CAPITAL NEEDS PLANNING MODULE"));
     expect_screens_fit(flow);
 }
@@ -199,22 +195,19 @@ TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
 TEST(Tour, ZAtTheModuleExplanationStillStartsTheModuleOutsideTheTour) {
     InTempDirectory dir;
     Flow flow = touring({"", "z"}, 1);
-    EXPECT_EQ(flow.step(Next::main_menu), Next::start_module);
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.presentation_step, 0);
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.analysis_mode, kCurrentVsProposedMode);
-    EXPECT_EQ(written.handover_code, 3);
+    EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
+    EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
+    EXPECT_EQ(stored_record(), (ControlRecord{.analysis_mode = 2, .handover_code = 3}));
 }
 
 TEST(Tour, ZAtAContinuePromptStopsTheTour) {
     // The main menu explanation screen of a start with the presentation.
     InTempDirectory dir;
     Flow flow({"1", "", "1", "z", "0"});
-    EXPECT_EQ(flow.step(Next::start_up), Next::main_menu);
+    EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     EXPECT_EQ(flow.console.prompts().back(), kStopContinue);
     EXPECT_TRUE(flow.shell.stopped);
-    EXPECT_EQ(stored_record().presentation_flag, 0);
+    EXPECT_EQ(stored_record(), (ControlRecord{.module_request = 2, .analysis_mode = 1}));
     flow.step(Next::main_menu);
     EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
     EXPECT_EQ(flow.console.prompts().back(), kMainMenuPrompt);
@@ -226,7 +219,9 @@ TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt)
     // utilities menu: 3 shows the printer screen and goes to the main menu.
     Flow flow = touring({"", "z", "3"}, 10);
     EXPECT_EQ(flow.step(Next::main_menu), Next::utilities);
-    EXPECT_EQ(flow.step(Next::utilities), Next::main_menu);
+    EXPECT_EQ(flow.step(Next::utilities), Next::utilities_menu);
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
+    EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
     EXPECT_TRUE(
         contains(flow.last_screen(), "Utilities Option 3 - Special Instructions for Printing"));
     EXPECT_FALSE(contains(flow.last_screen(), "NOTE:"));
@@ -243,7 +238,9 @@ TEST(Tour, PrinterInstructionsDuringTheTour) {
     // goes back to the utilities.
     Flow flow = touring({"", "1", "x", ""}, 13);
     flow.shell.utilities_explanation_shown = true;
-    EXPECT_EQ(flow.step(Next::utilities_menu), Next::utilities);
+    EXPECT_EQ(flow.run_to(Next::utilities_menu, Next::utilities), Next::utilities);
+    EXPECT_EQ(flow.visited, (std::vector<Next>{Next::utilities_menu, Next::printer_setup,
+                                               Next::printer_setup, Next::printer_setup}));
     std::vector<std::string> screens = flow.screens();
     std::vector<std::string> first = lines_of(screens[2]);
     EXPECT_EQ(first[6], "     This Program is now set-up for REGULAR PRINTERS");
@@ -263,8 +260,9 @@ TEST(Tour, ZAtThePrinterInstructionsGoesToTheMainMenu) {
     InTempDirectory dir;
     Flow flow = touring({"", "z"}, 13);
     flow.shell.utilities_explanation_shown = true;
-    EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
-    EXPECT_EQ(stored_record().presentation_flag, 0);
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
+    EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
+    EXPECT_EQ(stored_record(), ControlRecord{});
     EXPECT_TRUE(flow.shell.stopped);
 }
 
@@ -282,10 +280,9 @@ TEST(Tour, FirstHalfWalksToTheModule) {
          "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ",
          "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ",
          "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. "}));
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.presentation_flag, 1);
-    EXPECT_EQ(written.presentation_step, 10);
-    EXPECT_EQ(written.program_mode, kDemonstrationMode);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.module_request = 2, .presentation_flag = 1, .analysis_mode = 2,
+                             .presentation_step = 10, .program_mode = 0, .handover_code = 3}));
     expect_screens_fit(flow);
 }
 
@@ -293,15 +290,9 @@ TEST(Tour, FirstHalfWalksToTheModule) {
 // every prompt.
 TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
     InTempDirectory dir;
-    ControlRecord back;
-    back.module_request = 2;
-    back.presentation_flag = 1;
-    back.status_code = 7;
-    back.analysis_mode = 2;
-    back.presentation_step = 10;
-    back.program_mode = kDemonstrationMode;
-    back.handover_code = 3;
-    write_control_record(back);
+    write_control_record({.module_request = 2, .presentation_flag = 1, .status_code = 7,
+                          .analysis_mode = 2, .presentation_step = 10, .program_mode = 0,
+                          .handover_code = 3});
     Flow flow(std::vector<std::string>(60, ""));
     flow.run();
     EXPECT_TRUE(flow.input_ended);
@@ -321,9 +312,8 @@ TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
     EXPECT_EQ(flow.console.prompts().back(), kMainMenuPrompt);
     EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
     EXPECT_TRUE(contains(flow.last_screen(), kDemoExitLine2));
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.presentation_flag, 0);
-    EXPECT_EQ(written.presentation_step, 0);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.module_request = 2, .status_code = 7, .analysis_mode = 2}));
     expect_screens_fit(flow);
 }
 

@@ -1,39 +1,36 @@
 #include "shell/shell.h"
 
 #include "common/console.h"
+#include "common/screen_pieces.h"
 
 namespace voldrin::shell {
 
-std::string divider(int length) {
-    return std::string(static_cast<size_t>(length), '-');
-}
-
 std::string title_line(const Shell& shell) {
     if (!shell.demonstration()) return "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
-    if (shell.control.presentation_flag == 1)
+    if (shell.presentation_on())
         return "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
     return "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE";
 }
 
-void title_block(const Shell& shell, Console& console) {
-    console.line(divider());
+void title_block(const Shell& shell, Console& console, int top_rule) {
+    console.line(rule_line(top_rule));
     console.line(title_line(shell));
-    console.line(divider());
+    console.line(rule_line(kDivider));
 }
 
-bool presentation_stop_check(Shell& shell) {
-    if (shell.stop_answer == "z" || shell.stop_answer == "Z") {
-        shell.control.presentation_flag = 0;
-        shell.control.presentation_step = 0;
+bool presentation_stop_check(Shell& shell, std::string_view answer) {
+    if (answer == "z" || answer == "Z") {
+        shell.control.presentation_flag = presentation_flag::off;
+        shell.control.presentation_step = presentation_step::none;
         shell.stopped = true;
         write_control_record(shell.control);
         return true;
     }
-    shell.control.presentation_flag = 1;
+    shell.control.presentation_flag = presentation_flag::running;
     return false;
 }
 
-void take_tour_answer(const std::string& typed, float& answer) {
+void take_tour_answer(std::string_view typed, float& answer) {
     if (typed == "1") {
         answer = 1;
     } else if (typed.empty()) {
@@ -42,13 +39,13 @@ void take_tour_answer(const std::string& typed, float& answer) {
 }
 
 bool continue_prompt(Shell& shell, Console& console) {
-    if (!shell.demonstration() || shell.control.presentation_flag == 0) {
+    if (!shell.demonstration() || !shell.presentation_running()) {
         console.ask_number("Press Return to Continue:.....  ");
         return false;
     }
-    shell.stop_answer = console.ask_text(
-        ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ");
-    return presentation_stop_check(shell);
+    return presentation_stop_check(
+        shell, console.ask_text(
+                   ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  "));
 }
 
 }  // namespace voldrin::shell

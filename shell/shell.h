@@ -14,59 +14,74 @@ class Printer;
 
 namespace voldrin::shell {
 
+// Every screen of the shell; a screen returns the one that follows it.
 enum class Next {
-    start_up,          // read the control record and route
-    main_menu,         // MAIN MENU OF OPTIONS
-    utilities,         // enter the utilities (explanation screen first in DEMONSTRATION)
-    utilities_menu,    // the MAIN UTILITIES MENU itself, no explanation screen
-    narrative,         // main menu option 1
-    customer_service,  // main menu option 4
-    general_help,      // utilities option 4
-    start_module,      // the control record is written: start VOLDRINM
-    exit_program,      // the exit screen has been shown: end with status 0
+    start_up,                // read the control record and route
+    introduction,            // the banner and the start-up prompt
+    suggested_instructions,  // DEMONSTRATION: the first screen after the start-up prompt
+    presentation_offer,      // DEMONSTRATION: the introduction screen with the tour offer
+    main_menu_explanation,   // DEMONSTRATION: the explanation before the first main menu
+    main_menu,               // MAIN MENU OF OPTIONS
+    narrative,               // main menu option 1
+    planning_module,         // main menu option 2: module explanation, loading screen
+    utilities,               // enter the utilities (explanation screen first in DEMONSTRATION)
+    utilities_menu,          // the MAIN UTILITIES MENU itself, no explanation screen
+    total_analysis,          // utilities option 2
+    printer_setup,           // utilities option 3
+    general_help,            // utilities option 4
+    license_agreement,       // utilities option 5
+    customer_service,        // main menu option 4
+    order_form,              // the printer-ready prompt and the printed order form
+    exit_screen,             // main menu option 5
+    start_module,            // the control record is written: start VOLDRINM
+    exit_program,            // the exit screen has been shown: end with status 0
 };
 
+// What lives while the shell runs: its copy of the control record and the
+// screen flags and answers that outlast the screen that set them.
 struct Shell {
     ControlRecord control;
-    // 1 after a z stopped the automatic presentation; cleared by the main menu.
+    // Set after a z stopped the automatic presentation; cleared by the main menu.
     bool stopped = false;
     // The DEMONSTRATION explanation of the utilities was shown since the main
     // menu was last displayed.
     bool utilities_explanation_shown = false;
-    float main_menu_choice = 0;
-    float utilities_choice = 0;
-    std::string stop_answer;
     // Printer instructions answer; kept from visit to visit within a run.
     float change_answer = 0;
-    // Order prompt answer of the customer service pages.
+    // Order prompt answer of the customer service pages; kept likewise.
     float order_answer = 0;
 
     bool demonstration() const { return control.program_mode == kDemonstrationMode; }
-    bool presentation_running() const { return control.presentation_flag != 0; }
+    // The tour's flag as the menus test it: anything but off.
+    bool presentation_running() const {
+        return control.presentation_flag != presentation_flag::off;
+    }
+    // The flag as the screens' tour variants test it: exactly on.
+    bool presentation_on() const { return control.presentation_flag == presentation_flag::running; }
 };
 
-inline constexpr const char* kShellProgramName = "VOLDRIN";
-inline constexpr const char* kModuleProgramName = "VOLDRINM";
 // The maker's name as the screens show it.
 inline constexpr const char* kMakerName = "KOVAR PLANNING SOFTWARE";
 
-// Divider: 80 hyphens unless another length is given.
-std::string divider(int length = 80);
+// The shell's divider is 80 hyphens; screens that use another length say so.
+inline constexpr int kDivider = 80;
 
-// Divider, the title line for the program mode (with the AUTOMATIC
-// PRESENTATION variant while the flag is 1 in DEMONSTRATION mode), divider.
-void title_block(const Shell& shell, Console& console);
+// The shell title block: a divider of `top_rule` hyphens, the title line for
+// the program mode (with the AUTOMATIC PRESENTATION variant while the flag is
+// 1 in DEMONSTRATION mode), an 80-hyphen divider.
+void title_block(const Shell& shell, Console& console, int top_rule = kDivider);
 std::string title_line(const Shell& shell);
 
-// The presentation stop check on shell.stop_answer: "z" or "Z" stops the tour
-// (flag 0, step 0, stopped, control record written at once); any other answer
-// sets the flag to 1. Returns true when the tour was stopped.
-bool presentation_stop_check(Shell& shell);
+// The presentation stop check on the answer typed at a tour prompt: "z" or
+// "Z" stops the tour (flag 0, step 0, stopped, control record written at
+// once); any other answer sets the flag to 1. Returns true when the tour was
+// stopped.
+bool presentation_stop_check(Shell& shell, std::string_view answer);
 
 // The answer rule of the tour's printer instructions and order prompts: a
 // typed "1" sets the answer to 1, the empty answer sets it to 0, any other
 // text leaves it as it was.
-void take_tour_answer(const std::string& typed, float& answer);
+void take_tour_answer(std::string_view typed, float& answer);
 
 // The continue prompt: in REGULAR mode or with the flag 0 the number prompt
 // "Press Return to Continue:.....  "; otherwise the z prompt with the stop

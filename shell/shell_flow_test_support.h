@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,13 +17,19 @@
 
 #include "common/control_record.h"
 #include "common/program.h"
-#include "shell/main_menu.h"
+#include "shell/flow.h"
 #include "shell/shell.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::shell::test {
+
+// The hyphen lines the screens draw, written out here rather than taken from
+// the code under test.
+inline const std::string kHyphens78(78, '-');
+inline const std::string kHyphens79(79, '-');
+inline const std::string kHyphens80(80, '-');
 
 // Makes a fresh temporary directory the current one for the test's life.
 using InTempDirectory = voldrin::test::InTempDir;
@@ -43,6 +50,22 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// A stop condition for run_screens: go on up to the first `until` after the
+// screen the run starts from.
+inline std::function<bool(Next)> until_next(Next until) {
+    return [until, first = true](Next next) mutable {
+        bool go_on = first || next != until;
+        first = false;
+        return go_on;
+    };
+}
+
+// Runs the shell's loop from `from` until the first screen `until` after it
+// comes up, and returns that (or what ended the run).
+inline Next run_to(Next from, Next until, Shell& shell, Console& console, Printer& printer) {
+    return run_screens(from, shell, console, printer, until_next(until));
+}
+
 // The shell with a script of answers. run() goes from screen to screen as
 // the program does, until the module would start, the program would end, or
 // the script runs out; the screens visited are kept in `visited`.
@@ -50,12 +73,22 @@ struct Flow {
     explicit Flow(std::vector<std::string> answers) : console(std::move(answers)) {}
 
     Next run(Next from = Next::start_up, int limit = 200) {
+        return run_until(from, [&](Next) { return limit-- > 0; });
+    }
+
+    // Runs from `from` and stops before the first screen `until` that
+    // follows it; returns it.
+    Next run_to(Next from, Next until) { return run_until(from, until_next(until)); }
+
+    Next run_until(Next from, const std::function<bool(Next)>& go_on) {
         Next next = from;
         try {
-            while (next != Next::start_module && next != Next::exit_program && limit-- > 0) {
-                visited.push_back(next);
-                next = show_screen(next, shell, console, printer);
-            }
+            next = run_screens(from, shell, console, printer, [&](Next where) {
+                next = where;
+                if (!go_on(where)) return false;
+                visited.push_back(where);
+                return true;
+            });
         } catch (const InputEnded&) {
             input_ended = true;
         }

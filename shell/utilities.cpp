@@ -1,6 +1,7 @@
 #include "shell/utilities.h"
 
 #include "common/console.h"
+#include "common/screen_pieces.h"
 #include "shell/information.h"
 #include "shell/presentation.h"
 
@@ -8,6 +9,7 @@ namespace voldrin::shell {
 
 namespace {
 
+// In DEMONSTRATION mode, once per visit from the main menu.
 void utilities_explanation(Shell& shell, Console& console) {
     console.clear();
     title_block(shell, console);
@@ -23,86 +25,90 @@ void utilities_explanation(Shell& shell, Console& console) {
     console.line();
     console.line("  ");
     console.line();
-    console.line(divider());
+    console.line(rule_line(kDivider));
     shell.utilities_explanation_shown = true;
     continue_prompt(shell, console);
 }
 
-// Option 2: the heading, then the description screens, which read the
-// control record to learn that they were called with hand-over code 1.
+// Where a utilities choice leads, compared as a number in this order.
+Next utilities_successor(float choice) {
+    if (choice == 0) return Next::main_menu;
+    if (choice == 4) return Next::general_help;
+    if (choice > 5) return Next::main_menu;
+    if (choice == 2) return Next::total_analysis;
+    if (choice == 3) return Next::printer_setup;
+    if (choice == 5) return Next::license_agreement;
+    // 1, a negative number or a fraction names no option: the menu again.
+    return Next::utilities_menu;
+}
+
+}  // namespace
+
 Next total_analysis(Shell& shell, Console& console) {
     console.clear();
     title_block(shell, console);
     console.line("Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
     console.line("-------------------------------------------------------------------------");
-    shell.control.handover_code = 1;
-    write_control_record(shell.control);
-    total_analysis_description(console);
-    shell.control = read_control_record();
-    shell.control.handover_code = 0;
+    run_handed_over(shell, console, handover_code::description, total_analysis_description);
     return Next::utilities_menu;
 }
 
-// Option 3: the printing instructions with the printer set-up switch. A
-// change is kept in memory and reaches the control file with the next write.
 Next printer_setup(Shell& shell, Console& console) {
-    for (;;) {
-        console.clear();
-        title_block(shell, console);
-        console.line("Utilities Option 3 - Special Instructions for Printing");
-        console.line("------------------------------------------------------");
-        console.line();
-        if (shell.control.printer_setup == kLaserPrinter) {
-            console.line("     This Program is now set-up for LASER PRINTERS");
-            console.line();
-            console.line(
-                "         You may change the set-up to use a regular printer as instructed");
-            console.line("     below.");
-        } else {
-            console.line("     This Program is now set-up for REGULAR PRINTERS");
-            console.line();
-            console.line(
-                "         Align top of sheet at paper guide bar on your printer. This will");
-            console.line(
-                "     be the proper position on most printers. If you have a Laser Printer");
-            console.line("     you need to change the set-up as instructed below.");
-        }
+    console.clear();
+    title_block(shell, console);
+    console.line("Utilities Option 3 - Special Instructions for Printing");
+    console.line("------------------------------------------------------");
+    console.line();
+    if (shell.control.printer_setup == kLaserPrinter) {
+        console.line("     This Program is now set-up for LASER PRINTERS");
         console.line();
         console.line(
-            "         Most printing problems are due to the printer not being turned on and");
-        console.line("     running out of paper. Before printing the program will ask you if the");
-        console.line("     printer is ready. Please take that time to check.");
+            "         You may change the set-up to use a regular printer as instructed");
+        console.line("     below.");
+    } else {
+        console.line("     This Program is now set-up for REGULAR PRINTERS");
         console.line();
-        bool tour_shown = shell.control.presentation_flag == 1;
-        if (tour_shown)
-            console.line(
-                "     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.");
-        console.line(divider());
-        console.line(tour_shown ? ">>>>> Type 1 and Press Return to CHANGE PRINTER SET-UP or"
-                                : "Type 1 and Press Return to CHANGE PRINTER SET-UP or");
-
-        if (shell.demonstration() && shell.presentation_running()) {
-            shell.stop_answer = console.ask_text(
-                "                       Just Press Return for UTILITIES MENU (z to STOP):..... ");
-            take_tour_answer(shell.stop_answer, shell.change_answer);
-            if (presentation_stop_check(shell)) return Next::main_menu;
-        } else if (shell.demonstration() && shell.stopped) {
-            // The tour was stopped on the way here: go on to the main menu.
-            return Next::main_menu;
-        } else {
-            shell.change_answer = console.ask_number(
-                "                                   Just Press Return for UTILITIES MENU:..... ");
-        }
-        console.clear();
-        if (shell.change_answer != 1) return Next::utilities;
-        shell.control.printer_setup =
-            shell.control.printer_setup == kLaserPrinter ? 0 : kLaserPrinter;
+        console.line(
+            "         Align top of sheet at paper guide bar on your printer. This will");
+        console.line(
+            "     be the proper position on most printers. If you have a Laser Printer");
+        console.line("     you need to change the set-up as instructed below.");
     }
+    console.line();
+    console.line(
+        "         Most printing problems are due to the printer not being turned on and");
+    console.line("     running out of paper. Before printing the program will ask you if the");
+    console.line("     printer is ready. Please take that time to check.");
+    console.line();
+    bool tour_shown = shell.presentation_on();
+    if (tour_shown)
+        console.line(
+            "     NOTE: Using this Option Now will not affect the AUTOMATIC Presentation.");
+    console.line(rule_line(kDivider));
+    console.line(tour_shown ? ">>>>> Type 1 and Press Return to CHANGE PRINTER SET-UP or"
+                            : "Type 1 and Press Return to CHANGE PRINTER SET-UP or");
+
+    if (shell.demonstration() && shell.presentation_running()) {
+        std::string answer = console.ask_text(
+            "                       Just Press Return for UTILITIES MENU (z to STOP):..... ");
+        take_tour_answer(answer, shell.change_answer);
+        if (presentation_stop_check(shell, answer)) return Next::main_menu;
+    } else if (shell.demonstration() && shell.stopped) {
+        // The tour was stopped on the way here: go on to the main menu.
+        return Next::main_menu;
+    } else {
+        shell.change_answer = console.ask_number(
+            "                                   Just Press Return for UTILITIES MENU:..... ");
+    }
+    console.clear();
+    if (shell.change_answer != 1) return Next::utilities;
+    shell.control.printer_setup =
+        shell.control.printer_setup == kLaserPrinter ? kRegularPrinter : kLaserPrinter;
+    return Next::printer_setup;
 }
 
-// Option 5: the license agreement.
 Next license_agreement(Shell& shell, Console& console) {
-    const std::string rule = divider(79);
+    const std::string rule = rule_line();
     console.clear();
     console.line(rule);
     console.line("           KOVAR CAPITAL NEEDS FINANCIAL PLANNER - LICENSE AGREEMENT");
@@ -132,61 +138,50 @@ Next license_agreement(Shell& shell, Console& console) {
         return Next::utilities;
     }
     if (shell.presentation_running()) {
-        shell.stop_answer = console.ask_text(
-            ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ");
-        return presentation_stop_check(shell) ? Next::main_menu : Next::utilities;
+        return presentation_stop_check(
+                   shell, console.ask_text(">>>>> Press Return for UTILITIES MENU (or Type z and "
+                                           "Press Return to STOP):. "))
+                   ? Next::main_menu
+                   : Next::utilities;
     }
     if (shell.stopped) return Next::main_menu;
     console.ask_number("Press Return for UTILITIES MENU   ");
     return Next::utilities;
 }
 
-}  // namespace
-
 Next utilities(Shell& shell, Console& console) {
     if (shell.demonstration() && !shell.utilities_explanation_shown)
         utilities_explanation(shell, console);
-    return utilities_menu(shell, console);
+    return Next::utilities_menu;
 }
 
 Next utilities_menu(Shell& shell, Console& console) {
-    const float step = shell.control.presentation_step;
+    namespace step = presentation_step;
+    const float at = shell.control.presentation_step;
     console.clear();
     title_block(shell, console);
     console.line("MAIN UTILITIES MENU");
     console.line("-------------------");
     console.line();
-    console.line(step == 12
+    console.line(at == step::total_analysis_next
                      ? " >>>>> 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM"
                      : "       2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM");
     console.line();
-    console.line(step == 13 ? " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING"
+    console.line(at == step::printer_setup_next ? " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING"
                             : "       3. SPECIAL INSTRUCTIONS FOR PRINTING");
     console.line();
-    console.line(step == 14 ? " >>>>> 4. GENERAL HELP/TRAINING MENU"
+    console.line(at == step::general_help_next ? " >>>>> 4. GENERAL HELP/TRAINING MENU"
                             : "       4. GENERAL HELP/TRAINING MENU");
     console.line();
-    console.line(step == 15 ? " >>>>> 5. LICENSE AGREEMENT" : "       5. LICENSE AGREEMENT");
+    console.line(at == step::license_next ? " >>>>> 5. LICENSE AGREEMENT" : "       5. LICENSE AGREEMENT");
     console.line();
-    console.line(divider());
+    console.line(rule_line(kDivider));
 
-    if (shell.demonstration() && shell.presentation_running()) {
-        shell.utilities_choice = tour_prompt(shell, console, TourMenu::utilities_menu);
-    } else {
-        console.line("Type Number of ITEM DESIRED and Press Return or");
-        shell.utilities_choice = console.ask_number(
-            "                             Just Press Return for MAIN MENU OF OPTIONS:..... ");
-    }
-
-    const float choice = shell.utilities_choice;
-    if (choice == 0) return Next::main_menu;
-    if (choice == 4) return Next::general_help;
-    if (choice > 5) return Next::main_menu;
-    if (choice == 2) return total_analysis(shell, console);
-    if (choice == 3) return printer_setup(shell, console);
-    if (choice == 5) return license_agreement(shell, console);
-    // 1, a negative number or a fraction names no option: the menu again.
-    return Next::utilities_menu;
+    if (shell.demonstration() && shell.presentation_running())
+        return utilities_successor(tour_prompt(shell, console, TourMenu::utilities_menu));
+    console.line("Type Number of ITEM DESIRED and Press Return or");
+    return utilities_successor(console.ask_number(
+        "                             Just Press Return for MAIN MENU OF OPTIONS:..... "));
 }
 
 }  // namespace voldrin::shell

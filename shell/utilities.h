@@ -6,10 +6,20 @@
 namespace voldrin::shell {
 
 // Enters the utilities: in DEMONSTRATION mode the explanation screen first
-// unless it was shown since the main menu; then the menu and its options,
-// until the menu leads back to the main menu.
+// unless it was shown since the main menu; then the menu.
 Next utilities(Shell& shell, Console& console);
-// The MAIN UTILITIES MENU without the explanation screen.
+// The MAIN UTILITIES MENU without the explanation screen; returns the option
+// chosen, the menu again, or the main menu.
 Next utilities_menu(Shell& shell, Console& console);
+
+// Option 2: the heading, then the description screens, which read the
+// control record to learn that they were called as the description.
+Next total_analysis(Shell& shell, Console& console);
+// Option 3: the printing instructions with the printer set-up switch; a
+// change shows the screen again. The set-up is kept in memory and reaches
+// the control file with the next write.
+Next printer_setup(Shell& shell, Console& console);
+// Option 5: the license agreement.
+Next license_agreement(Shell& shell, Console& console);
 
 }  // namespace voldrin::shell

@@ -48,7 +48,8 @@ TEST(Utilities, RegularModeShowsTheMenuAtOnce) {
     InTempDirectory dir;
     Flow flow({""});
     flow.shell.control.program_mode = kRegularMode;
-    EXPECT_EQ(flow.step(Next::utilities), Next::main_menu);
+    EXPECT_EQ(flow.step(Next::utilities), Next::utilities_menu);
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
     std::vector<std::string> menu = lines_of(flow.screens()[1]);
     ASSERT_EQ(menu.size(), 17u);
     EXPECT_EQ(menu[1], "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE");
@@ -57,7 +58,7 @@ TEST(Utilities, RegularModeShowsTheMenuAtOnce) {
     EXPECT_EQ(menu[8], "       3. SPECIAL INSTRUCTIONS FOR PRINTING");
     EXPECT_EQ(menu[10], "       4. GENERAL HELP/TRAINING MENU");
     EXPECT_EQ(menu[12], "       5. LICENSE AGREEMENT");
-    EXPECT_EQ(menu[14], divider());
+    EXPECT_EQ(menu[14], kHyphens80);
     EXPECT_EQ(menu[15], "Type Number of ITEM DESIRED and Press Return or");
     EXPECT_EQ(flow.console.prompts()[0], kMenuPrompt);
 }
@@ -71,10 +72,10 @@ TEST(Utilities, ChoiceDispatch) {
          {Case{"", Next::main_menu}, Case{"0", Next::main_menu}, Case{"7", Next::main_menu},
           Case{"5.5", Next::main_menu}, Case{"1", Next::utilities_menu},
           Case{"-1", Next::utilities_menu}, Case{"2.5", Next::utilities_menu},
-          Case{"4", Next::general_help}, Case{"2", Next::utilities_menu}}) {
+          Case{"2", Next::total_analysis}, Case{"3", Next::printer_setup},
+          Case{"4", Next::general_help}, Case{"5", Next::license_agreement}}) {
         InTempDirectory dir;
-        // Option 2's description screens take their own answers.
-        Flow flow({c.answer, "", "", ""});
+        Flow flow({c.answer});
         flow.shell.control.program_mode = kRegularMode;
         EXPECT_EQ(flow.step(Next::utilities_menu), c.next) << c.answer;
     }
@@ -85,19 +86,17 @@ TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
     Flow flow({"2", "", "", ""});
     flow.shell.control.program_mode = kRegularMode;
     flow.shell.control.printer_setup = kLaserPrinter;
-    EXPECT_EQ(flow.step(Next::utilities_menu), Next::utilities_menu);
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::total_analysis);
+    EXPECT_EQ(flow.step(Next::total_analysis), Next::utilities_menu);
     EXPECT_EQ(flow.console.answers_left(), 0u);
     std::vector<std::string> heading = lines_of(flow.screens()[2]);
     EXPECT_EQ(heading[3],
               "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
     EXPECT_EQ(heading[4],
               "-------------------------------------------------------------------------");
-    ControlRecord written = stored_record();
-    EXPECT_EQ(written.handover_code, 1);
-    EXPECT_EQ(written.program_mode, kRegularMode);
-    EXPECT_EQ(written.printer_setup, kLaserPrinter);
-    EXPECT_EQ(flow.shell.control.handover_code, 0);
-    EXPECT_EQ(flow.shell.control.printer_setup, kLaserPrinter);
+    EXPECT_EQ(stored_record(),
+              (ControlRecord{.program_mode = 4, .handover_code = 1, .printer_setup = 1}));
+    EXPECT_EQ(flow.shell.control, (ControlRecord{.program_mode = 4, .printer_setup = 1}));
 }
 
 TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
@@ -108,7 +107,7 @@ TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
     Flow flow({"3", "1", "1", "1", ""});
     flow.shell.control = stored;
     flow.shell.control.program_mode = kRegularMode;
-    EXPECT_EQ(flow.run(Next::utilities_menu), Next::utilities);
+    EXPECT_EQ(flow.run(Next::utilities_menu), Next::utilities_menu);
     // The script ends at the menu shown after the printer screen.
     std::vector<std::string> screens = flow.screens();
     const std::string regular = "     This Program is now set-up for REGULAR PRINTERS";
@@ -124,7 +123,7 @@ TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
     std::vector<std::string> laser_screen = lines_of(screens[4]);
     EXPECT_EQ(laser_screen[3], "Utilities Option 3 - Special Instructions for Printing");
     EXPECT_EQ(laser_screen[9], "     below.");
-    EXPECT_EQ(laser_screen[15], divider());
+    EXPECT_EQ(laser_screen[15], kHyphens80);
     EXPECT_EQ(laser_screen[16], "Type 1 and Press Return to CHANGE PRINTER SET-UP or");
     EXPECT_EQ(flow.console.prompts()[1], kPrinterPrompt);
     EXPECT_FALSE(contains(screens[2], "NOTE:"));
@@ -136,7 +135,8 @@ TEST(PrinterSetUp, AfterAStoppedTourGoesOnToTheMainMenuWithoutAsking) {
     Flow flow = demonstration_flow({"3"});
     flow.shell.stopped = true;
     flow.shell.utilities_explanation_shown = true;
-    EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
+    EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
+    EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
     EXPECT_EQ(flow.console.prompts().size(), 1u);
     EXPECT_TRUE(
         contains(flow.last_screen(), "Type 1 and Press Return to CHANGE PRINTER SET-UP or"));
@@ -168,11 +168,12 @@ TEST(LicenseAgreement, PromptsByModeAndTourState) {
         flow.shell.control.presentation_step = c.flag != 0 ? 15 : 0;
         flow.shell.stopped = c.stopped;
         flow.shell.utilities_explanation_shown = true;
-        EXPECT_EQ(flow.step(Next::utilities_menu), c.next);
+        EXPECT_EQ(flow.step(Next::utilities_menu), Next::license_agreement);
+        EXPECT_EQ(flow.step(Next::license_agreement), c.next);
         std::vector<std::string> license = lines_of(flow.last_screen());
-        EXPECT_EQ(license[0], divider(79));
-        EXPECT_EQ(license[2], divider(79));
-        EXPECT_EQ(license[21], divider(79));
+        EXPECT_EQ(license[0], kHyphens79);
+        EXPECT_EQ(license[2], kHyphens79);
+        EXPECT_EQ(license[21], kHyphens79);
         EXPECT_EQ(license.size(), c.prompt.empty() ? 22u : 23u);
         ASSERT_EQ(flow.console.prompts().size(), c.prompt.empty() ? 1u : 2u);
         if (!c.prompt.empty()) {

@@ -1,0 +1,75 @@
+#include "shell/flow.h"
+
+#include "shell/general_help.h"
+#include "shell/information.h"
+#include "shell/main_menu.h"
+#include "shell/utilities.h"
+
+namespace voldrin::shell {
+
+Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
+    switch (where) {
+        // An ordinary start leads through the introduction, in DEMONSTRATION
+        // mode also through three screens, to the main menu; a start after
+        // the module goes to the main menu at once.
+        case Next::start_up:
+            return start_up(shell, console);
+        case Next::introduction:
+            return introduction(shell, console);
+        case Next::suggested_instructions:
+            return suggested_instructions(shell, console);
+        case Next::presentation_offer:
+            return presentation_offer(shell, console);
+        case Next::main_menu_explanation:
+            return main_menu_explanation(shell, console);
+
+        // The main menu and its options; each option ends at the main menu,
+        // except the module (the shell ends and starts it) and exit.
+        case Next::main_menu:
+            return main_menu(shell, console);
+        case Next::narrative:
+            return narrative(shell, console);
+        case Next::planning_module:
+            return planning_module(shell, console);
+        case Next::customer_service:
+            return customer_service(shell, console);
+        case Next::order_form:
+            return order_form(shell, console, printer);
+        case Next::exit_screen:
+            return exit_screen(shell, console);
+
+        // The utilities: the menu and its options, each back to the menu
+        // until the menu leads to the main menu.
+        case Next::utilities:
+            return utilities(shell, console);
+        case Next::utilities_menu:
+            return utilities_menu(shell, console);
+        case Next::total_analysis:
+            return total_analysis(shell, console);
+        case Next::printer_setup:
+            return printer_setup(shell, console);
+        case Next::general_help:
+            return general_help(shell, console);
+        case Next::license_agreement:
+            return license_agreement(shell, console);
+
+        case Next::start_module:
+        case Next::exit_program:
+            break;
+    }
+    return where;
+}
+
+bool ends_the_run(Next next) { return next == Next::start_module || next == Next::exit_program; }
+
+Next run_screens(Next from, Shell& shell, Console& console, Printer& printer,
+                 const std::function<bool(Next)>& before_each) {
+    Next next = from;
+    while (!ends_the_run(next)) {
+        if (before_each && !before_each(next)) break;
+        next = show_screen(next, shell, console, printer);
+    }
+    return next;
+}
+
+}  // namespace voldrin::shell
