@@ -2,6 +2,7 @@
 // automatic presentation. It hands over to VOLDRINM by replacing itself.
 #include "common/printer.h"
 #include "common/program.h"
+#include "common/record_file.h"
 #include "common/terminal.h"
 #include "shell/main_menu.h"
 #include "shell/shell.h"
@@ -12,6 +13,7 @@ int main() {
     TerminalConsole console;
     SpoolerPrinter printer;
     return run_program(console, shell::kShellProgramName, [&]() -> int {
+        recover_files();
         shell::Shell state;
         for (shell::Next next = shell::Next::start_up;;) {
             switch (next) {
