@@ -239,8 +239,9 @@ TEST(SaveEndToEnd, SaveKilledAtEachWriteIsWholeOldOrWholeNewAtTheNextStart) {
         SCOPED_TRACE("killed at write " + std::to_string(n));
         TempDir dir;
         lay_out_saved_case(dir);
-        Wrapped killed("strace -f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:signal=KILL:when=" +
-                           std::to_string(n),
+        // (The leak checker of a sanitizer build cannot run under a tracer.)
+        Wrapped killed("env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=pwrite64 "
+                       "-e inject=pwrite64:signal=KILL:when=" + std::to_string(n),
                        kModule);
         RunResult r = run_in(dir, killed.path(), options);
         reached_the_end = r.exit_status == kExitNormal;
