@@ -66,8 +66,7 @@ ControlRecord read_control_record() {
 
 void write_control_record(const ControlRecord& record) {
     auto bytes = encode_control_record(record);
-    write_records({{kControlFileName, std::string(bytes.begin(), bytes.end())}},
-                  Durability::rename_only);
+    write_records({{kControlFileName, std::string(bytes.begin(), bytes.end())}});
 }
 
 void normalising_write(ControlRecord& record) {

@@ -89,7 +89,7 @@ std::array<uint8_t, kControlRecordLength> encode_control_record(const ControlRec
 // Reads OPNS.CTR in the current directory, creating it empty when missing.
 // A file system failure throws FatalError.
 ControlRecord read_control_record();
-// Writes the whole record crash-safe (temporary file, then rename).
+// Writes the whole record in place as a set of one (common/record_file.h).
 void write_control_record(const ControlRecord& record);
 // The shell's normalising write: analysis mode 0 or above 2 becomes 1, module
 // request becomes 2, then the record is written.

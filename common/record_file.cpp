@@ -1,12 +1,16 @@
 #include "common/record_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <csignal>
+#include <cstdint>
+#include <set>
+#include <utility>
 
+#include "common/control_record.h"
+#include "common/file_system.h"
 #include "common/program.h"
 
 namespace voldrin {
@@ -16,120 +20,386 @@ namespace {
 // Locations reported with a file system failure.
 constexpr const char* kReadFailed = "1A00:0010";
 constexpr const char* kWriteFailed = "1A00:0020";
-constexpr const char* kRenameFailed = "1A00:0030";
+constexpr const char* kCommitFailed = "1A00:0030";
 constexpr const char* kRemoveFailed = "1A00:0040";
+constexpr const char* kRecoveryFailed = "1A00:0050";
 
-[[noreturn]] void fail(const char* location) {
-    // The file system failures a user can meet: disk full, write protected.
-    throw FatalError{errno == ENOSPC || errno == EFBIG ? "Disk full" : "Path/File access error",
-                     location};
+// The only files a journal may name.
+constexpr std::array<const char*, 11> kPlannerFiles = {
+    kControlFileName, "LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
+    "LIFF.DAT",       "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+
+// Journal layout: magic, file count (u32), per file its name length (u8),
+// name, record length (u32) and record, then a CRC-32 of everything before it.
+// Integers are little-endian.
+constexpr char kJournalMagic[8] = {'V', 'O', 'L', 'J', 'N', 'L', '0', '1'};
+constexpr uint64_t kJournalLimit = 64 * 1024;
+
+constexpr int kOpenExisting = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+
+// The file system failures a user can meet: disk full, write protected.
+[[noreturn]] void fail(long error, const char* location) {
+    long e = error < 0 ? -error : error;
+    bool full = e == ENOSPC || e == EFBIG || e == EDQUOT;
+    throw FatalError{full ? "Disk full" : "Path/File access error", location};
 }
 
-bool write_all(int fd, const std::string& data) {
+// Writes done without waiting for the disk since the last durable set write.
+struct Unsynced {
+    std::set<std::string> files;
+    bool directory = false;  // a file was created
+};
+Unsynced& unsynced() {
+    static Unsynced state;
+    return state;
+}
+
+// An open descriptor, closed when it goes out of scope (only on the way out
+// of a failure: the ordinary path closes it with close() and checks).
+class Open {
+  public:
+    Open() = default;
+    explicit Open(int fd) : fd_(fd) {}
+    Open(Open&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Open& operator=(Open&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Open() {
+        if (fd_ >= 0) file_system().close(fd_);
+    }
+    int fd() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
+    int close() { return file_system().close(std::exchange(fd_, -1)); }
+
+  private:
+    int fd_ = -1;
+};
+
+void close_or_fail(Open& file, const char* location) {
+    int result = file.close();
+    if (result < 0) fail(result, location);
+}
+
+// Only a regular file is read or written.
+void require_regular(const Open& file, const char* location) {
+    FileStatus status;
+    int result = file_system().fstat(file.fd(), status);
+    if (result < 0) fail(result, location);
+    if (status.type != FileType::regular) fail(EACCES, location);
+}
+
+// Opens an existing file (following a symlink to it) for `access`, checked
+// to be a regular file; an Open that is not open when the file is missing.
+Open open_existing(const std::string& name, int access, const char* location) {
+    int fd = file_system().open(name, access | kOpenExisting, 0);
+    if (fd == -ENOENT) return Open{};
+    if (fd < 0) fail(fd, location);
+    Open file(fd);
+    require_regular(file, location);
+    return file;
+}
+
+// Creates a missing file, never through a symlink: 0666 less the umask.
+Open create_new(const std::string& name, const char* location) {
+    int fd = file_system().open(name, kCreateNew, 0666);
+    if (fd < 0) fail(fd, location);
+    return Open(fd);
+}
+
+// Writes the bytes at offset 0; 0 or -errno.
+long write_at_start(const Open& file, const std::string& bytes) {
     size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+    while (done < bytes.size()) {
+        long n = file_system().pwrite(file.fd(), bytes.data() + done, bytes.size() - done, done);
+        if (n < 0) return n;
+        if (n == 0) return -EIO;
         done += static_cast<size_t>(n);
     }
+    return 0;
+}
+
+// One file of a set being written.
+struct Target {
+    const RecordWrite* write;
+    Open file;
+    bool created = false;
+};
+
+// Opens every existing target for writing: nothing has changed yet if it throws.
+std::vector<Target> open_targets(const std::vector<RecordWrite>& set, const char* location) {
+    std::vector<Target> targets;
+    for (const RecordWrite& write : set) {
+        targets.push_back({&write, open_existing(write.path, O_WRONLY, location)});
+        if (!targets.back().file.is_open()) {
+            // Missing: it will be created, which a dangling symlink in its
+            // place would refuse.
+            FileStatus status;
+            int result = file_system().lstat(write.path, status);
+            if (result == 0) fail(EACCES, location);
+            if (result != -ENOENT) fail(result, location);
+        }
+    }
+    return targets;
+}
+
+// Writes each record in place, creating the missing targets, in order.
+void write_targets(std::vector<Target>& targets, const char* location) {
+    for (Target& t : targets) {
+        if (!t.file.is_open()) {
+            t.file = create_new(t.write->path, location);
+            t.created = true;
+        }
+        long result = write_at_start(t.file, t.write->record);
+        if (result < 0) fail(result, location);
+    }
+}
+
+// Makes the targets durable, with every file written earlier without waiting
+// for the disk, and the directory when a file was created; closes the targets.
+void make_durable(std::vector<Target>& targets, const char* location) {
+    FileSystem& fs = file_system();
+    bool directory = unsynced().directory;
+    for (Target& t : targets) {
+        int result = fs.sync_data(t.file.fd());
+        if (result < 0) fail(result, location);
+        close_or_fail(t.file, location);
+        directory = directory || t.created;
+        unsynced().files.erase(t.write->path);
+    }
+    for (const std::string& name : unsynced().files) {
+        Open file = open_existing(name, O_RDONLY, location);
+        if (!file.is_open()) continue;
+        int result = fs.sync_data(file.fd());
+        if (result < 0) fail(result, location);
+        close_or_fail(file, location);
+    }
+    if (directory) {
+        int result = fs.sync_directory();
+        if (result < 0) fail(result, location);
+    }
+    unsynced() = {};
+}
+
+uint32_t crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put_u32(std::string& out, uint32_t value) {
+    for (int k = 0; k < 4; ++k) out += static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+std::string encode_journal(const std::vector<RecordWrite>& set) {
+    std::string out(kJournalMagic, sizeof kJournalMagic);
+    put_u32(out, static_cast<uint32_t>(set.size()));
+    for (const RecordWrite& write : set) {
+        out += static_cast<char>(write.path.size());
+        out += write.path;
+        put_u32(out, static_cast<uint32_t>(write.record.size()));
+        out += write.record;
+    }
+    put_u32(out, crc32(out));
+    return out;
+}
+
+bool is_planner_file(const std::string& name) {
+    return std::any_of(kPlannerFiles.begin(), kPlannerFiles.end(),
+                       [&](const char* own) { return name == own; });
+}
+
+// The set a journal holds; false when it is torn, damaged or names a file
+// that is not the planner's own.
+bool decode_journal(const std::string& bytes, std::vector<RecordWrite>& set) {
+    size_t at = 0;
+    auto take = [&](size_t n, std::string& out) {
+        if (bytes.size() - at < n) return false;
+        out.assign(bytes, at, n);
+        at += n;
+        return true;
+    };
+    auto take_u32 = [&](uint32_t& value) {
+        std::string raw;
+        if (!take(4, raw)) return false;
+        value = 0;
+        for (int k = 3; k >= 0; --k) value = (value << 8) | static_cast<uint8_t>(raw[static_cast<size_t>(k)]);
+        return true;
+    };
+    if (bytes.size() < sizeof kJournalMagic + 8) return false;
+    if (bytes.compare(0, sizeof kJournalMagic, kJournalMagic, sizeof kJournalMagic) != 0) return false;
+    std::string body = bytes.substr(0, bytes.size() - 4);
+    at = bytes.size() - 4;
+    uint32_t stored_crc = 0;
+    if (!take_u32(stored_crc) || stored_crc != crc32(body)) return false;
+    at = sizeof kJournalMagic;
+    uint32_t count = 0;
+    if (!take_u32(count) || count == 0 || count > kPlannerFiles.size()) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string length_byte;
+        RecordWrite write;
+        uint32_t record_length = 0;
+        if (!take(1, length_byte) || !take(static_cast<uint8_t>(length_byte[0]), write.path) ||
+            !take_u32(record_length) || !take(record_length, write.record)) {
+            return false;
+        }
+        if (!is_planner_file(write.path)) return false;
+        set.push_back(std::move(write));
+    }
+    return at == bytes.size() - 4;
+}
+
+// Writes and commits the journal of the set. False when the directory does not
+// let the journal be created: the set is then written without it.
+bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Target>& targets) {
+    FileSystem& fs = file_system();
+    int fd = fs.open(kJournalFileName, kCreateNew, 0600);
+    if (fd == -EEXIST) {
+        // Not a journal of ours (start-up recovery has run): a planted file
+        // or link is removed, never written through.
+        int removed = fs.unlink(kJournalFileName);
+        if (removed < 0) fail(removed, kCommitFailed);
+        fd = fs.open(kJournalFileName, kCreateNew, 0600);
+    }
+    if (fd == -EACCES || fd == -EPERM) {
+        // A directory the user may not write: a missing file could not be
+        // created either, so that fails here, before anything has changed.
+        for (const Target& t : targets) {
+            if (!t.file.is_open()) fail(fd, kCommitFailed);
+        }
+        return false;
+    }
+    if (fd < 0) fail(fd, kCommitFailed);
+    Open journal(fd);
+    auto abandon = [&](long error) {
+        if (journal.is_open()) journal.close();
+        fs.unlink(kJournalFileName);
+        fail(error, kCommitFailed);
+    };
+    long result = write_at_start(journal, encode_journal(set));
+    if (result < 0) abandon(result);
+    if ((result = fs.sync_data(journal.fd())) < 0) abandon(result);
+    if ((result = journal.close()) < 0) abandon(result);
+    if ((result = fs.sync_directory()) < 0) abandon(result);
     return true;
 }
 
-std::string read_all(int fd, bool& ok) {
-    std::string data;
-    char buf[4096];
-    ok = true;
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            return data;
-        }
-        if (n == 0) return data;
-        data.append(buf, static_cast<size_t>(n));
+// The journal's set, or an empty set when it is not a valid journal of ours.
+std::vector<RecordWrite> read_journal() {
+    FileSystem& fs = file_system();
+    std::vector<RecordWrite> set;
+    int fd = fs.open(kJournalFileName, O_RDONLY | O_NOFOLLOW | kOpenExisting, 0);
+    if (fd == -ELOOP || fd == -ENOENT) return set;
+    if (fd < 0) fail(fd, kRecoveryFailed);
+    Open journal(fd);
+    FileStatus status;
+    int result = fs.fstat(journal.fd(), status);
+    if (result < 0) fail(result, kRecoveryFailed);
+    if (status.type != FileType::regular || status.size > kJournalLimit) return set;
+    std::string bytes(static_cast<size_t>(status.size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        long n = fs.pread(journal.fd(), bytes.data() + done, bytes.size() - done, done);
+        if (n < 0) fail(n, kRecoveryFailed);
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
     }
+    bytes.resize(done);
+    close_or_fail(journal, kRecoveryFailed);
+    if (!decode_journal(bytes, set)) set.clear();
+    return set;
 }
 
 }  // namespace
 
 std::string read_record(const std::string& path, size_t length) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(kReadFailed);
+    FileSystem& fs = file_system();
+    Open file = open_existing(path, O_RDONLY, kReadFailed);
     std::string record(length, '\0');
+    if (!file.is_open()) {
+        // A missing file is created, empty.
+        Open created = create_new(path, kReadFailed);
+        close_or_fail(created, kReadFailed);
+        return record;
+    }
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::read(fd, record.data() + done, length - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            errno = saved;
-            fail(kReadFailed);
-        }
+        long n = fs.pread(file.fd(), record.data() + done, length - done, done);
+        if (n < 0) fail(n, kReadFailed);
         if (n == 0) break;
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
+    close_or_fail(file, kReadFailed);
     return record;
 }
 
-void write_records(const std::vector<RecordWrite>& set, Durability durability) {
-    std::vector<std::string> temporaries;
-    auto discard = [&] {
-        int saved = errno;
-        for (const auto& t : temporaries) ::unlink(t.c_str());
-        errno = saved;
-    };
-    for (const auto& file : set) {
-        // Keep what the old file held after its record.
-        std::string tail;
-        int old_fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (old_fd >= 0) {
-            bool ok = false;
-            std::string old = read_all(old_fd, ok);
-            ::close(old_fd);
-            if (!ok) {
-                discard();
-                fail(kReadFailed);
-            }
-            if (old.size() > file.record.size()) tail = old.substr(file.record.size());
-        }
-        std::string temp = file.path + ".tmp";
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            discard();
-            fail(kWriteFailed);
-        }
-        temporaries.push_back(temp);
-        bool ok = write_all(fd, file.record) && write_all(fd, tail) &&
-                  (durability == Durability::rename_only || ::fsync(fd) == 0);
-        int saved = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            saved = errno;
-        }
-        if (!ok) {
-            errno = saved;
-            discard();
-            fail(kWriteFailed);
-        }
+void write_records(const std::vector<RecordWrite>& set) {
+    if (set.empty()) return;
+    std::vector<Target> targets = open_targets(set, kWriteFailed);
+    if (set.size() == 1) {
+        write_targets(targets, kWriteFailed);
+        Target& t = targets.front();
+        close_or_fail(t.file, kWriteFailed);
+        unsynced().files.insert(t.write->path);
+        unsynced().directory = unsynced().directory || t.created;
+        return;
     }
-    for (size_t i = 0; i < set.size(); ++i) {
-        if (::rename(temporaries[i].c_str(), set[i].path.c_str()) != 0) {
-            temporaries.erase(temporaries.begin(), temporaries.begin() + static_cast<long>(i));
-            discard();
-            fail(kRenameFailed);
-        }
+    bool journaled = commit_journal(set, targets);
+    write_targets(targets, kWriteFailed);
+    make_durable(targets, kWriteFailed);
+    if (journaled) {
+        int result = file_system().unlink(kJournalFileName);
+        if (result < 0) fail(result, kCommitFailed);
     }
 }
 
 void remove_file(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail(kRemoveFailed);
+    FileSystem& fs = file_system();
+    FileStatus status;
+    int result = fs.lstat(path, status);
+    if (result == -ENOENT) return;
+    if (result < 0) fail(result, kRemoveFailed);
+    if (status.type != FileType::regular && status.type != FileType::symlink) {
+        fail(EACCES, kRemoveFailed);
+    }
+    result = fs.unlink(path);
+    if (result < 0 && result != -ENOENT) fail(result, kRemoveFailed);
+}
+
+void recover_files() {
+    FileSystem& fs = file_system();
+    unsynced() = {};
+    // Temporaries of the earlier save scheme: never read, removed when they
+    // are files or links (a failure to remove one is harmless).
+    for (const char* name : kPlannerFiles) {
+        std::string temporary = std::string(name) + ".tmp";
+        FileStatus status;
+        if (fs.lstat(temporary, status) == 0 &&
+            (status.type == FileType::regular || status.type == FileType::symlink)) {
+            fs.unlink(temporary);
+        }
+    }
+    FileStatus status;
+    int result = fs.lstat(kJournalFileName, status);
+    if (result == -ENOENT) return;
+    if (result < 0) fail(result, kRecoveryFailed);
+    // A directory there is not ours and cannot be removed; the next set write
+    // reports it.
+    if (status.type == FileType::directory) return;
+    if (status.type == FileType::regular) {
+        std::vector<RecordWrite> set = read_journal();
+        if (!set.empty()) {
+            std::vector<Target> targets = open_targets(set, kRecoveryFailed);
+            write_targets(targets, kRecoveryFailed);
+            make_durable(targets, kRecoveryFailed);
+        }
+    }
+    result = fs.unlink(kJournalFileName);
+    if (result < 0 && result != -ENOENT) fail(result, kRecoveryFailed);
 }
 
 }  // namespace voldrin

@@ -1,5 +1,13 @@
-// Fixed-record files (the control file and the planning data files): record 1
-// at the start of the file, read with zero fill, written crash-safe.
+// Fixed-record files (the control file and the planning data files) in the
+// working directory: record 1 at the start of the file, read with zero fill,
+// written in place. All access goes through file_system() (common/file_system.h).
+//
+// Only regular files are read or written (a symlink to one is followed); a
+// FIFO, device, socket or directory in a file's place, a file the user may
+// not write, and any failure to open other than "does not exist" throw
+// FatalError ("Disk full" when that is the cause, else "Path/File access
+// error"). Files keep their inode, mode, owner and group, and every byte
+// after their record, which is never read.
 #pragma once
 
 #include <string>
@@ -7,32 +15,49 @@
 
 namespace voldrin {
 
+// The commit record of a set write in progress.
+inline constexpr const char* kJournalFileName = "VOLDRIN.JNL";
+
 // Reads record 1 of the file: exactly `length` bytes, missing bytes zero. A
-// missing file is created empty first. Failure throws FatalError.
+// missing file is created empty first. Reads at most `length` bytes.
 std::string read_record(const std::string& path, size_t length);
 
-// One file of a set to write: its path and its new record 1.
+// One file of a set to write: its name and its new record 1.
 struct RecordWrite {
     std::string path;
     std::string record;
 };
 
-// Writes record 1 of every file in the set, keeping whatever each old file
-// held after its record. All files are first written to temporary files in the
-// same directory; only when all are written are they renamed into place, in
-// the order given. A failure while writing throws FatalError with no file of
-// the set changed (a rename within one directory failing after an earlier one
-// succeeded would leave the earlier files new; it does not happen in practice).
+// Writes record 1 of every file in the set, in the order given, in place.
 //
-// With flushed_to_disk each temporary file is also flushed to the disk before the
-// renames, so the set survives a power cut too. The control record is written
-// without it: its rename alone keeps it whole, and an older record after a
-// power cut only changes where the next start resumes.
-enum class Durability { flushed_to_disk, rename_only };
-void write_records(const std::vector<RecordWrite>& set,
-                   Durability durability = Durability::flushed_to_disk);
+// Before anything changes every existing target is opened for writing and
+// checked; a failure there throws with no file changed.
+//
+// A set of more than one file is atomic and durable: the new records go to
+// the journal VOLDRIN.JNL first, which is made durable (the commit point);
+// then the files are written and made durable and the journal is removed. A
+// failure before the commit point throws with no file changed; a failure or
+// crash after it leaves a journal that recover_files() completes at the next
+// start, so the next start sees the whole old set or the whole new one. In a
+// directory where the journal cannot be created (but the files can be
+// written) the set is written in place without that guarantee.
+//
+// A set of one file (the control record) is one write of the record at
+// offset 0, without journal and without waiting for the disk. This relies on
+// a record that small, written at the start of a file, reaching the disk
+// whole or not at all (it lies within one sector). The file is made durable
+// with the next write of a larger set, so that once a save has finished no
+// power cut brings back an older control record.
+void write_records(const std::vector<RecordWrite>& set);
 
-// Removes the file when it exists. Failure other than "missing" throws.
+// Removes the file when it exists. Anything but a regular file or a symlink,
+// or a failure other than "missing", throws.
 void remove_file(const std::string& path);
+
+// Start-up: completes a set write that was committed but not finished (a
+// valid journal naming only the planner's own files), discards an invalid or
+// foreign journal, and removes temporaries an older version left behind.
+// Silent; a failure throws FatalError. Call before the first file is read.
+void recover_files();
 
 }  // namespace voldrin

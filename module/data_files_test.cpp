@@ -241,8 +241,8 @@ TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
     std::vector<std::string> before;
     for (const char* name : kSaved) before.push_back(dir.dir().read(name));
 
-    // LIFC.DAT's temporary file cannot be made: the third file of the set fails.
-    ASSERT_EQ(::mkdir("LIFC.DAT.tmp", 0777), 0);
+    // A directory where the save's journal goes: the save cannot commit.
+    ASSERT_EQ(::mkdir("VOLDRIN.JNL", 0777), 0);
     PlanningData changed;
     changed.income_required.current = 123;
     EXPECT_THROW(write_data_set(changed, DataSet::saved), FatalError);

@@ -2,6 +2,7 @@
 // its start-up to the module screen and back out, then starts VOLDRIN again.
 #include "common/printer.h"
 #include "common/program.h"
+#include "common/record_file.h"
 #include "common/terminal.h"
 #include "module/module.h"
 #include "module/module_loop.h"
@@ -12,6 +13,7 @@ int main() {
     TerminalConsole console;
     SpoolerPrinter printer;
     return run_program(console, kModuleProgramName, [&]() -> int {
+        recover_files();
         // The planning data lives here for the whole run, across restarts.
         module::Module m;
         module::run_module(m, console, printer);

@@ -2,6 +2,7 @@
 // automatic presentation. It hands over to VOLDRINM by replacing itself.
 #include "common/printer.h"
 #include "common/program.h"
+#include "common/record_file.h"
 #include "common/terminal.h"
 #include "shell/flow.h"
 
@@ -11,6 +12,7 @@ int main() {
     TerminalConsole console;
     SpoolerPrinter printer;
     return run_program(console, kShellProgramName, [&]() -> int {
+        recover_files();
         shell::Shell state;
         if (shell::run_screens(shell::Next::start_up, state, console, printer) ==
             shell::Next::start_module)

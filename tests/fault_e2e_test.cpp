@@ -1,4 +1,4 @@
-// Faults end to end with the real programs: a save that fails part way, the
+// Faults end to end with the real programs: a save that cannot be made, the
 // end of input and a hang-up at a prompt, and Ctrl-C in either program. In
 // each case no file changes after the last write the program finished, and
 // the next start picks up from what is on disk.
@@ -16,6 +16,7 @@
 
 #include "common/control_record.h"
 #include "common/program.h"
+#include "common/record_file.h"
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"
@@ -84,12 +85,6 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string file_names(const Files& files) {
-    std::string names;
-    for (const auto& [name, bytes] : files) names += name + " ";
-    return names;
-}
-
 // The next start of the shell after the module handed back: straight to the
 // MAIN MENU OF OPTIONS, option 2 starts the module, which shows the saved
 // figures; leave without saving and exit.
@@ -103,37 +98,25 @@ void expect_next_start_shows_the_saved_case(const TempDir& dir) {
     EXPECT_TRUE(contains(next.output, kSavedTotal)) << next.output;
 }
 
-TEST(FaultEndToEnd, SaveFailingAtEachFileKeepsThePreviousSaveAndTheNextStartLoadsIt) {
-    // The save writes the five files to temporaries in the order LIFD, LIFE,
-    // LIFA, LIFB, LIFC (44, 112, 140, 140 and 98 bytes), then renames them.
-    // Each case makes the k-th temporary fail: a directory in its place
-    // (cannot be opened), or a file size limit just below its size. An old
-    // file longer than its record keeps its tail on a save, so a long old
-    // LIFB or LIFC makes its temporary the first one over the limit.
+TEST(FaultEndToEnd, SaveThatCannotCommitKeepsThePreviousSaveAndTheNextStartLoadsIt) {
+    // The save commits the five files through one journal before it changes
+    // any of them (failures at every step are covered on the memory file
+    // system). Here the journal cannot be written: a file size limit below
+    // its size, or a directory in its place.
     struct Case {
-        size_t k;               // 1..5, in write order
-        long file_size_limit;   // -1: a directory blocks the temporary instead
-        size_t old_length;      // length of the k-th old file (its record plus a tail)
+        std::string name;
+        long file_size_limit;  // -1: a directory blocks the journal instead
         std::string error;
     };
     const Case cases[] = {
-        {1, -1, 0, "Path/File access error"}, {2, -1, 0, "Path/File access error"},
-        {3, -1, 0, "Path/File access error"}, {4, -1, 0, "Path/File access error"},
-        {5, -1, 0, "Path/File access error"}, {1, 43, 0, "Disk full"},
-        {2, 100, 0, "Disk full"},             {3, 120, 0, "Disk full"},
-        {4, 150, 200, "Disk full"},           {5, 150, 200, "Disk full"},
+        {"disk full", 100, "Disk full"},
+        {"journal blocked", -1, "Path/File access error"},
     };
     for (const Case& c : cases) {
-        const std::string failing = kSavedSetWriteOrder[c.k - 1];
-        SCOPED_TRACE(failing + (c.file_size_limit < 0 ? " blocked" : " over the size limit"));
+        SCOPED_TRACE(c.name);
         TempDir dir;
         lay_out_saved_case(dir);
-        if (c.old_length > 0) {
-            std::string old = dir.read(failing);
-            old.resize(c.old_length, 'T');
-            dir.write(failing, old);
-        }
-        const std::string blocker = dir.file(failing + ".tmp");
+        const std::string blocker = dir.file(kJournalFileName);
         if (c.file_size_limit < 0) {
             ASSERT_EQ(::mkdir(blocker.c_str(), 0755), 0);
         }
@@ -152,12 +135,8 @@ TEST(FaultEndToEnd, SaveFailingAtEachFileKeepsThePreviousSaveAndTheNextStartLoad
                                  kHitAnyKey + "\n$")))
             << r.output;
         // Every file as it was (the control file kept what start-up wrote),
-        // and no temporary left behind.
-        Files after = directory_files(dir);
-        EXPECT_EQ(file_names(after), file_names(before));
-        for (const auto& [name, bytes] : before) {
-            EXPECT_EQ(after[name], bytes) << name;
-        }
+        // and no journal left behind.
+        EXPECT_EQ(directory_files(dir), before);
         EXPECT_EQ(control_of(dir).handover_code, 3);
 
         if (c.file_size_limit < 0) {
@@ -212,8 +191,8 @@ std::unique_ptr<LiveProcess> start_until(const Stop& stop, const TempDir& dir,
     std::string program = stop.module ? kModule : kShell;
     if (stop.module) {
         lay_out_saved_case(dir);
-        // The failed save: a directory where the first temporary goes.
-        if (contains(stop.name, "failed save")) ::mkdir(dir.file("LIFD.DAT.tmp").c_str(), 0755);
+        // The failed save: a directory where the save's journal goes.
+        if (contains(stop.name, "failed save")) ::mkdir(dir.file(kJournalFileName).c_str(), 0755);
     } else if (contains(stop.name, "File not found")) {
         program = lone_shell.shell();
     }

@@ -1,0 +1,259 @@
+// Saves end to end with the real programs and the user's own files: files the
+// user may not write, files that are not regular files, names planted where
+// the programs write, and a save killed part way.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "common/program.h"
+#include "common/record_file.h"
+#include "support/live_process.h"
+#include "support/planner_files.h"
+#include "support/process.h"
+
+namespace voldrin::test {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kShell = VOLDRIN_BIN;
+const std::string kModule = VOLDRINM_BIN;
+const std::string kHitAnyKey = "Hit any key to return to system";
+const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
+const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
+
+// The case on disk: total capital available 259,000.
+module::PlanningData saved_case() {
+    module::PlanningData d;
+    d.income_required = {5500, 6500};
+    d.personal_insurance = {125000, 250000};
+    d.group_insurance = {40000, 40000};
+    d.savings = {64000, 64000};
+    d.entered_savings = 64000;
+    d.sale_proceeds = {30000, 30000};
+    d.yield_rate = {9, 9};
+    d.tax_bracket = {28, 28};
+    d.after_tax_rate = {6.48f, 6.48f};
+    return d;
+}
+
+// The module as the shell starts it in REGULAR, CURRENT mode.
+void lay_out_saved_case(const TempDir& dir) {
+    ControlRecord control = regular_module_start(kCurrentMode);
+    control.status_code = 7;
+    write_control(dir, control);
+    write_data_set_in(dir, saved_case());
+}
+
+// At the module screen: I(2) raised to 300,000, save with option 5; the shell
+// that follows resumes at its main menu and exits.
+const std::vector<std::string> kEditAndSave = {"2", "I2", "300000", "2", "5", "5"};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::regex fatal_report(const std::string& text, const std::string& program) {
+    std::string name = program;
+    name.resize(8, ' ');
+    return std::regex(text + " in module " + name + " at address [0-9A-F]{4}:[0-9A-F]{4}\n" +
+                      kHitAnyKey + "\n$");
+}
+
+// A program started through a command prefix (a shell script in its own
+// directory, since the runner starts programs without arguments).
+class Wrapped {
+  public:
+    Wrapped(const std::string& prefix, const std::string& program) {
+        bin_.write("run", "#!/bin/sh\nexec " + prefix + " " + program + "\n");
+        ::chmod(bin_.file("run").c_str(), 0755);
+        ::chmod(bin_.path().c_str(), 0755);
+    }
+    std::string path() const { return bin_.file("run"); }
+
+  private:
+    TempDir bin_;
+};
+
+const std::string kNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+// Whether a program can be run here as a user who is not root (and whose
+// writes the file modes then decide).
+bool can_run_as_nobody(const TempDir& dir) {
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) return false;
+    Wrapped probe(kNobody, "/bin/sh -c 'test -x " + kModule + " && test -w . && test $(id -u) = 65534'");
+    RunResult r = run_in(dir, probe.path(), RunOptions{});
+    return r.exit_status == 0;
+}
+
+TEST(SaveEndToEnd, WriteProtectedFileEndsWithTheReportAndStaysAsItWas) {
+    struct Case {
+        std::string name;
+        std::string program;
+        std::string protected_file;
+        std::vector<std::string> answers;
+        std::string before_report;
+    };
+    const Case cases[] = {
+        {"data file at a save", kModule, "LIFA.DAT", kEditAndSave,
+         "SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n"},
+        {"control file at the shell's start-up", kShell, kControlFileName, {"x"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ::chmod(dir.path().c_str(), 0777);
+        if (!can_run_as_nobody(dir)) GTEST_SKIP() << "cannot run the programs as an unprivileged user here";
+        lay_out_saved_case(dir);
+        if (c.program == kShell) {
+            // Nothing pending: an ordinary start, which writes the record first.
+            ControlRecord control = control_of(dir);
+            control.handover_code = 0;
+            write_control(dir, control);
+        }
+        for (const auto& [name, bytes] : directory_files(dir)) {
+            ::chmod(dir.file(name).c_str(), name == c.protected_file ? 0444 : 0666);
+        }
+        Files before = directory_files(dir);
+        Wrapped as_nobody(kNobody, c.program);
+        RunOptions options;
+        options.input = script(c.answers);
+        RunResult r = run_in(dir, as_nobody.path(), options);
+        EXPECT_EQ(r.exit_status, kExitFatalError) << r.output;
+        EXPECT_TRUE(std::regex_search(
+            r.output, fatal_report(c.before_report + "Path/File access error",
+                                   c.program == kModule ? kModuleProgramName : kShellProgramName)))
+            << r.output;
+        EXPECT_EQ(directory_files(dir), before);
+        struct stat st {};
+        ::stat(dir.file(c.protected_file).c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
+}
+
+TEST(SaveEndToEnd, FileThatIsNoRegularFileEndsWithTheReportWithoutHanging) {
+    struct Case {
+        std::string name;
+        std::string program;
+        std::string file;
+        bool fifo;  // else a symlink to /dev/zero
+        std::string before_report;
+    };
+    const Case cases[] = {
+        {"FIFO as LIFA.DAT", kModule, "LIFA.DAT", true,
+         "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n"},
+        {"LIFB.DAT linked to /dev/zero", kModule, "LIFB.DAT", false,
+         "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n"},
+        {"FIFO as the control file", kShell, kControlFileName, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        lay_out_saved_case(dir);
+        ::unlink(dir.file(c.file).c_str());
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(dir.file(c.file).c_str(), 0644), 0);
+        } else {
+            ASSERT_EQ(::symlink("/dev/zero", dir.file(c.file).c_str()), 0);
+        }
+        RunOptions options;
+        options.input = script({"x"});
+        options.timeout_seconds = 10;
+        RunResult r = run_in(dir, c.program, options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_status, kExitFatalError) << r.output;
+        EXPECT_TRUE(std::regex_search(
+            r.output, fatal_report(c.before_report + "Path/File access error",
+                                   c.program == kModule ? kModuleProgramName : kShellProgramName)))
+            << r.output;
+    }
+}
+
+// The next start of the shell: to the module, which shows the saved figures,
+// out without saving, and exit. Hand-over code 3 (the module ran) resumes at
+// the main menu; otherwise the start-up prompt comes first.
+RunOptions next_start(const TempDir& dir) {
+    RunOptions options;
+    options.input = control_of(dir).handover_code == 3 ? script({"2", "3", "5"})
+                                                       : script({"", "2", "3", "5"});
+    return options;
+}
+
+// Names planted where an earlier version put its temporaries, or where the
+// save puts its journal, linking to a file outside the directory: the file is
+// never written, the link is gone, the save is made, and the files keep their
+// mode.
+TEST(SaveEndToEnd, PlantedLinkIsNeverWrittenThroughAndTheSaveKeepsModes) {
+    for (const std::string& planted : {std::string(kJournalFileName), std::string("OPNS.CTR.tmp"),
+                                      std::string("LIFA.DAT.tmp")}) {
+        SCOPED_TRACE(planted);
+        TempDir dir;
+        TempDir elsewhere;
+        elsewhere.write("victim", "precious");
+        lay_out_saved_case(dir);
+        ASSERT_EQ(::symlink(elsewhere.file("victim").c_str(), dir.file(planted).c_str()), 0);
+        ::chmod(dir.file("LIFA.DAT").c_str(), 0600);
+        RunOptions options;
+        options.input = script(kEditAndSave);
+        RunResult r = run_in(dir, kModule, options);
+        EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
+        EXPECT_EQ(elsewhere.read("victim"), "precious");
+        struct stat st {};
+        EXPECT_NE(::lstat(dir.file(planted).c_str(), &st), 0);
+        ::stat(dir.file("LIFA.DAT").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+        RunResult next = run_in(dir, kShell, next_start(dir));
+        EXPECT_TRUE(contains(next.output, kEditedTotal)) << next.output;
+    }
+}
+
+// The five saved files, and what they hold after the edit was saved.
+const char* const kSaved[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"};
+
+Files saved_files(const TempDir& dir) {
+    Files files;
+    for (const char* name : kSaved) files[name] = dir.read(name);
+    return files;
+}
+
+TEST(SaveEndToEnd, SaveKilledAtEachWriteIsWholeOldOrWholeNewAtTheNextStart) {
+    if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    TempDir reference;
+    lay_out_saved_case(reference);
+    const Files old_files = saved_files(reference);
+    RunOptions options;
+    options.input = script(kEditAndSave);
+    ASSERT_EQ(run_in(reference, kModule, options).exit_status, kExitNormal);
+    const Files new_files = saved_files(reference);
+    ASSERT_NE(new_files, old_files);
+
+    bool reached_the_end = false;
+    for (int n = 1; n <= 20 && !reached_the_end; ++n) {
+        SCOPED_TRACE("killed at write " + std::to_string(n));
+        TempDir dir;
+        lay_out_saved_case(dir);
+        // (The leak checker of a sanitizer build cannot run under a tracer.)
+        Wrapped killed("env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=pwrite64 "
+                       "-e inject=pwrite64:signal=KILL:when=" + std::to_string(n),
+                       kModule);
+        RunResult r = run_in(dir, killed.path(), options);
+        reached_the_end = r.exit_status == kExitNormal;
+
+        RunResult next = run_in(dir, kShell, next_start(dir));
+        Files now = saved_files(dir);
+        EXPECT_TRUE(now == old_files || now == new_files);
+        EXPECT_TRUE(contains(next.output, now == new_files ? kEditedTotal : kSavedTotal)) << next.output;
+        EXPECT_FALSE(dir.exists(kJournalFileName));
+    }
+    EXPECT_TRUE(reached_the_end);
+}
+
+}  // namespace
+}  // namespace voldrin::test
