@@ -23,19 +23,36 @@ long retried(Call call) {
 FileStatus status_of(const struct stat& st) {
     FileStatus s;
     switch (st.st_mode & S_IFMT) {
-        case S_IFREG: s.type = FileType::regular; break;
-        case S_IFDIR: s.type = FileType::directory; break;
-        case S_IFIFO: s.type = FileType::fifo; break;
-        case S_IFCHR: s.type = FileType::character_device; break;
-        case S_IFBLK: s.type = FileType::block_device; break;
-        case S_IFSOCK: s.type = FileType::socket; break;
-        case S_IFLNK: s.type = FileType::symlink; break;
-        default: s.type = FileType::other; break;
+        case S_IFREG:
+            s.type = FileType::regular;
+            break;
+        case S_IFDIR:
+            s.type = FileType::directory;
+            break;
+        case S_IFIFO:
+            s.type = FileType::fifo;
+            break;
+        case S_IFCHR:
+            s.type = FileType::character_device;
+            break;
+        case S_IFBLK:
+            s.type = FileType::block_device;
+            break;
+        case S_IFSOCK:
+            s.type = FileType::socket;
+            break;
+        case S_IFLNK:
+            s.type = FileType::symlink;
+            break;
+        default:
+            s.type = FileType::other;
+            break;
     }
     s.size = static_cast<uint64_t>(st.st_size);
     s.mode = st.st_mode & 07777;
     s.uid = st.st_uid;
     s.gid = st.st_gid;
+    s.device = st.st_dev;
     return s;
 }
 
@@ -79,12 +96,21 @@ int PosixFileSystem::sync_data(int fd) {
 }
 
 int PosixFileSystem::sync_directory() {
-    int fd = static_cast<int>(
-        retried([] { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    int fd =
+        static_cast<int>(retried([] { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (fd < 0) return fd;
     int result = static_cast<int>(retried([&] { return ::fsync(fd); }));
     ::close(fd);
     return result;
+}
+
+int PosixFileSystem::sync_file_system(int fd) {
+#ifdef __linux__
+    return static_cast<int>(retried([&] { return ::syncfs(fd); }));
+#else
+    (void)fd;
+    return -ENOSYS;
+#endif
 }
 
 int PosixFileSystem::close(int fd) {
@@ -97,12 +123,16 @@ int PosixFileSystem::unlink(const std::string& name) {
     return ::unlink(name.c_str()) == 0 ? 0 : -errno;
 }
 
-FileSystem& file_system() { return g_current ? *g_current : posix_file_system(); }
+FileSystem& file_system() {
+    return g_current ? *g_current : posix_file_system();
+}
 
 FileSystemOverride::FileSystemOverride(FileSystem& replacement) : previous_(g_current) {
     g_current = &replacement;
 }
 
-FileSystemOverride::~FileSystemOverride() { g_current = previous_; }
+FileSystemOverride::~FileSystemOverride() {
+    g_current = previous_;
+}
 
 }  // namespace voldrin

@@ -20,7 +20,16 @@
 
 namespace voldrin {
 
-enum class FileType { regular, directory, fifo, character_device, block_device, socket, symlink, other };
+enum class FileType {
+    regular,
+    directory,
+    fifo,
+    character_device,
+    block_device,
+    socket,
+    symlink,
+    other
+};
 
 struct FileStatus {
     FileType type = FileType::other;
@@ -28,6 +37,7 @@ struct FileStatus {
     mode_t mode = 0;  // permission bits only
     uid_t uid = 0;
     gid_t gid = 0;
+    dev_t device = 0;  // the file system that holds it
 };
 
 class FileSystem {
@@ -46,6 +56,10 @@ class FileSystem {
     virtual int sync_data(int fd) = 0;
     // Makes the entries of the working directory durable (fsync of ".").
     virtual int sync_directory() = 0;
+    // Makes everything written to the file system that holds fd durable, data
+    // and entries, in one commit (syncfs); -ENOSYS where the system has no
+    // such call, and the caller syncs file by file instead.
+    virtual int sync_file_system(int fd) = 0;
     virtual int close(int fd) = 0;
     // Removes the entry; never follows a symlink.
     virtual int unlink(const std::string& name) = 0;
@@ -61,6 +75,7 @@ class PosixFileSystem : public FileSystem {
     int lstat(const std::string& name, FileStatus& status) override;
     int sync_data(int fd) override;
     int sync_directory() override;
+    int sync_file_system(int fd) override;
     int close(int fd) override;
     int unlink(const std::string& name) override;
 };

@@ -156,10 +156,43 @@ void write_targets(std::vector<Target>& targets, const char* location) {
     }
 }
 
+// Makes everything written durable in one commit per file system holding a
+// target, a file written earlier without waiting for the disk, or the working
+// directory (where files are created). False where the system cannot.
+bool sync_file_systems(std::vector<Target>& targets, const char* location) {
+    FileSystem& fs = file_system();
+    std::vector<Open> others;
+    for (const std::string& name : unsynced().files) {
+        others.push_back(open_existing(name, O_RDONLY, location));
+        if (!others.back().is_open()) others.pop_back();
+    }
+    std::vector<int> descriptors;
+    for (const Target& t : targets) descriptors.push_back(t.file.fd());
+    for (const Open& other : others) descriptors.push_back(other.fd());
+    std::vector<dev_t> synced;
+    for (int fd : descriptors) {
+        FileStatus status;
+        int result = fs.fstat(fd, status);
+        if (result < 0) fail(result, location);
+        if (std::find(synced.begin(), synced.end(), status.device) != synced.end()) continue;
+        result = fs.sync_file_system(fd);
+        if (result == -ENOSYS) return false;
+        if (result < 0) fail(result, location);
+        synced.push_back(status.device);
+    }
+    for (Open& other : others) close_or_fail(other, location);
+    return true;
+}
+
 // Makes the targets durable, with every file written earlier without waiting
 // for the disk, and the directory when a file was created; closes the targets.
 void make_durable(std::vector<Target>& targets, const char* location) {
     FileSystem& fs = file_system();
+    if (sync_file_systems(targets, location)) {
+        for (Target& t : targets) close_or_fail(t.file, location);
+        unsynced() = {};
+        return;
+    }
     bool directory = unsynced().directory;
     for (Target& t : targets) {
         int result = fs.sync_data(t.file.fd());
@@ -227,11 +260,13 @@ bool decode_journal(const std::string& bytes, std::vector<RecordWrite>& set) {
         std::string raw;
         if (!take(4, raw)) return false;
         value = 0;
-        for (int k = 3; k >= 0; --k) value = (value << 8) | static_cast<uint8_t>(raw[static_cast<size_t>(k)]);
+        for (int k = 3; k >= 0; --k)
+            value = (value << 8) | static_cast<uint8_t>(raw[static_cast<size_t>(k)]);
         return true;
     };
     if (bytes.size() < sizeof kJournalMagic + 8) return false;
-    if (bytes.compare(0, sizeof kJournalMagic, kJournalMagic, sizeof kJournalMagic) != 0) return false;
+    if (bytes.compare(0, sizeof kJournalMagic, kJournalMagic, sizeof kJournalMagic) != 0)
+        return false;
     std::string body = bytes.substr(0, bytes.size() - 4);
     at = bytes.size() - 4;
     uint32_t stored_crc = 0;
@@ -282,9 +317,18 @@ bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Targe
     };
     long result = write_at_start(journal, encode_journal(set));
     if (result < 0) abandon(result);
-    if ((result = fs.sync_data(journal.fd())) < 0) abandon(result);
-    if ((result = journal.close()) < 0) abandon(result);
-    if ((result = fs.sync_directory()) < 0) abandon(result);
+    // The journal's data and its entry reach the disk: one commit where the
+    // system has it, the file and then the directory otherwise.
+    result = fs.sync_file_system(journal.fd());
+    if (result == -ENOSYS) {
+        if ((result = fs.sync_data(journal.fd())) < 0) abandon(result);
+        if ((result = journal.close()) < 0) abandon(result);
+        if ((result = fs.sync_directory()) < 0) abandon(result);
+        return true;
+    }
+    if (result < 0) abandon(result);
+    // Committed: a close failing now leaves the journal for the next start.
+    if ((result = journal.close()) < 0) fail(result, kCommitFailed);
     return true;
 }
 

@@ -42,6 +42,11 @@ struct RecordWrite {
 // directory where the journal cannot be created (but the files can be
 // written) the set is written in place without that guarantee.
 //
+// "Made durable" is one commit of the whole file system (syncfs) where the
+// system has it: two such calls per set, one for the journal and one for the
+// files. Elsewhere each file, and the directory, is flushed on its own. The
+// one commit also writes out whatever else is waiting on that file system.
+//
 // A set of one file (the control record) is one write of the record at
 // offset 0, without journal and without waiting for the disk. This relies on
 // a record that small, written at the start of a file, reaching the disk

@@ -107,7 +107,10 @@ const SetCase kSetCases[] = {
 
 const std::string kTail = "<tail kept after the record>";
 
-void lay_out(MemoryFileSystem& fs, const SetCase& c) {
+// one_commit: the file system can make everything durable in one call
+// (syncfs); otherwise file by file.
+void lay_out(MemoryFileSystem& fs, const SetCase& c, bool one_commit = true) {
+    fs.has_sync_file_system = one_commit;
     for (const auto& [name, length] : c.files) {
         if (name != c.missing) fs.put(name, std::string(length, 'o') + kTail);
     }
@@ -143,15 +146,16 @@ Files new_contents(const SetCase& c) {
 }
 
 // The calls of one undisturbed write of the set, and the number of the call
-// that commits it (the directory sync after the journal; 0 for a set of one).
+// that commits it (the sync that makes the journal's entry durable; 0 for a set
+// of one).
 struct Trace {
     long calls = 0;
     long commit = 0;
 };
 
-Trace trace_of(const SetCase& c) {
+Trace trace_of(const SetCase& c, bool one_commit) {
     MemoryFileSystem fs;
-    lay_out(fs, c);
+    lay_out(fs, c, one_commit);
     FileSystemOverride use(fs);
     fs.reset_counts();
     write_records(records_of(c.files, 'N'));
@@ -159,7 +163,10 @@ Trace trace_of(const SetCase& c) {
     t.calls = fs.calls();
     if (c.files.size() > 1) {
         const auto& log = fs.log();
-        t.commit = std::find(log.begin(), log.end(), CallKind::sync_directory) - log.begin() + 1;
+        auto commit = std::find_if(log.begin(), log.end(), [](CallKind k) {
+            return k == CallKind::sync_directory || k == CallKind::sync_file_system;
+        });
+        t.commit = commit - log.begin() + 1;
     }
     return t;
 }
@@ -187,61 +194,67 @@ void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect
 }
 
 TEST(SetWrite, CrashAtEveryCallLeavesTheWholeOldOrTheWholeNewSet) {
-    for (const SetCase& c : kSetCases) {
-        const Trace trace = trace_of(c);
-        for (CrashMode mode : {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
-            for (long at = 1; at <= trace.calls; ++at) {
-                SCOPED_TRACE(c.name + ", crash mode " + std::to_string(static_cast<int>(mode)) +
-                             " at call " + std::to_string(at));
-                MemoryFileSystem fs;
-                lay_out(fs, c);
-                fs.reset_counts();
-                fs.crash_at_call(at, mode);
-                try {
-                    FileSystemOverride use(fs);
-                    write_records(records_of(c.files, 'N'));
-                } catch (const SimulatedCrash&) {
+    for (bool one_commit : {true, false})
+        for (const SetCase& c : kSetCases) {
+            const Trace trace = trace_of(c, one_commit);
+            for (CrashMode mode :
+                 {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
+                for (long at = 1; at <= trace.calls; ++at) {
+                    SCOPED_TRACE(c.name + (one_commit ? "" : ", file by file") + ", crash mode " +
+                                 std::to_string(static_cast<int>(mode)) + " at call " +
+                                 std::to_string(at));
+                    MemoryFileSystem fs;
+                    lay_out(fs, c, one_commit);
+                    fs.reset_counts();
+                    fs.crash_at_call(at, mode);
+                    try {
+                        FileSystemOverride use(fs);
+                        write_records(records_of(c.files, 'N'));
+                    } catch (const SimulatedCrash&) {
+                    }
+                    // Lost power before the commit: the old set; after it: the new one.
+                    Expect expect = Expect::either;
+                    if (mode == CrashMode::lose_unsynced && c.files.size() > 1) {
+                        expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
+                    }
+                    expect_after_recovery(fs, c, expect);
                 }
-                // Lost power before the commit: the old set; after it: the new one.
-                Expect expect = Expect::either;
-                if (mode == CrashMode::lose_unsynced && c.files.size() > 1) {
-                    expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
-                }
-                expect_after_recovery(fs, c, expect);
             }
         }
-    }
 }
 
 TEST(SetWrite, FailureAtEveryCallIsFatalAndLeavesTheWholeOldOrTheWholeNewSet) {
-    for (const SetCase& c : kSetCases) {
-        const Trace trace = trace_of(c);
-        for (int error : {EIO, ENOSPC}) {
-            for (long at = 1; at <= trace.calls; ++at) {
-                SCOPED_TRACE(c.name + ", " + std::strerror(error) + " at call " + std::to_string(at));
-                MemoryFileSystem fs;
-                lay_out(fs, c);
-                fs.reset_counts();
-                fs.fail_call(at, error);
-                try {
-                    FileSystemOverride use(fs);
-                    write_records(records_of(c.files, 'N'));
-                    ADD_FAILURE() << "no fatal error";
-                } catch (const FatalError& e) {
-                    EXPECT_EQ(e.text, error == ENOSPC ? "Disk full" : "Path/File access error");
-                    EXPECT_EQ(e.location.size(), 9u);
+    for (bool one_commit : {true, false})
+        for (const SetCase& c : kSetCases) {
+            const Trace trace = trace_of(c, one_commit);
+            for (int error : {EIO, ENOSPC}) {
+                for (long at = 1; at <= trace.calls; ++at) {
+                    SCOPED_TRACE(c.name + (one_commit ? "" : ", file by file") + ", " +
+                                 std::strerror(error) + " at call " + std::to_string(at));
+                    MemoryFileSystem fs;
+                    lay_out(fs, c, one_commit);
+                    fs.reset_counts();
+                    fs.fail_call(at, error);
+                    try {
+                        FileSystemOverride use(fs);
+                        write_records(records_of(c.files, 'N'));
+                        ADD_FAILURE() << "no fatal error";
+                    } catch (const FatalError& e) {
+                        EXPECT_EQ(e.text, error == ENOSPC ? "Disk full" : "Path/File access error");
+                        EXPECT_EQ(e.location.size(), 9u);
+                    }
+                    Expect expect = Expect::either;
+                    if (c.files.size() > 1)
+                        expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
+                    expect_after_recovery(fs, c, expect);
                 }
-                Expect expect = Expect::either;
-                if (c.files.size() > 1) expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
-                expect_after_recovery(fs, c, expect);
             }
         }
-    }
 }
 
 TEST(SetWrite, CrashDuringRecoveryIsRecoveredByTheNextStart) {
     const SetCase& c = kSetCases[1];
-    const Trace trace = trace_of(c);
+    const Trace trace = trace_of(c, true);
     for (long during = 1;; ++during) {
         SCOPED_TRACE("recovery crashed at call " + std::to_string(during));
         MemoryFileSystem fs;
@@ -264,27 +277,40 @@ TEST(SetWrite, CrashDuringRecoveryIsRecoveredByTheNextStart) {
     }
 }
 
-// A finished save is durable, with the control record written before it; the
-// fsync-like calls: journal, directory, five files, and the control file.
+// A finished save is durable, with the control record written before it. The
+// fsync-like calls: one commit for the journal and one for the files where the
+// system has it; otherwise journal, directory, five files and the control file.
 TEST(SetWrite, FinishedSaveIsDurableTogetherWithTheControlRecordWrittenBeforeIt) {
-    MemoryFileSystem fs;
-    lay_out(fs, kSetCases[0]);
-    fs.put("OPNS.CTR", std::string(27, 'o'));
-    FileSystemOverride use(fs);
-    recover_files();
-    write_records({{"OPNS.CTR", std::string(27, 'c')}});
-    fs.reset_counts();
-    write_records(records_of(kSavedSet, 'N'));
-    EXPECT_EQ(fs.calls(CallKind::sync) + fs.calls(CallKind::sync_directory), 8);
-    fs.crash(CrashMode::lose_unsynced);
-    fs.restart();
-    EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'c'));
-    EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
+    struct Case {
+        bool one_commit;
+        long syncs_with_control_record;
+        long syncs_without;
+    };
+    for (const Case& k : {Case{true, 2, 2}, Case{false, 8, 7}}) {
+        SCOPED_TRACE(k.one_commit ? "one commit" : "file by file");
+        MemoryFileSystem fs;
+        lay_out(fs, kSetCases[0], k.one_commit);
+        fs.put("OPNS.CTR", std::string(27, 'o'));
+        FileSystemOverride use(fs);
+        recover_files();
+        write_records({{"OPNS.CTR", std::string(27, 'c')}});
+        auto syncs = [&] {
+            return fs.calls(CallKind::sync) + fs.calls(CallKind::sync_directory) +
+                   fs.calls(CallKind::sync_file_system);
+        };
+        fs.reset_counts();
+        write_records(records_of(kSavedSet, 'N'));
+        EXPECT_EQ(syncs(), k.syncs_with_control_record);
+        fs.crash(CrashMode::lose_unsynced);
+        fs.restart();
+        EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'c'));
+        EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
 
-    // The next save has no control record to carry: seven.
-    fs.reset_counts();
-    write_records(records_of(kSavedSet, 'M'));
-    EXPECT_EQ(fs.calls(CallKind::sync) + fs.calls(CallKind::sync_directory), 7);
+        // The next save has no control record to carry.
+        fs.reset_counts();
+        write_records(records_of(kSavedSet, 'M'));
+        EXPECT_EQ(syncs(), k.syncs_without);
+    }
 }
 
 // Targets the write must refuse before anything changes.
@@ -295,10 +321,12 @@ TEST(SetWrite, RefusedTargetIsFatalBeforeAnyFileChanges) {
         std::string error;
     };
     const Case cases[] = {
-        {"write-protected file", [](MemoryFileSystem& fs) { fs.put("LIFB.DAT", "protected", 0444); },
+        {"write-protected file",
+         [](MemoryFileSystem& fs) { fs.put("LIFB.DAT", "protected", 0444); },
          "Path/File access error"},
         {"FIFO", [](MemoryFileSystem& fs) { fs.put_fifo("LIFB.DAT"); }, "Path/File access error"},
-        {"device", [](MemoryFileSystem& fs) { fs.put_device("LIFB.DAT"); }, "Path/File access error"},
+        {"device", [](MemoryFileSystem& fs) { fs.put_device("LIFB.DAT"); },
+         "Path/File access error"},
         {"symlink to a device",
          [](MemoryFileSystem& fs) {
              fs.put_device("/dev/zero");
@@ -307,12 +335,14 @@ TEST(SetWrite, RefusedTargetIsFatalBeforeAnyFileChanges) {
          "Path/File access error"},
         {"directory", [](MemoryFileSystem& fs) { fs.put_directory("LIFB.DAT"); },
          "Path/File access error"},
-        {"dangling symlink", [](MemoryFileSystem& fs) { fs.put_symlink("LIFB.DAT", "/etc/elsewhere"); },
+        {"dangling symlink",
+         [](MemoryFileSystem& fs) { fs.put_symlink("LIFB.DAT", "/etc/elsewhere"); },
          "Path/File access error"},
         {"read-only file system", [](MemoryFileSystem& fs) { fs.read_only_file_system = true; },
          "Path/File access error"},
         {"directory in the journal's place",
-         [](MemoryFileSystem& fs) { fs.put_directory(kJournalFileName); }, "Path/File access error"},
+         [](MemoryFileSystem& fs) { fs.put_directory(kJournalFileName); },
+         "Path/File access error"},
         {"read-only directory, a file to create",
          [](MemoryFileSystem& fs) {
              fs.read_only_directory = true;
@@ -348,6 +378,7 @@ TEST(SetWrite, ReadOnlyDirectoryWritesTheSetInPlaceWithoutJournal) {
     MemoryFileSystem fs;
     for (const auto& [name, length] : kSavedSet) fs.put(name, std::string(length, 'o') + kTail);
     fs.read_only_directory = true;
+    fs.has_sync_file_system = false;
     FileSystemOverride use(fs);
     write_records(records_of(kSavedSet, 'N'));
     EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
@@ -368,7 +399,8 @@ TEST(ReadRecord, OnlyARegularFileIsReadAndOnlyItsRecord) {
              fs.put_symlink("LIFA.DAT", "/dev/zero");
          }},
         {"directory", [](MemoryFileSystem& fs) { fs.put_directory("LIFA.DAT"); }},
-        {"dangling symlink", [](MemoryFileSystem& fs) { fs.put_symlink("LIFA.DAT", "/etc/elsewhere"); }},
+        {"dangling symlink",
+         [](MemoryFileSystem& fs) { fs.put_symlink("LIFA.DAT", "/etc/elsewhere"); }},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -402,7 +434,7 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         // named otherwise below.
         MemoryFileSystem fs;
         FileSystemOverride use(fs);
-        fs.crash_at_call(1, CrashMode::kill, CallKind::sync_directory);
+        fs.crash_at_call(1, CrashMode::kill, CallKind::sync_file_system);
         EXPECT_THROW(write_records({{"LIFA.DAT", "AAAA"}, {"LIFB.DAT", "BBBB"}}), SimulatedCrash);
         valid_elsewhere = *fs.data(kJournalFileName);
         // Another name of the same length, with its checksum made right, so
@@ -424,11 +456,11 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
     const Case cases[] = {
         {"another file named",
          [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
-        {"torn", [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j.substr(0, 30)); }},
+        {"torn", [](MemoryFileSystem& fs,
+                    const std::string& j) { fs.put(kJournalFileName, j.substr(0, 30)); }},
         {"empty", [](MemoryFileSystem& fs, const std::string&) { fs.put(kJournalFileName, ""); }},
-        {"symlink", [](MemoryFileSystem& fs, const std::string&) {
-             fs.put_symlink(kJournalFileName, "/etc/pwd");
-         }},
+        {"symlink", [](MemoryFileSystem& fs,
+                       const std::string&) { fs.put_symlink(kJournalFileName, "/etc/pwd"); }},
         {"FIFO", [](MemoryFileSystem& fs, const std::string&) { fs.put_fifo(kJournalFileName); }},
     };
     for (const Case& c : cases) {
@@ -441,7 +473,8 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         c.plant(fs, valid_elsewhere);
         FileSystemOverride use(fs);
         recover_files();
-        EXPECT_EQ(fs.listing(), (Files{{"/etc/pwd", "root"}, {"LIFA.DAT", "old A"}, {"LIFB.TMP", "not ours"}}));
+        EXPECT_EQ(fs.listing(),
+                  (Files{{"/etc/pwd", "root"}, {"LIFA.DAT", "old A"}, {"LIFB.TMP", "not ours"}}));
     }
 }
 

@@ -18,7 +18,9 @@ void MemoryFileSystem::put(const std::string& name, const std::string& data, mod
     put_node(name, {FileType::regular, data, {}, {}, mode});
 }
 
-void MemoryFileSystem::put_fifo(const std::string& name) { put_node(name, {FileType::fifo, {}, {}, {}, 0644}); }
+void MemoryFileSystem::put_fifo(const std::string& name) {
+    put_node(name, {FileType::fifo, {}, {}, {}, 0644});
+}
 
 void MemoryFileSystem::put_device(const std::string& name) {
     put_node(name, {FileType::character_device, {}, {}, {}, 0666});
@@ -44,7 +46,9 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::resolve(const std::str
     return nullptr;
 }
 
-bool MemoryFileSystem::exists(const std::string& name) const { return entries_.count(name) > 0; }
+bool MemoryFileSystem::exists(const std::string& name) const {
+    return entries_.count(name) > 0;
+}
 
 std::optional<std::string> MemoryFileSystem::data(const std::string& name) const {
     auto node = resolve(name, true);
@@ -61,11 +65,21 @@ std::map<std::string, std::string> MemoryFileSystem::listing() const {
     std::map<std::string, std::string> all;
     for (const auto& [name, node] : entries_) {
         switch (node->type) {
-            case FileType::regular: all[name] = node->data; break;
-            case FileType::symlink: all[name] = "<symlink to " + node->target + ">"; break;
-            case FileType::fifo: all[name] = "<fifo>"; break;
-            case FileType::directory: all[name] = "<directory>"; break;
-            default: all[name] = "<device>"; break;
+            case FileType::regular:
+                all[name] = node->data;
+                break;
+            case FileType::symlink:
+                all[name] = "<symlink to " + node->target + ">";
+                break;
+            case FileType::fifo:
+                all[name] = "<fifo>";
+                break;
+            case FileType::directory:
+                all[name] = "<directory>";
+                break;
+            default:
+                all[name] = "<device>";
+                break;
         }
     }
     return all;
@@ -159,7 +173,8 @@ int MemoryFileSystem::open(const std::string& name, int flags, mode_t mode) {
                 if (!(flags & O_NONBLOCK)) throw WouldHang{};
                 if (access == O_WRONLY) return -ENXIO;  // no reader
                 break;
-            default: break;
+            default:
+                break;
         }
         if (writes && read_only_file_system) return -EROFS;
         if (writes && !(node->mode & 0200)) return -EACCES;
@@ -183,9 +198,13 @@ long MemoryFileSystem::pread(int fd, void* buffer, size_t count, uint64_t offset
             std::memcpy(buffer, node.data.data() + offset, n);
             return static_cast<long>(n);
         }
-        case FileType::character_device: std::memset(buffer, 0, count); return static_cast<long>(count);
-        case FileType::directory: return -EISDIR;
-        default: return -ESPIPE;
+        case FileType::character_device:
+            std::memset(buffer, 0, count);
+            return static_cast<long>(count);
+        case FileType::directory:
+            return -EISDIR;
+        default:
+            return -ESPIPE;
     }
 }
 
@@ -224,7 +243,8 @@ int MemoryFileSystem::lstat(const std::string& name, FileStatus& status) {
     if (int e = enter(CallKind::stat)) return e;
     auto node = resolve(name, false);
     if (!node) return -ENOENT;
-    status = status_of(node->type, node->type == FileType::symlink ? node->target.size() : node->data.size(),
+    status = status_of(node->type,
+                       node->type == FileType::symlink ? node->target.size() : node->data.size(),
                        node->mode);
     return 0;
 }
@@ -239,6 +259,15 @@ int MemoryFileSystem::sync_data(int fd) {
 
 int MemoryFileSystem::sync_directory() {
     if (int e = enter(CallKind::sync_directory)) return e;
+    durable_entries_ = entries_;
+    return 0;
+}
+
+int MemoryFileSystem::sync_file_system(int fd) {
+    if (!has_sync_file_system) return -ENOSYS;
+    if (int e = enter(CallKind::sync_file_system)) return e;
+    if (!descriptor(fd)) return -EBADF;
+    for (auto& [name, node] : entries_) node->durable_data = node->data;
     durable_entries_ = entries_;
     return 0;
 }

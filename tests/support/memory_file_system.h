@@ -4,7 +4,9 @@
 //
 // Each file's data and the directory's entries exist twice: as they are now
 // and as they are on the disk. sync_data(fd) makes the file's data durable,
-// sync_directory() makes the entries durable. crash() drops what is not
+// sync_directory() makes the entries durable, sync_file_system() makes all of
+// it durable (unless has_sync_file_system is false: then it is missing, as on
+// systems without syncfs). crash() drops what is not
 // durable, as a power cut does:
 //   - CrashMode::lose_unsynced: data back to its durable data and entries back
 //     to their durable entries;
@@ -40,7 +42,18 @@ struct SimulatedCrash {};
 // O_NONBLOCK).
 struct WouldHang {};
 
-enum class CallKind { any, open, read, write, stat, sync, sync_directory, close, unlink };
+enum class CallKind {
+    any,
+    open,
+    read,
+    write,
+    stat,
+    sync,
+    sync_directory,
+    sync_file_system,
+    close,
+    unlink
+};
 enum class CrashMode { lose_unsynced, keep_entries, kill };
 
 class MemoryFileSystem : public FileSystem {
@@ -64,6 +77,7 @@ class MemoryFileSystem : public FileSystem {
     bool read_only_directory = false;
     bool read_only_file_system = false;
     mode_t umask = 022;
+    bool has_sync_file_system = true;
 
     void fail_call(long n, int error, CallKind kind = CallKind::any);
     void crash_at_call(long n, CrashMode mode, CallKind kind = CallKind::any);
@@ -83,6 +97,7 @@ class MemoryFileSystem : public FileSystem {
     int lstat(const std::string& name, FileStatus& status) override;
     int sync_data(int fd) override;
     int sync_directory() override;
+    int sync_file_system(int fd) override;
     int close(int fd) override;
     int unlink(const std::string& name) override;
 
@@ -102,7 +117,7 @@ class MemoryFileSystem : public FileSystem {
     struct Fault {
         long at = 0;
         CallKind kind = CallKind::any;
-        int error = 0;               // fail_call
+        int error = 0;                   // fail_call
         std::optional<CrashMode> crash;  // crash_at_call
     };
 
