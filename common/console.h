@@ -43,6 +43,9 @@ public:
 
     // Sends buffered output (before a program start and at exit).
     virtual void flush() {}
+    // Sends buffered output and leaves the terminal as the program found it,
+    // for the program started next. The next read takes it over again.
+    virtual void release_terminal() { flush(); }
 
 protected:
     virtual void write(std::string_view bytes) = 0;

@@ -37,8 +37,11 @@ private:
 };
 
 // The system print spooler: each printout is piped to `lp` found on PATH,
-// started without a shell and without a destination of ours. `lp` missing or
-// not startable gives "Device timeout"; `lp` failing gives "Device fault".
+// started without a shell and without a destination of ours, with standard
+// input, output and error as its only descriptors. `lp` missing or not
+// startable gives "Device timeout". A job counts as printed only when `lp`
+// took all of it and exited 0; otherwise "Device fault". A job is sent once,
+// never again after a failure.
 class SpoolerPrinter : public Printer {
 protected:
     void send(const std::string& job) override;

@@ -1,5 +1,6 @@
 #include "common/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,15 @@ int run_program(Console& console, std::string_view program_name, const std::func
     return status;
 }
 
+void ensure_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one: the others below it are open.
+        int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) ::close(null);
+    }
+}
+
 std::string executable_directory() {
     char path[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -74,7 +84,7 @@ std::string executable_directory() {
 }
 
 void start_program(Console& console, std::string_view name) {
-    console.flush();
+    console.release_terminal();
     std::string program(name);
     std::string path = executable_directory() + "/" + program;
     char* argv[] = {program.data(), nullptr};

@@ -16,11 +16,18 @@ class Console;
 inline constexpr const char* kShellProgramName = "VOLDRIN";
 inline constexpr const char* kModuleProgramName = "VOLDRINM";
 
-// Exit statuses of both programs.
+// Exit statuses of both programs. A termination signal (SIGTERM, SIGQUIT)
+// ends the program with 128 plus the signal's number.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatalError = 1;
 inline constexpr int kExitEndOfInput = 2;
 inline constexpr int kExitBreak = 3;
+inline constexpr int kExitSignalBase = 128;
+
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that a
+// closed standard input reads as end of input and no pipe or file of the
+// program can take one of their numbers. Call first thing in main.
+void ensure_standard_descriptors();
 
 // A failure of the platform (printer, file system, missing program). The text
 // is one of the fixed error texts ("Device timeout", "File not found", ...);
@@ -50,8 +57,8 @@ int run_program(Console& console, std::string_view program_name, const std::func
 // is looked up there, so an installed pair works from any data directory.
 std::string executable_directory();
 
-// Flushes the console and replaces this program by the named one (no
-// arguments). Throws FatalError{"File not found", ...} when it is missing.
+// Flushes the console, gives the terminal back as found and replaces this
+// program by the named one (no arguments). Throws FatalError{"File not found", ...} when it is missing.
 [[noreturn]] void start_program(Console& console, std::string_view name);
 
 }  // namespace voldrin

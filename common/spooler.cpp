@@ -1,5 +1,8 @@
 // The real printer: each printout is one job piped to the spooler's `lp`.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +29,59 @@ void close_fd(int& fd) {
     throw FatalError{"Device timeout", kSpoolerNotStarted};
 }
 
+// In the child before exec: every descriptor from 3 up is closed by the
+// exec, whoever opened it, so that `lp` gets its standard ones only.
+void close_others_on_exec() {
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+    rlimit limit{};
+    long last = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        last = static_cast<long>(limit.rlim_cur);
+    }
+    if (last > 65536) last = 65536;
+    for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// Waits for the child; true when it exited with status 0.
+bool reap(pid_t pid, int& wait_status) {
+    while (::waitpid(pid, &wait_status, 0) < 0) {
+        if (errno != EINTR) {
+            wait_status = -1;
+            return false;
+        }
+    }
+    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+}
+
+// Hands the whole job to the pipe to `lp`. The planner holds a reading end
+// of its own, so a spooler that stops reading never makes a write fail:
+// the write waits, and gives up when `lp` has ended (reaped is then set).
+// False when the job could not be handed over whole.
+bool hand_over(int fd, const std::string& job, pid_t pid, bool& reaped, int& wait_status) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    size_t done = 0;
+    while (done < job.size()) {
+        ssize_t n = ::write(fd, job.data() + done, job.size() - done);
+        if (n >= 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return false;  // EPIPE, EIO, ...
+        pollfd out{fd, POLLOUT, 0};
+        if (::poll(&out, 1, 100) == 0) {
+            pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
+            if (ended == pid) {
+                reaped = true;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void SpoolerPrinter::send(const std::string& job) {
@@ -50,11 +106,12 @@ void SpoolerPrinter::send(const std::string& job) {
         // id is ...") must not land on the screen. Ctrl-C is for the planner,
         // not for the spooler: a job being handed over is finished.
         ::dup2(data[0], STDIN_FILENO);
-        int null = ::open("/dev/null", O_WRONLY);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) {
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
         }
+        close_others_on_exec();
         ::signal(SIGINT, SIG_IGN);
         ::signal(SIGPIPE, SIG_DFL);
         ::signal(SIGXFSZ, SIG_DFL);
@@ -65,7 +122,6 @@ void SpoolerPrinter::send(const std::string& job) {
         ::_exit(127);
     }
 
-    close_fd(data[0]);
     close_fd(status[1]);
     int exec_error = 0;
     ssize_t got;
@@ -75,35 +131,29 @@ void SpoolerPrinter::send(const std::string& job) {
     close_fd(status[0]);
     bool started = got == 0;
 
-    if (started) {
-        // A spooler that stops reading early must not kill the planner.
-        struct sigaction ignore {};
-        struct sigaction previous {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, &previous);
-        size_t done = 0;
-        while (done < job.size()) {
-            ssize_t n = ::write(data[1], job.data() + done, job.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        ::sigaction(SIGPIPE, &previous, nullptr);
-    }
-    close_fd(data[1]);
-
+    // A spooler that stops reading early must not kill the planner.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    bool reaped = false;
     int wait_status = 0;
-    while (::waitpid(pid, &wait_status, 0) < 0) {
-        if (errno != EINTR) {
-            wait_status = -1;
-            break;
-        }
-    }
+    bool handed_over = started && hand_over(data[1], job, pid, reaped, wait_status);
+    // A job that did not go over whole must not be printed in part.
+    if (started && !handed_over && !reaped) ::kill(pid, SIGTERM);
+    close_fd(data[1]);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+
+    bool exited_0 = reaped ? WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0
+                           : reap(pid, wait_status);
+    // What `lp` ended without reading is still in the pipe.
+    int left = 0;
+    if (::ioctl(data[0], FIONREAD, &left) != 0) left = 0;
+    close_fd(data[0]);
+
     if (!started) device_timeout();
-    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) return;
+    if (handed_over && exited_0 && left == 0) return;
     if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127) device_timeout();
     throw FatalError{"Device fault", kSpoolerFailed};
 }

@@ -8,6 +8,7 @@
 
 int main() {
     using namespace voldrin;
+    ensure_standard_descriptors();
     install_signal_handlers();
     TerminalConsole console;
     SpoolerPrinter printer;

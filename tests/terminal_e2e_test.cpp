@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "support/live_process.h"
 #include "support/process.h"
 
 namespace voldrin::test {
@@ -65,6 +66,8 @@ TEST(TerminalEndToEnd, PlatformFailuresEndWithTheFixedReport) {
     };
     for (const Case& c : {Case{FakeLp::missing, "print", "Device timeout"},
                           Case{FakeLp::fails, "print", "Device fault"},
+                          // The spooler ends at once without taking the job.
+                          Case{FakeLp::closes_input, "print", "Device fault"},
                           Case{FakeLp::records, "missing", "File not found"}}) {
         SCOPED_TRACE(c.text);
         TempDir dir;
@@ -91,6 +94,73 @@ TEST(TerminalEndToEnd, EndOfInputEndsAtOnceWithoutWritingAFile) {
         EXPECT_FALSE(dir.exists("OPNS.CTR"));
         EXPECT_EQ(r.output.find("Redo from start"), std::string::npos) << r.output;
     }
+}
+
+// A closed standard input is an empty one: the same screens, status and
+// files as with an input that ends at once (the probe writes none).
+TEST(TerminalEndToEnd, ClosedStandardInputIsEndOfInput) {
+    for (const std::string& program : {kProbe, std::string(VOLDRIN_BIN), std::string(VOLDRINM_BIN)}) {
+        SCOPED_TRACE(program);
+        TempDir empty_dir;
+        RunResult empty = run_in(empty_dir, program, RunOptions{});
+        TempDir dir;
+        RunOptions options;
+        options.input_closed = true;
+        options.timeout_seconds = 10;
+        RunResult r = run_in(dir, program, options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_status, 2) << r.output;
+        EXPECT_EQ(r.output, empty.output);
+        EXPECT_EQ(directory_files(dir), directory_files(empty_dir));
+    }
+    TempDir dir;
+    RunOptions options;
+    options.input_closed = true;
+    run_in(dir, kProbe, options);
+    EXPECT_TRUE(directory_files(dir).empty());
+}
+
+TEST(TerminalEndToEnd, EchoOfPipedAnswersIsPrintableAndTheAnswerParsedAsTyped) {
+    TempDir dir;
+    const std::string typed("a\a" "b\0" "c\x7f\xe9\t", 8);
+    RunResult r = probe(dir, {"ask", "\x1b[31m5", "7", typed});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "Mode:  ask\n"
+              "Type Number of Option Desired, Then Press Return:  ^[[31m5\n"
+              "Redo from start\n"
+              "Type Number of Option Desired, Then Press Return:  7\n"
+              "number 7\n"
+              "Text:  a^Gb^@c^?M-i^I\n"
+              // The probe shows what it got: the bytes as typed.
+              "text [" + typed.substr(0, 7) + "]\n");
+}
+
+// An escape sequence in the answers (here: set the terminal's title) must
+// not reach the terminal: only printable ASCII, line ends and form feeds.
+TEST(TerminalEndToEnd, ControlBytesInPipedAnswersNeverReachTheOutput) {
+    TempDir dir;
+    RunOptions options;
+    options.input = std::string("\033]2;X\007\n\0\x9b\n\n5\n", 12);
+    RunResult r = run_in(dir, VOLDRIN_BIN, options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.output.find("^[]2;X^G"), std::string::npos) << r.output;
+    for (char c : r.output) {
+        auto byte = static_cast<unsigned char>(c);
+        bool allowed = (byte >= 0x20 && byte <= 0x7E) || c == '\r' || c == '\n' || c == '\f';
+        EXPECT_TRUE(allowed) << "byte " << static_cast<int>(byte) << " in\n" << r.output;
+    }
+}
+
+TEST(TerminalEndToEnd, SpoolerGetsTheStandardDescriptorsOnly) {
+    TempDir dir;
+    RunOptions options;
+    options.input = script({"print"});
+    options.lp_program = std::string(TEST_PROGRAMS_DIR) + "/lp_descriptors";
+    RunResult r = run_in(dir, kProbe, options);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(dir.read("lp-descriptors"), "0\n1\n2\n");
+    EXPECT_EQ(lp_jobs(dir), std::vector<std::string>{"LINE ONE\r\n             LINE TWO\r\n"});
 }
 
 TEST(TerminalEndToEnd, AnswerWithoutFinalLineEndIsStillRead) {

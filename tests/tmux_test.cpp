@@ -2,7 +2,10 @@
 // 80x25 tmux pane; keys are sent as a user would type them and the pane is
 // read back as the user would see it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +102,14 @@ class TmuxPane {
         int x = -1, y = -1;
         if (!(in >> x >> y)) return {-1, -1};
         return {x, y};
+    }
+
+    // The pane's terminal device.
+    std::string tty() {
+        std::string out;
+        run({"display-message", "-p", "-t", "probe", "#{pane_tty}"}, &out);
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
     }
 
     bool has_row(const std::string& row) {
@@ -373,6 +384,157 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
     ASSERT_EQ(record.size(), 27u);
     EXPECT_EQ(record[0], 2);
     EXPECT_EQ(record[17], 0);
+}
+
+
+const std::string kProbe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
+
+// The program waits for its one key: the terminal is in the raw mode of that
+// wait (Return is a key of its own, no CR translation), which it enters after
+// the typed-ahead keys have been thrown away.
+bool waits_for_a_key(const std::string& tty) {
+    int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    termios modes{};
+    bool got = ::tcgetattr(fd, &modes) == 0;
+    ::close(fd);
+    return got && (modes.c_lflag & ICANON) == 0 && (modes.c_iflag & ICRNL) == 0;
+}
+
+bool wait_until(const std::function<bool()>& holds, int seconds = 20) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// SIGTERM (a closed terminal tab, kill, a logout) and Ctrl-\ at a prompt or
+// during the raw "any key" wait: the program ends at once with 128 plus the
+// signal, the terminal's modes as found, no file written.
+TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        std::string mode;    // the probe's first answer
+        bool at_key_wait;    // else at the prompt that follows the answer
+        std::string key;     // sent instead of SIGTERM when set
+        std::string status;
+    };
+    for (const Case& c : {Case{"ask", false, "", "status 143"},
+                          Case{"missing", true, "", "status 143"},
+                          Case{"ask", false, "C-\\", "status 131"}}) {
+        SCOPED_TRACE(c.mode + " " + c.key);
+        TempDir dir;
+        // The shell outlives the Ctrl-\ meant for the program.
+        const std::string command = "trap : QUIT; stty -a > stty-before; sh -c 'echo $$ > pid; exec " +
+                                    shell_quoted(kProbe) +
+                                    "'; echo \"status $?\" > status; stty -a > stty-after; "
+                                    "exec sleep 600";
+        TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+        ASSERT_TRUE(pane.ok()) << "tmux did not start";
+        ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+        pane.type(c.mode);
+        pane.keys({"Enter"});
+        if (c.at_key_wait) {
+            ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system")) << pane.text();
+            ASSERT_TRUE(wait_until([&] { return waits_for_a_key(pane.tty()); }));
+        } else {
+            ASSERT_TRUE(pane.wait_for_text("Press Return:")) << pane.text();
+            pane.type("12");
+            ASSERT_TRUE(pane.wait_for_text("Press Return:  12")) << pane.text();
+        }
+        if (c.key.empty()) {
+            ASSERT_TRUE(wait_for_file(dir, "pid"));
+            ::kill(std::stoi(dir.read("pid")), SIGTERM);
+        } else {
+            pane.keys({c.key});
+        }
+        ASSERT_TRUE(wait_for_file(dir, "stty-after")) << pane.text();
+        EXPECT_EQ(dir.read("status"), c.status + "\n");
+        EXPECT_EQ(dir.read("stty-after"), dir.read("stty-before"));
+        EXPECT_FALSE(dir.exists("OPNS.CTR"));
+    }
+}
+
+// Ctrl-Z at the main menu with an answer half typed, then fg in the user's
+// shell: the whole screen is back as it was, the answer too, and Return
+// takes it.
+TEST(TerminalInTmux, CtrlZThenFgDrawsTheScreenAgainAndKeepsTheAnswer) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxPane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
+    pane.type("stty -a > stty-before; " + shell_quoted(VOLDRIN_BIN));
+    pane.keys({"Enter"});
+
+    const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
+    Pane shown;
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); },
+                              shown))
+        << shown.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt); },
+                              shown))
+        << shown.text();
+    pane.type("5");
+    Pane before;
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt + "5"); },
+                              before))
+        << before.text();
+
+    pane.keys({"C-z"});
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("Stopped"); }, shown))
+        << shown.text();
+    // While stopped the terminal has its modes as found.
+    pane.type("stty -a > stty-stopped");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_file(dir, "stty-stopped"));
+    pane.type("fg");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.rows == before.rows && p.cursor == before.cursor; },
+        shown))
+        << "before:\n" << before.text() << "after:\n" << shown.text();
+
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.contains(" You may turn off your system. Thank You."); },
+        shown))
+        << shown.text();
+    pane.type("echo \"status $?\" > status");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
+    EXPECT_EQ(dir.read("status"), "status 0\n");
+    EXPECT_EQ(dir.read("stty-stopped"), dir.read("stty-before"));
+}
+
+// An arrow or function key at "Hit any key to return to system" is one key:
+// the program ends on it and the next program reading the terminal gets
+// nothing of its escape sequence.
+TEST(TerminalInTmux, ArrowKeyAtTheFatalReportLeavesNothingBehind) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    for (const std::string key : {"Up", "F5"}) {
+        SCOPED_TRACE(key);
+        TempDir dir;
+        // What is left in the terminal's input is read within half a second.
+        const std::string command = shell_quoted(kProbe) +
+                                    "; echo \"status $?\" > status; stty -icanon min 0 time 5; "
+                                    "cat > leftover; stty icanon; echo CHECKED > checked; "
+                                    "exec sleep 600";
+        TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+        ASSERT_TRUE(pane.ok()) << "tmux did not start";
+        ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+        pane.type("missing");
+        pane.keys({"Enter"});
+        ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system")) << pane.text();
+        ASSERT_TRUE(wait_until([&] { return waits_for_a_key(pane.tty()); }));
+        pane.keys({key});
+        ASSERT_TRUE(wait_for_file(dir, "checked")) << pane.text();
+        EXPECT_EQ(dir.read("status"), "status 1\n");
+        EXPECT_EQ(dir.read("leftover"), "");
+    }
 }
 
 }  // namespace

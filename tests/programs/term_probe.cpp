@@ -73,6 +73,7 @@ int probe(Console& con) {
 }  // namespace
 
 int main() {
+    ensure_standard_descriptors();
     install_signal_handlers();
     TerminalConsole console;
     return run_program(console, "VOLDRINM", [&] { return probe(console); });

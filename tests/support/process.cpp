@@ -40,13 +40,17 @@ void write_file(const std::string& path, const std::string& bytes, mode_t mode) 
 
 // Puts the fake spooler for this run into <dir>/.fake-bin and returns the PATH
 // the program runs with.
-std::string prepare_fake_lp(const TempDir& dir, FakeLp lp) {
+std::string prepare_fake_lp(const TempDir& dir, FakeLp lp, const std::string& lp_program) {
     std::string bin = dir.file(kFakeBin);
     ::mkdir(bin.c_str(), 0755);
     std::string script_path = bin + "/lp";
     ::unlink(script_path.c_str());
     const char* original = ::getenv("PATH");
     std::string original_path = original ? original : "/usr/bin:/bin";
+    if (!lp_program.empty()) {
+        if (::symlink(lp_program.c_str(), script_path.c_str()) != 0) fail("symlink " + script_path);
+        return bin + ":" + original_path;
+    }
     switch (lp) {
         case FakeLp::records:
             write_file(script_path,
@@ -62,6 +66,9 @@ std::string prepare_fake_lp(const TempDir& dir, FakeLp lp) {
             return bin + ":" + original_path;
         case FakeLp::fails:
             write_file(script_path, "#!/bin/sh\ncat > /dev/null\nexit 1\n", 0755);
+            return bin + ":" + original_path;
+        case FakeLp::closes_input:
+            write_file(script_path, "#!/bin/sh\nexec <&-\nexit 0\n", 0755);
             return bin + ":" + original_path;
         case FakeLp::missing:
             break;
@@ -119,7 +126,7 @@ RunResult run_in(const TempDir& dir, const std::string& program, const RunOption
     // A program that ends without reading all its input must not kill the test.
     ::signal(SIGPIPE, SIG_IGN);
 
-    std::string path_value = prepare_fake_lp(dir, options.lp);
+    std::string path_value = prepare_fake_lp(dir, options.lp, options.lp_program);
     int in_pipe[2];
     int out_pipe[2];
     if (::pipe2(in_pipe, O_CLOEXEC) != 0) fail("pipe");
@@ -134,9 +141,12 @@ RunResult run_in(const TempDir& dir, const std::string& program, const RunOption
     if (pid < 0) fail("fork");
     if (pid == 0) {
         ::setpgid(0, 0);
-        ::dup2(in_pipe[0], STDIN_FILENO);
         ::dup2(out_pipe[1], STDOUT_FILENO);
         ::dup2(out_pipe[1], STDERR_FILENO);
+        if (options.input_closed)
+            ::close(STDIN_FILENO);
+        else
+            ::dup2(in_pipe[0], STDIN_FILENO);
         ::signal(SIGPIPE, SIG_DFL);
         if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
         ::setenv("PATH", path_value.c_str(), 1);
@@ -157,7 +167,7 @@ RunResult run_in(const TempDir& dir, const std::string& program, const RunOption
 
     RunResult result;
     size_t written = 0;
-    if (options.input.empty()) {
+    if (options.input.empty() || options.input_closed) {
         ::close(in_fd);
         in_fd = -1;
     }

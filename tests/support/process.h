@@ -29,11 +29,14 @@ private:
 enum class FakeLp {
     records,  // appends each job to <dir>/lp-jobs/job-N (N = 1, 2, ...), exits 0
     fails,    // reads the job, exits 1
+    closes_input,  // closes its standard input without reading, exits 0
     missing,  // no lp on PATH at all
 };
 
 struct RunOptions {
     std::string input;             // piped to standard input, then end of input
+    bool input_closed = false;     // started with descriptor 0 closed instead
+    std::string lp_program;        // when set, this program is the `lp` on PATH
     FakeLp lp = FakeLp::records;
     long file_size_limit = -1;     // RLIMIT_FSIZE in bytes when >= 0
     int timeout_seconds = 20;      // killed after this (counts as a failure)
