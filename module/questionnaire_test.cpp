@@ -197,8 +197,9 @@ TEST_F(QuestionnaireMenu, NotedFiguresComeFromTheWorkingDataSet) {
         {" I (18)", "$   18,000"},
     };
     for (const auto& [start, figure] : items) {
+        const std::string& prefix = start;  // a lambda cannot name a structured binding here
         auto line = std::find_if(page_2.begin(), page_2.end(),
-                                 [&](const std::string& l) { return l.starts_with(start); });
+                                 [&](const std::string& l) { return l.starts_with(prefix); });
         ASSERT_NE(line, page_2.end()) << start;
         ASSERT_EQ(line->size(), 77u) << *line;
         EXPECT_EQ(line->substr(67), figure) << *line;
