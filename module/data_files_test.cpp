@@ -258,8 +258,7 @@ TEST(DataFiles, DeleteRemovesAllTenFilesAndClearsTheData) {
         InTempDir dir;
         write_data_set(every_field_distinct(), DataSet::saved);
         Module m;
-        m.control.program_mode = program_mode;
-        m.control.analysis_mode = kCurrentVsProposedMode;
+        m.control = {.analysis_mode = kCurrentVsProposedMode, .program_mode = program_mode};
         m.data = every_field_distinct();
         m.data.entered_savings = 1;
         m.data.entered_retirement_balances = 2;
@@ -268,10 +267,12 @@ TEST(DataFiles, DeleteRemovesAllTenFilesAndClearsTheData) {
         delete_planning_data(m);
         for (const char* name : kSaved) EXPECT_FALSE(dir.dir().exists(name)) << name;
         for (const char* name : kWorking) EXPECT_FALSE(dir.dir().exists(name)) << name;
-        EXPECT_EQ(m.control.analysis_mode, kCurrentMode);
+        EXPECT_EQ(m.control,
+                  (ControlRecord{.analysis_mode = kCurrentMode, .program_mode = program_mode}));
+        // Only the two text fields survive.
         PlanningData want;
-        want.carried.d7 = every_field_distinct().carried.d7;
-        want.carried.d8 = every_field_distinct().carried.d8;
+        std::memcpy(want.carried.d7.data(), "TEXT ONE  ", 10);
+        std::memcpy(want.carried.d8.data(), "ab\0\x01xyz  Q", 10);
         EXPECT_EQ(m.data, want);
     }
 }
@@ -286,19 +287,23 @@ TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
     write_data_set(working, DataSet::working);
 
     Module m;
-    m.control.program_mode = kRegularMode;
-    m.control.handover_code = 1;
-    m.control.module_request = 7;
+    m.control = {.module_request = module_request::questionnaire_print,
+                 .program_mode = kRegularMode,
+                 .handover_code = handover_code::working_set};
     load_planning_data(m);
     EXPECT_EQ(m.data.income_required.current, 2000);
-    EXPECT_EQ(m.control.handover_code, 0);
-    EXPECT_EQ(read_control_record(), m.control);
+    // Hand-over code 0 is set and written; nothing else changes.
+    const ControlRecord want = {.module_request = module_request::questionnaire_print,
+                                .program_mode = kRegularMode,
+                                .handover_code = handover_code::none};
+    EXPECT_EQ(m.control, want);
+    EXPECT_EQ(read_control_record(), want);
 
     load_planning_data(m);  // hand-over code 0 now: the saved set
     EXPECT_EQ(m.data.income_required.current, 1000);
 
     m.data.income_required.current = 3000;
-    m.control.handover_code = 1;
+    m.control.handover_code = handover_code::working_set;
     save_planning_data(m);
     PlanningData p;
     read_data_set(p, DataSet::working);

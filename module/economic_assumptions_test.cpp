@@ -17,8 +17,7 @@ const std::string kRule(79, '-');
 
 Module make_module(float program_mode, float analysis_mode) {
     Module m;
-    m.control.program_mode = program_mode;
-    m.control.analysis_mode = analysis_mode;
+    m.control = {.analysis_mode = analysis_mode, .program_mode = program_mode};
     return m;
 }
 
@@ -34,7 +33,7 @@ TEST(AfterTaxRate, WorkedFigures) {
 }
 
 TEST(EconomicAssumptions, CurrentModeScreenFromTheOptionsMenu) {
-    Module m = make_module(kRegularMode, 1);
+    Module m = make_module(kRegularMode, kCurrentMode);
     m.data.yield_rate = {8, 9};
     m.data.tax_bracket = {30, 40};
     m.data.after_tax_rate = {1, 2};
@@ -65,12 +64,12 @@ TEST(EconomicAssumptions, CurrentModeScreenFromTheOptionsMenu) {
     EXPECT_EQ(con.prompts().back(), "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ");
     EXPECT_EQ(m.data.yield_rate, (Figure{8, 9}));
     EXPECT_EQ(m.data.tax_bracket, (Figure{28, 40}));
-    EXPECT_EQ(m.data.after_tax_rate.current, after_tax_rate(8, 28));
+    EXPECT_EQ(m.data.after_tax_rate.current, 5.76f);
     EXPECT_EQ(m.data.after_tax_rate.proposed, 2);  // left as it was in CURRENT mode
 }
 
 TEST(EconomicAssumptions, CurrentVsProposedScreenInDemonstrationMode) {
-    Module m = make_module(kDemonstrationMode, 2);
+    Module m = make_module(kDemonstrationMode, kCurrentVsProposedMode);
     m.data.yield_rate = {7, 7};
     m.data.tax_bracket = {20, 30};
     ScriptedConsole con({"", "", ""});
@@ -103,11 +102,11 @@ TEST(EconomicAssumptions, CurrentVsProposedScreenInDemonstrationMode) {
             "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN\n");
     EXPECT_LE(con.most_rows_used(), 24);
     // The proposed rate uses 25 whatever proposed bracket is shown or typed.
-    EXPECT_EQ(m.data.after_tax_rate.proposed, after_tax_rate(10, 25));
+    EXPECT_EQ(m.data.after_tax_rate.proposed, 7.5f);
 }
 
 TEST(EconomicAssumptions, DemonstrationPresetsComeBackAtEveryVisit) {
-    Module m = make_module(kDemonstrationMode, 1);
+    Module m = make_module(kDemonstrationMode, kCurrentMode);
     // A typed value gives the after-tax rate of that pass; the re-edit starts
     // from the presets again...
     ScriptedConsole con({"12", "40", "1", "", "", ""});
@@ -134,11 +133,16 @@ TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
         float mode;
         std::vector<std::string> answers;
         Figure rate, bracket;
+        float after_tax_current;
     };
+    const float current = kCurrentMode;
+    const float both = kCurrentVsProposedMode;
     const Case cases[] = {
-        {1, {"", "", ""}, {8, 9}, {28, 30}},     {1, {"0", "1", ""}, {8, 9}, {0, 30}},
-        {1, {"-2", "2", ""}, {-2, 9}, {2, 30}},  {2, {"-2", "1", ""}, {8, 9}, {28, 0}},
-        {2, {"12", "0", ""}, {8, 12}, {28, 30}},
+        {current, {"", "", ""}, {8, 9}, {28, 30}, 5.76f},
+        {current, {"0", "1", ""}, {8, 9}, {0, 30}, 8},
+        {current, {"-2", "2", ""}, {-2, 9}, {2, 30}, -1.96f},
+        {both, {"-2", "1", ""}, {8, 9}, {28, 0}, 5.76f},
+        {both, {"12", "0", ""}, {8, 12}, {28, 30}, 5.76f},
     };
     for (const Case& c : cases) {
         Module m = make_module(kRegularMode, c.mode);
@@ -148,10 +152,11 @@ TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
         economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
         EXPECT_EQ(m.data.yield_rate, c.rate) << c.answers[0] << " " << c.answers[1];
         EXPECT_EQ(m.data.tax_bracket, c.bracket) << c.answers[0] << " " << c.answers[1];
-        EXPECT_EQ(m.data.after_tax_rate.current, after_tax_rate(c.rate.current, c.bracket.current));
+        EXPECT_EQ(m.data.after_tax_rate.current, c.after_tax_current)
+            << c.answers[0] << " " << c.answers[1];
     }
     // Bracket 1 typed as 1 means 0: the after-tax rate is the before-tax rate.
-    Module m = make_module(kRegularMode, 1);
+    Module m = make_module(kRegularMode, kCurrentMode);
     m.data.yield_rate = {8, 9};
     m.data.tax_bracket = {28, 30};
     ScriptedConsole con({"", "1", ""});
@@ -162,7 +167,7 @@ TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
 TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
     // "F1" in CURRENT VS. PROPOSED mode: only the F(1) lines; the proposed rate
     // uses the stored proposed bracket.
-    Module m = make_module(kRegularMode, 2);
+    Module m = make_module(kRegularMode, kCurrentVsProposedMode);
     m.data.yield_rate = {8, 8};
     m.data.tax_bracket = {28, 25};
     ScriptedConsole f1({"10", ""});
@@ -171,7 +176,7 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
     EXPECT_NE(text.find("\nECONOMIC ASSUMPTIONS             (If"), std::string::npos);
     EXPECT_NE(text.find("F(1)"), std::string::npos);
     EXPECT_EQ(text.find("F(2)"), std::string::npos);
-    EXPECT_EQ(m.data.after_tax_rate.proposed, after_tax_rate(10, 25));
+    EXPECT_EQ(m.data.after_tax_rate.proposed, 7.5f);
 
     // "F2": only the F(2) lines.
     ScriptedConsole f2({"", ""});

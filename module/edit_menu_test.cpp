@@ -20,8 +20,7 @@ const std::string kTitleBlock =
 
 Module regular_module(float analysis_mode) {
     Module m;
-    m.control.program_mode = kRegularMode;
-    m.control.analysis_mode = analysis_mode;
+    m.control = {.analysis_mode = analysis_mode, .program_mode = kRegularMode};
     PlanningData& d = m.data;
     d.income_required = {3000, 3500};
     d.personal_insurance = {100000, 250000};
@@ -49,7 +48,7 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 TEST(EditMenu, CurrentModeMenuAndOption2) {
-    Module m = regular_module(1);
+    Module m = regular_module(kCurrentMode);
     ScriptedConsole con({"2"});
     EXPECT_EQ(edit_menu(m, con), Next::module_screen);
     EXPECT_EQ(shown(con)[0],
@@ -79,13 +78,13 @@ TEST(EditMenu, CurrentModeMenuAndOption2) {
 }
 
 TEST(EditMenu, Option5HandsOverToHelp) {
-    Module m = regular_module(2);
+    Module m = regular_module(kCurrentVsProposedMode);
     ScriptedConsole con({"5"});
     EXPECT_EQ(edit_menu(m, con), Next::help_handover);
 }
 
 TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
-    for (float start : {1.0f, 2.0f}) {
+    for (float start : {kCurrentMode, kCurrentVsProposedMode}) {
         Module m = regular_module(start);
         const PlanningData before = m.data;
         ScriptedConsole con({"4", "4", "2"});
@@ -95,7 +94,7 @@ TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
 
         // The menu after the first change speaks of the other mode.
         const std::string other = shown(con)[1];
-        if (start == 1) {
+        if (start == kCurrentMode) {
             EXPECT_TRUE(contains(other, "\nUTILITIES/EDIT MENU FOR PROPOSED ANALYSIS\n"));
             EXPECT_TRUE(contains(
                 other,
@@ -111,7 +110,7 @@ TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
     Module m = regular_module(0);
     ScriptedConsole con({"4", "2"});
     edit_menu(m, con);
-    EXPECT_EQ(m.control.analysis_mode, 1);
+    EXPECT_EQ(m.control.analysis_mode, kCurrentMode);
     EXPECT_TRUE(contains(shown(con)[0], "\nUTILITIES/EDIT MENU FOR PROPOSED ANALYSIS\n"));
     EXPECT_TRUE(contains(shown(con)[0], "4. CHANGE MODE FROM CURRENT TO CURRENT VS. PROPOSED"));
 }
@@ -138,7 +137,7 @@ const std::string kEntryError =
 TEST(EditMenu, AnswersThatAreNoLineCodeShowTheEntryError) {
     for (const std::string answer :
          {"", "i11a", "I11A", "I19", "i19", "I(4)", "F(1)", "I 4", "I0", "0", "6", "f3", "i01"}) {
-        Module m = regular_module(1);
+        Module m = regular_module(kCurrentMode);
         const PlanningData before = m.data;
         ScriptedConsole con({answer, "", "2"});
         EXPECT_EQ(edit_menu(m, con), Next::module_screen) << answer;
@@ -150,7 +149,7 @@ TEST(EditMenu, AnswersThatAreNoLineCodeShowTheEntryError) {
 }
 
 TEST(EditMenu, LineCodesInEitherCaseEditTheirItemAndComeBack) {
-    for (float mode : {1.0f, 2.0f}) {
+    for (float mode : {kCurrentMode, kCurrentVsProposedMode}) {
         for (int n = 1; n <= 18; ++n) {
             for (const std::string letter : {"I", "i"}) {
                 const std::string code = letter + std::to_string(n);
@@ -159,7 +158,7 @@ TEST(EditMenu, LineCodesInEitherCaseEditTheirItemAndComeBack) {
                 // One answer for the item (1: set to 0, or no spouse work; in
                 // CURRENT VS. PROPOSED mode that one adds the pause), then the menu.
                 ScriptedConsole con({code, "1", "2"});
-                if (n == 7 && mode == 2) con = ScriptedConsole({code, "1", "", "2"});
+                if (n == 7 && mode == kCurrentVsProposedMode) con = ScriptedConsole({code, "1", "", "2"});
                 EXPECT_EQ(edit_menu(m, con), Next::module_screen);
                 const std::string edit = shown(con)[1];
                 EXPECT_TRUE(contains(edit, kTitleBlock + "EDITING DATA ITEMS:"));
@@ -175,7 +174,7 @@ TEST(EditMenu, LineCodesInEitherCaseEditTheirItemAndComeBack) {
 
 TEST(EditMenu, I12InLowerAndUpperCaseEditsI12) {
     for (const std::string code : {"i12", "I12"}) {
-        Module m = regular_module(1);
+        Module m = regular_module(kCurrentMode);
         ScriptedConsole con({code, "5000", "2"});
         edit_menu(m, con);
         EXPECT_EQ(m.data.entered_retirement_balances, 5000) << code;
@@ -195,7 +194,7 @@ TEST(EditMenu, AssumptionsFromTheMenuComeBackToIt) {
         {"f2", {"", ""}, false, false, true},
     };
     for (const Case& c : cases) {
-        Module m = regular_module(1);
+        Module m = regular_module(kCurrentMode);
         std::vector<std::string> answers{c.answer};
         answers.insert(answers.end(), c.assumption_answers.begin(), c.assumption_answers.end());
         answers.push_back("2");
@@ -218,12 +217,12 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
     // Any number but 0 deletes: the files go, the figures are 0 and the mode is CURRENT.
     for (const std::string yes : {"2", "1", "-1"}) {
         voldrin::test::InTempDir dir;
-        Module m = regular_module(2);
+        Module m = regular_module(kCurrentVsProposedMode);
         write_data_set(m.data, DataSet::saved);
         write_data_set(m.data, DataSet::working);
         ScriptedConsole con({"3", yes, "2"});
         EXPECT_EQ(edit_menu(m, con), Next::module_screen);
-        EXPECT_EQ(m.control.analysis_mode, 1) << yes;
+        EXPECT_EQ(m.control.analysis_mode, kCurrentMode) << yes;
         for (const char* name : kDataFiles) EXPECT_FALSE(dir.dir().exists(name)) << name;
         EXPECT_EQ(m.data.personal_insurance, Figure{});
         EXPECT_EQ(m.data.entered_retirement_balances, 0);
@@ -247,12 +246,12 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
     // Return (or 0) keeps everything.
     for (const std::string no : {"", "0"}) {
         voldrin::test::InTempDir dir;
-        Module m = regular_module(2);
+        Module m = regular_module(kCurrentVsProposedMode);
         write_data_set(m.data, DataSet::saved);
         const PlanningData before = m.data;
         ScriptedConsole con({"3", no, "2"});
         EXPECT_EQ(edit_menu(m, con), Next::module_screen);
-        EXPECT_EQ(m.control.analysis_mode, 2);
+        EXPECT_EQ(m.control.analysis_mode, kCurrentVsProposedMode);
         EXPECT_TRUE(m.data == before);
         EXPECT_TRUE(dir.dir().exists("LIFA.DAT"));
         EXPECT_TRUE(contains(shown(con)[2], "UTILITIES/EDIT MENU FOR PROPOSED ANALYSIS"));

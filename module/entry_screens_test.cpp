@@ -24,8 +24,7 @@ const std::string kP4 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...
 
 Module regular_module(float analysis_mode) {
     Module m;
-    m.control.program_mode = kRegularMode;
-    m.control.analysis_mode = analysis_mode;
+    m.control = {.analysis_mode = analysis_mode, .program_mode = kRegularMode};
     return m;
 }
 
@@ -68,7 +67,7 @@ const After guarded_p = {11223344, 11223344, 0, 2, 11223344};
 using Proposed = std::array<bool, 3>;
 const Proposed is_1 = {false, true, true};
 const Proposed is_2 = {false, true, false};
-constexpr float kModes[] = {1, 2, 0};
+constexpr float kModes[] = {kCurrentMode, kCurrentVsProposedMode, 0};
 
 struct Row {
     std::string code;
@@ -206,7 +205,7 @@ std::vector<std::string> all_answers(const std::string& answer) {
 }
 
 TEST(FullEntry, CurrentModeChangesOnlyCurrentAmountsAndCommitsThem) {
-    Module m = regular_module(1);
+    Module m = regular_module(kCurrentMode);
     fill_distinct(m.data);
     const PlanningData before = m.data;
     ScriptedConsole con(all_answers("5"));
@@ -228,7 +227,7 @@ TEST(FullEntry, CurrentModeChangesOnlyCurrentAmountsAndCommitsThem) {
 }
 
 TEST(FullEntry, CurrentVsProposedModeChangesNoCurrentAmount) {
-    Module m = regular_module(2);
+    Module m = regular_module(kCurrentVsProposedMode);
     fill_distinct(m.data);
     const PlanningData before = m.data;
     ScriptedConsole con(all_answers("5"));
@@ -250,7 +249,7 @@ TEST(FullEntry, CurrentVsProposedModeChangesNoCurrentAmount) {
 }
 
 TEST(FullEntry, EmptyAnswersLeaveEveryAmount) {
-    for (float mode : {1.0f, 2.0f}) {
+    for (float mode : {kCurrentMode, kCurrentVsProposedMode}) {
         Module m = regular_module(mode);
         fill_distinct(m.data);
         const PlanningData before = m.data;
@@ -284,7 +283,9 @@ TEST(FullEntry, BlankLinesBeforeTheRuleLineAndTheLongestScreensFit) {
     };
     // Mode 0: the heading and the blank lines of screens 1 and 3 as in CURRENT
     // mode, but screen 1 without its two blank lines so that it fits.
-    const Case cases[] = {{1, {2, 2, 1, 1, 1}}, {2, {0, 2, 0, 1, 1}}, {0, {0, 2, 1, 1, 1}}};
+    const Case cases[] = {{kCurrentMode, {2, 2, 1, 1, 1}},
+                          {kCurrentVsProposedMode, {0, 2, 0, 1, 1}},
+                          {0, {0, 2, 1, 1, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(int(c.mode)));
         Module m = regular_module(c.mode);
@@ -298,7 +299,7 @@ TEST(FullEntry, BlankLinesBeforeTheRuleLineAndTheLongestScreensFit) {
         for (int s = 0; s < 5; ++s) {
             EXPECT_EQ(blanks_before_rule(screens[2 + s]), c.blanks[s]) << screens[2 + s];
         }
-        EXPECT_NE(screens[4].find(c.mode == 2 ? "PRESS RETURN TO CONTINUE" : "NOT APPLICABLE"),
+        EXPECT_NE(screens[4].find(c.mode == kCurrentVsProposedMode ? "PRESS RETURN TO CONTINUE" : "NOT APPLICABLE"),
                   std::string::npos);
         EXPECT_LE(con.most_rows_used(), 24);
     }
@@ -309,7 +310,7 @@ std::string title_block() {
 }
 
 TEST(FullEntry, ScreenOneInCurrentModeAndItsRepeat) {
-    Module m = regular_module(1);
+    Module m = regular_module(kCurrentMode);
     m.data.income_required.current = 3000;
     m.data.personal_insurance.current = 100000;
     m.data.group_insurance.current = 50000;
@@ -355,7 +356,7 @@ TEST(FullEntry, ScreenOneInCurrentModeAndItsRepeat) {
 }
 
 TEST(FullEntry, ScreenThreeInCurrentVsProposedModeWithThePause) {
-    Module m = regular_module(2);
+    Module m = regular_module(kCurrentVsProposedMode);
     m.data.spouse_income = {2667, 2000};
     m.data.other_income = {650, 700};
     m.data.burial_expenses = {20000, 25000};
@@ -398,7 +399,7 @@ TEST(FullEntry, ScreenThreeInCurrentVsProposedModeWithThePause) {
 }
 
 TEST(FullEntry, ScreenOneInCurrentVsProposedMode) {
-    Module m = regular_module(2);
+    Module m = regular_module(kCurrentVsProposedMode);
     m.data.income_required = {3000, 3500};
     m.data.personal_insurance = {100000, 250000};
     ScriptedConsole con({"", "", "", "4000", "", "", "", ""});
@@ -435,7 +436,7 @@ TEST(FullEntry, ScreenOneInCurrentVsProposedMode) {
 }
 
 TEST(SpouseStep, CurrentModeNoSpouseWorkIsNotApplicable) {
-    Module m = regular_module(1);
+    Module m = regular_module(kCurrentMode);
     m.data.spouse_income = {2667, 2000};
     // assumptions, screens 1 and 2, then screen 3: I(7) 1, I(9), I(10), confirm.
     std::vector<std::string> answers(3 + 5 + 3, "");
@@ -455,7 +456,7 @@ TEST(SpouseStep, CurrentModeNoSpouseWorkIsNotApplicable) {
 
 TEST(SpouseStep, SingleItemEditOfI7) {
     // CURRENT mode, no: the amount becomes 0 and the edit ends without the line.
-    Module m = regular_module(1);
+    Module m = regular_module(kCurrentMode);
     m.data.spouse_income = {2667, 2000};
     ScriptedConsole con({"1"});
     single_item_edit(m, con, "I7");
@@ -471,7 +472,7 @@ TEST(SpouseStep, SingleItemEditOfI7) {
     EXPECT_EQ(again.prompts().back(), kC4);
 
     // CURRENT VS. PROPOSED mode, no: proposed 0, shown without a prompt, then the pause.
-    m.control.analysis_mode = 2;
+    m.control.analysis_mode = kCurrentVsProposedMode;
     ScriptedConsole proposed({"1", ""});
     single_item_edit(m, proposed, "I7");
     EXPECT_EQ(m.data.spouse_income, (Figure{1500, 0}));
@@ -495,7 +496,7 @@ TEST(SpouseStep, SingleItemEditOfI7) {
 
 TEST(SingleItemEdit, I9I12AndI18BeginWithABlankLine) {
     for (const std::string code : {"I9", "I12", "I18", "I11"}) {
-        Module m = regular_module(1);
+        Module m = regular_module(kCurrentMode);
         ScriptedConsole con({""});
         single_item_edit(m, con, code);
         EXPECT_EQ(con.screen().row(0).empty(), code != "I11") << code;
@@ -503,7 +504,7 @@ TEST(SingleItemEdit, I9I12AndI18BeginWithABlankLine) {
 }
 
 TEST(Demonstration, IncomeRequiredIsSetTo6000AtEveryStepStart) {
-    Module m = regular_module(1);
+    Module m = regular_module(kCurrentMode);
     m.control.program_mode = kDemonstrationMode;
     m.data.income_required = {1234, 2000};
     ScriptedConsole con({"", "", "",               // assumptions
@@ -525,7 +526,7 @@ TEST(Demonstration, IncomeRequiredIsSetTo6000AtEveryStepStart) {
 }
 
 TEST(FullEntry, ReeditOfScreenFourShowsI11ToI14Again) {
-    Module m = regular_module(1);
+    Module m = regular_module(kCurrentMode);
     std::vector<std::string> answers(3 + 5 + 3 + 5, "");
     answers.insert(answers.end(), {"", "", "", "", "1", "", "", "", "", "5", "", "", "", "", ""});
     ScriptedConsole con(answers);

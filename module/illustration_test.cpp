@@ -23,9 +23,9 @@ using test::ScriptedConsole;
 // I(1) 6000 in both columns.
 Module sample_module(float analysis_mode, float printer_setup) {
     Module m;
-    m.control.program_mode = kDemonstrationMode;
-    m.control.analysis_mode = analysis_mode;
-    m.control.printer_setup = printer_setup;
+    m.control = {.analysis_mode = analysis_mode,
+                 .program_mode = kDemonstrationMode,
+                 .printer_setup = printer_setup};
     set_sample_case(m.data);
     m.data.income_required = {6000, 6000};
     compute_analysis(m.data);
@@ -35,9 +35,9 @@ Module sample_module(float analysis_mode, float printer_setup) {
 // A REGULAR current-mode case with nothing but the figures given.
 Module current_module(float printer_setup, const std::function<void(PlanningData&)>& fill) {
     Module m;
-    m.control.program_mode = kRegularMode;
-    m.control.analysis_mode = kCurrentMode;
-    m.control.printer_setup = printer_setup;
+    m.control = {.analysis_mode = kCurrentMode,
+                 .program_mode = kRegularMode,
+                 .printer_setup = printer_setup};
     m.data.after_tax_rate = {10, 10};
     fill(m.data);
     compute_analysis(m.data);

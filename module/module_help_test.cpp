@@ -47,11 +47,7 @@ using S = HelpScreen;
 const std::string kRule79(79, '-');
 const std::string kRule78(78, '-');
 
-ControlRecord regular() {
-    ControlRecord control;
-    control.program_mode = kRegularMode;
-    return control;
-}
+ControlRecord regular() { return {.program_mode = kRegularMode}; }
 
 // Every screen of the tree (the enum lists them in order, `left` last).
 std::vector<S> all_screens() {
@@ -219,10 +215,8 @@ TEST(ModuleHelpScreens, TitleLineFollowsTheProgramMode) {
         {3, "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE"},
     };
     for (const auto& [mode, title] : cases) {
-        ControlRecord control;
-        control.program_mode = mode;
         ScriptedConsole con({""});
-        module_help_menu(con, control);
+        module_help_menu(con, {.program_mode = mode});
         EXPECT_EQ(con.screen().row(1), title) << "program mode " << mode;
     }
 }
@@ -306,10 +300,9 @@ TEST(ModuleHelpMenu, TextAtAPromptIsRefusedAndAskedAgain) {
 }
 
 TEST(ModuleHelpScreens, UtilitiesReplicaKeepsItsGenericWording) {
-    ControlRecord control = regular();
-    control.analysis_mode = kCurrentVsProposedMode;
     ScriptedConsole con({""});
-    show_help_screen(S::utilities_menu, con, control);
+    show_help_screen(S::utilities_menu, con,
+                     {.analysis_mode = kCurrentVsProposedMode, .program_mode = kRegularMode});
     const std::vector<std::string> rows = con.screen().rows();
     ASSERT_GE(rows.size(), 6u);
     EXPECT_EQ(rows[4], "EDITING DATA FOR //CURRENT MODE (SEE #4)// ANALYSIS");

@@ -32,8 +32,7 @@ const char* const kOptionPrompt =
 
 Module demonstration_sample(float analysis_mode) {
     Module m;
-    m.control.program_mode = kDemonstrationMode;
-    m.control.analysis_mode = analysis_mode;
+    m.control = {.analysis_mode = analysis_mode, .program_mode = kDemonstrationMode};
     set_sample_case(m.data);
     return m;
 }
@@ -97,8 +96,7 @@ TEST(ModuleScreen, SampleCaseInThreeColumnsShowsTheSampleFigures) {
 
 TEST(ModuleScreen, FreshRegularDataInOneColumn) {
     Module m;
-    m.control.program_mode = kRegularMode;
-    m.control.analysis_mode = kCurrentMode;
+    m.control = {.analysis_mode = kCurrentMode, .program_mode = kRegularMode};
     Shown s = show(m, "");
     std::vector<std::string> want = {
         kRule,
@@ -144,10 +142,9 @@ TEST(ModuleScreen, OneColumnSampleAndHeadings) {
     EXPECT_EQ(m.data.after_tax_rate.proposed, 3);
 
     // Any analysis mode but 1 (0 from a fresh control record) has three columns.
-    for (float mode : {0.0f, 2.0f, 3.0f}) {
+    for (float mode : {0.0f, kCurrentVsProposedMode, 3.0f}) {
         Module r;
-        r.control.program_mode = kRegularMode;
-        r.control.analysis_mode = mode;
+        r.control = {.analysis_mode = mode, .program_mode = kRegularMode};
         Shown t = show(r);
         EXPECT_EQ(t.rows[1],
                   "CAPITAL NEEDS PLANNING MODULE           CURRENT    PROPOSED     CHANGE")
@@ -158,8 +155,7 @@ TEST(ModuleScreen, OneColumnSampleAndHeadings) {
 
 TEST(ModuleScreen, NegativeNetCapitalAdjustmentReplacesTheCapitalIncrease) {
     Module m;
-    m.control.program_mode = kRegularMode;
-    m.control.analysis_mode = kCurrentVsProposedMode;
+    m.control = {.analysis_mode = kCurrentVsProposedMode, .program_mode = kRegularMode};
     PlanningData& p = m.data;
     p.income_required = {2000, 2000};
     p.personal_insurance = {40000, 40000};
@@ -198,7 +194,10 @@ TEST(ModuleScreen, OptionsDispatch) {
         Module m = demonstration_sample(kCurrentVsProposedMode);
         ScriptedConsole con({c.answer});
         EXPECT_EQ(module_screen(m, con), c.next) << c.answer;
-        EXPECT_EQ(m.control.status_code, 7) << c.answer;
+        EXPECT_EQ(m.control, (ControlRecord{.status_code = status_code::module_started,
+                                            .analysis_mode = kCurrentVsProposedMode,
+                                            .program_mode = kDemonstrationMode}))
+            << c.answer;
         // Only the module print menu is preceded by a clear screen.
         EXPECT_EQ(con.clears(), c.next == Next::print_menu ? 2 : 1) << c.answer;
     }
@@ -212,19 +211,28 @@ TEST(ModuleScreen, TextAtTheOptionPromptIsRefused) {
 }
 
 TEST(ModuleScreen, AutomaticPresentationLeavesOnAnyAnswer) {
-    for (const char* answer : {"", "1", "5"}) {
+    struct Case {
+        const char* answer;
+        const char* row;  // the prompt row as shown, without trailing blanks
+    };
+    const Case cases[] = {
+        {"", ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:....."},
+        {"1", ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  1"},
+        {"5", ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  5"},
+    };
+    for (const auto& [answer, row] : cases) {
         Module m = demonstration_sample(kCurrentVsProposedMode);
-        m.control.presentation_flag = 2;
+        m.control.presentation_flag = 2;  // any value but 0 means the presentation runs
         Shown s = show(m, answer);
         EXPECT_EQ(s.next, Next::leave_without_saving) << answer;
-        std::string row =
-            std::string(">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ") +
-            answer;
-        row.erase(row.find_last_not_of(' ') + 1);  // rows are shown without trailing blanks
         EXPECT_EQ(s.rows.back(), row);
         EXPECT_EQ(s.rows_used, 24);
-        EXPECT_EQ(m.control.presentation_step, 10);
-        EXPECT_EQ(m.control.presentation_flag, 1);
+        EXPECT_EQ(m.control, (ControlRecord{.presentation_flag = presentation_flag::running,
+                                            .status_code = status_code::module_started,
+                                            .analysis_mode = kCurrentVsProposedMode,
+                                            .presentation_step = presentation_step::module_visited,
+                                            .program_mode = kDemonstrationMode}))
+            << answer;
     }
 }
 

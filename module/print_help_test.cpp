@@ -26,14 +26,14 @@ const char* const kAllFiles[] = {"OPNS.CTR", "LIFA.DAT", "LIFB.DAT", "LIFC.DAT",
 // MODULE HELP/TRAINING MENU; either way the part leaves through its returning
 // message and writes no file.
 TEST(PrintAndHelpPart, ModuleRequestChoosesTheMenuAndNothingIsWritten) {
-    for (float request : {7.0f, 1.0f, 2.0f, 0.0f, 3.0f}) {
+    // 0 and 3 are values no program writes.
+    for (float request : {module_request::questionnaire_print, module_request::help_training,
+                          module_request::fresh_start, 0.0f, 3.0f}) {
         InTempDir dir;
-        ControlRecord c;
-        c.module_request = request;
-        c.analysis_mode = kCurrentVsProposedMode;
-        c.program_mode = kRegularMode;
-        c.handover_code = 1;
-        write_control_record(c);
+        write_control_record({.module_request = request,
+                              .analysis_mode = kCurrentVsProposedMode,
+                              .program_mode = kRegularMode,
+                              .handover_code = handover_code::working_set});
         PlanningData p;
         set_sample_case(p);
         write_data_set(p, DataSet::saved);
@@ -47,7 +47,7 @@ TEST(PrintAndHelpPart, ModuleRequestChoosesTheMenuAndNothingIsWritten) {
 
         const std::vector<std::string>& prompts = con.prompts();
         ASSERT_EQ(prompts.size(), 1u) << request;
-        const bool questionnaire = request == 7;
+        const bool questionnaire = request == module_request::questionnaire_print;
         EXPECT_EQ(
             prompts[0],
             questionnaire

@@ -62,14 +62,13 @@ class QuestionnaireMenu : public ::testing::Test {
     ScriptedConsole console_;
 };
 
+// The record as the module leaves it for the questionnaire print hand-over.
 ControlRecord control(float program_mode, float analysis_mode, float printer_setup) {
-    ControlRecord c;
-    c.module_request = 7;
-    c.handover_code = 1;
-    c.program_mode = program_mode;
-    c.analysis_mode = analysis_mode;
-    c.printer_setup = printer_setup;
-    return c;
+    return {.module_request = module_request::questionnaire_print,
+            .analysis_mode = analysis_mode,
+            .program_mode = program_mode,
+            .handover_code = handover_code::working_set,
+            .printer_setup = printer_setup};
 }
 
 bool has_line(const std::vector<std::string>& lines, const std::string& text) {
@@ -179,29 +178,31 @@ TEST_F(QuestionnaireMenu, NotedFiguresComeFromTheWorkingDataSet) {
         }
     }
 
+    // Each line's start and its noted figure, the last ten columns.
     const std::vector<std::pair<std::string, std::string>> items = {
-        {" I (3) ", "3,000"},
-        {" I (4) ", "4,000"},
-        {" I (5) ", "5,000"},
-        {" I (6) ", "6,000"},
-        {" I (8) ", "8,000"},
-        {" I (9) ", "9,000"},
-        {"        of a preference", "10,000"},
-        {" I (11)", "11,000"},
-        {" I (12)", "12,000"},
-        {" I (13)", "13,000"},
-        {" I (14)", "14,000"},
-        {" I (15)", "15,000"},
-        {" I (16)", "16,000"},
-        {" I (17)", "17,000"},
-        {" I (18)", "18,000"},
+        {" I (3) ", "$    3,000"},
+        {" I (4) ", "$    4,000"},
+        {" I (5) ", "$    5,000"},
+        {" I (6) ", "$    6,000"},
+        {" I (8) ", "$    8,000"},
+        {" I (9) ", "$    9,000"},
+        {"        of a preference", "$   10,000"},
+        {" I (11)", "$   11,000"},
+        {" I (12)", "$   12,000"},
+        {" I (13)", "$   13,000"},
+        {" I (14)", "$   14,000"},
+        {" I (15)", "$   15,000"},
+        {" I (16)", "$   16,000"},
+        {" I (17)", "$   17,000"},
+        {" I (18)", "$   18,000"},
     };
     for (const auto& [start, figure] : items) {
+        const std::string& prefix = start;  // a lambda cannot name a structured binding here
         auto line = std::find_if(page_2.begin(), page_2.end(),
-                                 [&](const std::string& l) { return l.starts_with(start); });
+                                 [&](const std::string& l) { return l.starts_with(prefix); });
         ASSERT_NE(line, page_2.end()) << start;
         ASSERT_EQ(line->size(), 77u) << *line;
-        EXPECT_EQ(line->substr(67), "$" + std::string(9 - figure.size(), ' ') + figure) << *line;
+        EXPECT_EQ(line->substr(67), figure) << *line;
     }
     EXPECT_TRUE(
         has_line(page_2, " I (7)  Would spouse work or continue to work?:.......  YES or NO"));

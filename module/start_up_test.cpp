@@ -43,16 +43,16 @@ class RecordingConsole : public test::ScriptedConsole {
     }
 };
 
+// The record as the shell leaves it when it starts the module. The reserved
+// fields hold values of their own so that a test sees them carried through.
 ControlRecord shell_record(float program_mode, float analysis_mode = kCurrentVsProposedMode) {
-    ControlRecord c;
-    c.module_request = 2;
-    c.analysis_mode = analysis_mode;
-    c.program_mode = program_mode;
-    c.handover_code = 3;
-    c.reserved_6 = 6;
-    c.reserved_9 = 9;
-    c.printer_setup = 1;
-    return c;
+    return {.module_request = module_request::fresh_start,
+            .analysis_mode = analysis_mode,
+            .reserved_6 = 6,
+            .program_mode = program_mode,
+            .handover_code = handover_code::back_to_shell,
+            .reserved_9 = 9,
+            .printer_setup = kLaserPrinter};
 }
 
 PlanningData user_figures() {
@@ -95,8 +95,14 @@ TEST(StartUp, FreshRegularStartInAnEmptyDirectory) {
     for (const char* name : kSaved) EXPECT_TRUE(dir.dir().exists(name)) << name;
 
     // Option 3 writes every in-memory value: CURRENT mode and hand-over code 3.
-    ControlRecord want = shell_record(kRegularMode, kCurrentMode);
-    want.status_code = 7;
+    const ControlRecord want = {.module_request = module_request::fresh_start,
+                                .status_code = status_code::module_started,
+                                .analysis_mode = kCurrentMode,
+                                .reserved_6 = 6,
+                                .program_mode = kRegularMode,
+                                .handover_code = handover_code::back_to_shell,
+                                .reserved_9 = 9,
+                                .printer_setup = kLaserPrinter};
     EXPECT_EQ(read_control_record(), want);
 }
 
@@ -104,26 +110,41 @@ TEST(StartUp, ModuleRequest7IsWrittenBackAs2WithStatus7First) {
     for (float program_mode : {kDemonstrationMode, kRegularMode}) {
         InTempDir dir;
         write_data_set(user_figures(), DataSet::working);
-        ControlRecord c = shell_record(program_mode);
-        c.module_request = 7;
-        c.handover_code = 1;
-        write_control_record(c);
+        write_control_record({.module_request = module_request::questionnaire_print,
+                              .analysis_mode = kCurrentVsProposedMode,
+                              .reserved_6 = 6,
+                              .program_mode = program_mode,
+                              .handover_code = handover_code::working_set,
+                              .reserved_9 = 9,
+                              .printer_setup = kLaserPrinter});
         Module m;
         RecordingConsole con;
         EXPECT_EQ(start_up(m, con), Next::module_screen);
 
-        ControlRecord first = c;
-        first.module_request = 2;
-        first.status_code = 7;
+        const ControlRecord first = {.module_request = module_request::fresh_start,
+                                     .status_code = status_code::module_started,
+                                     .analysis_mode = kCurrentVsProposedMode,
+                                     .reserved_6 = 6,
+                                     .program_mode = program_mode,
+                                     .handover_code = handover_code::working_set,
+                                     .reserved_9 = 9,
+                                     .printer_setup = kLaserPrinter};
         if (program_mode == kDemonstrationMode) {
             EXPECT_EQ(read_control_record(), first);
+            EXPECT_EQ(m.control, first);
             EXPECT_TRUE(con.at_clear.empty());
         } else {
             // The first write is seen when the loading message clears the screen.
             ASSERT_EQ(con.at_clear.size(), 1u);
             EXPECT_EQ(con.at_clear[0], first);
-            ControlRecord second = first;
-            second.handover_code = 0;
+            const ControlRecord second = {.module_request = module_request::fresh_start,
+                                          .status_code = status_code::module_started,
+                                          .analysis_mode = kCurrentVsProposedMode,
+                                          .reserved_6 = 6,
+                                          .program_mode = kRegularMode,
+                                          .handover_code = handover_code::none,
+                                          .reserved_9 = 9,
+                                          .printer_setup = kLaserPrinter};
             EXPECT_EQ(read_control_record(), second);
             EXPECT_EQ(m.control, second);
         }
@@ -136,16 +157,29 @@ TEST(StartUp, HandoverCode1LoadsTheWorkingSetThenWritesCode0) {
     saved.income_required.current = 1111;
     write_data_set(saved, DataSet::saved);
     write_data_set(user_figures(), DataSet::working);
-    ControlRecord c = shell_record(kRegularMode);
-    c.module_request = 0;  // e.g. the machine was switched off in the print part
-    c.handover_code = 1;
-    write_control_record(c);
+    // Module request 0: e.g. the machine was switched off in the print part.
+    write_control_record({.module_request = 0,
+                          .analysis_mode = kCurrentVsProposedMode,
+                          .reserved_6 = 6,
+                          .program_mode = kRegularMode,
+                          .handover_code = handover_code::working_set,
+                          .reserved_9 = 9,
+                          .printer_setup = kLaserPrinter});
     Module m;
     test::ScriptedConsole con;
     start_up(m, con);
     EXPECT_EQ(m.data.income_required.current, 5000);
-    EXPECT_EQ(read_control_record().handover_code, 0);
-    EXPECT_EQ(read_control_record().status_code, 0);  // module request was not 2
+    // Hand-over code 0 written; the status code is left as the module request was not 2.
+    const ControlRecord want = {.module_request = 0,
+                                .status_code = status_code::none,
+                                .analysis_mode = kCurrentVsProposedMode,
+                                .reserved_6 = 6,
+                                .program_mode = kRegularMode,
+                                .handover_code = handover_code::none,
+                                .reserved_9 = 9,
+                                .printer_setup = kLaserPrinter};
+    EXPECT_EQ(read_control_record(), want);
+    EXPECT_EQ(m.control, want);
 
     // Hand-over code 0 now: the next start takes the saved set.
     start_up(m, con);
@@ -159,7 +193,15 @@ TEST(StartUp, RegularStartComputesAndKeepsTheAnalysisMode) {
     Module m;
     test::ScriptedConsole con;
     start_up(m, con);
-    EXPECT_EQ(m.control.analysis_mode, kCurrentVsProposedMode);
+    const ControlRecord want = {.module_request = module_request::fresh_start,
+                                .status_code = status_code::module_started,
+                                .analysis_mode = kCurrentVsProposedMode,
+                                .reserved_6 = 6,
+                                .program_mode = kRegularMode,
+                                .handover_code = handover_code::back_to_shell,
+                                .reserved_9 = 9,
+                                .printer_setup = kLaserPrinter};
+    EXPECT_EQ(m.control, want);
     EXPECT_EQ(m.data.current.capital_available, 765200);  // sample capital plus I(18)
     EXPECT_EQ(m.data.proposed.capital_available, 928200);
 }
@@ -211,12 +253,16 @@ PlanningData with_carried_values() {
 }
 
 TEST(StartUp, EnteredValuesAndCarriedValuesAtStartUp) {
-    for (float request : {2.0f, 1.0f}) {
+    for (float request : {module_request::fresh_start, module_request::help_training}) {
         InTempDir dir;
         write_data_set(with_carried_values(), DataSet::saved);
-        ControlRecord c = shell_record(kRegularMode);
-        c.module_request = request;
-        write_control_record(c);
+        write_control_record({.module_request = request,
+                              .analysis_mode = kCurrentVsProposedMode,
+                              .reserved_6 = 6,
+                              .program_mode = kRegularMode,
+                              .handover_code = handover_code::back_to_shell,
+                              .reserved_9 = 9,
+                              .printer_setup = kLaserPrinter});
         Module m;
         m.data.entered_savings = -1;
         m.data.entered_other_debts = -1;
@@ -224,7 +270,7 @@ TEST(StartUp, EnteredValuesAndCarriedValuesAtStartUp) {
         start_up(m, con);
         const PlanningData& p = m.data;
         const CarriedValues& k = p.carried;
-        if (request == 2) {
+        if (request == module_request::fresh_start) {
             EXPECT_EQ(p.entered_savings, 173200);
             EXPECT_EQ(p.entered_retirement_balances, 311000);
             EXPECT_EQ(p.entered_emergency_fund, 20000);
@@ -276,7 +322,17 @@ TEST(SaveAndLeave, SavesWhatTheModuleUsesAndCommitsEnteredValues) {
     EXPECT_EQ(loaded.sale_proceeds, m.data.sale_proceeds);
     EXPECT_EQ(loaded.after_tax_rate, m.data.after_tax_rate);
     for (const char* name : kWorking) EXPECT_FALSE(dir.dir().exists(name)) << name;
-    EXPECT_EQ(read_control_record().handover_code, 3);
+    // The module request was 2, not 1: the shell's record is written back as it was.
+    const ControlRecord want = {.module_request = module_request::fresh_start,
+                                .status_code = status_code::none,
+                                .analysis_mode = kCurrentVsProposedMode,
+                                .reserved_6 = 6,
+                                .program_mode = kRegularMode,
+                                .handover_code = handover_code::back_to_shell,
+                                .reserved_9 = 9,
+                                .printer_setup = kLaserPrinter};
+    EXPECT_EQ(read_control_record(), want);
+    EXPECT_EQ(m.control, want);
 }
 
 TEST(SaveAndLeave, AnalysisModeChangeKeptByOption3DroppedByOption5) {
@@ -293,12 +349,15 @@ TEST(SaveAndLeave, AnalysisModeChangeKeptByOption3DroppedByOption5) {
         } else {
             leave_without_saving(m, con);
         }
-        ControlRecord stored = read_control_record();
-        EXPECT_EQ(stored.analysis_mode, save ? kCurrentVsProposedMode : kCurrentMode) << save;
-        EXPECT_EQ(stored.handover_code, 3);
-        EXPECT_EQ(stored.status_code, 7);
-        EXPECT_EQ(stored.reserved_6, 6);
-        EXPECT_EQ(stored.reserved_9, 9);
+        const ControlRecord want = {.module_request = module_request::fresh_start,
+                                    .status_code = status_code::module_started,
+                                    .analysis_mode = save ? kCurrentVsProposedMode : kCurrentMode,
+                                    .reserved_6 = 6,
+                                    .program_mode = kRegularMode,
+                                    .handover_code = handover_code::back_to_shell,
+                                    .reserved_9 = 9,
+                                    .printer_setup = kLaserPrinter};
+        EXPECT_EQ(read_control_record(), want) << save;
     }
 }
 
@@ -312,7 +371,15 @@ TEST(SaveAndLeave, DemonstrationModeWritesNoDataFile) {
     for (const char* name : kSaved) EXPECT_FALSE(dir.dir().exists(name)) << name;
     for (const char* name : kWorking) EXPECT_FALSE(dir.dir().exists(name)) << name;
     EXPECT_EQ(con.transcript().find("SAVING DATA"), std::string::npos);
-    EXPECT_EQ(read_control_record().handover_code, 3);
+    const ControlRecord want = {.module_request = module_request::fresh_start,
+                                .status_code = status_code::module_started,
+                                .analysis_mode = kCurrentVsProposedMode,
+                                .reserved_6 = 6,
+                                .program_mode = kDemonstrationMode,
+                                .handover_code = handover_code::back_to_shell,
+                                .reserved_9 = 9,
+                                .printer_setup = kLaserPrinter};
+    EXPECT_EQ(read_control_record(), want);
     EXPECT_EQ(con.screen().text(),
               "\n\n\n-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----\n");
 }
@@ -320,8 +387,13 @@ TEST(SaveAndLeave, DemonstrationModeWritesNoDataFile) {
 TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     InTempDir dir;
     write_data_set(user_figures(), DataSet::saved);
-    ControlRecord c = shell_record(kRegularMode);
-    c.handover_code = 0;
+    const ControlRecord c = {.module_request = module_request::fresh_start,
+                             .analysis_mode = kCurrentVsProposedMode,
+                             .reserved_6 = 6,
+                             .program_mode = kRegularMode,
+                             .handover_code = handover_code::none,
+                             .reserved_9 = 9,
+                             .printer_setup = kLaserPrinter};
     write_control_record(c);
     std::vector<std::string> before;
     for (const char* name : kSaved) before.push_back(dir.dir().read(name));
@@ -335,12 +407,28 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     EXPECT_THROW(save_and_leave(m, con), FatalError);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
-    // Nothing after the failure ran: no hand-over code 3 was written.
-    EXPECT_EQ(read_control_record().handover_code, 0);
+    // Nothing after the failure ran: the record is as start-up wrote it, with
+    // no hand-over code 3.
+    const ControlRecord want = {.module_request = module_request::fresh_start,
+                                .status_code = status_code::module_started,
+                                .analysis_mode = kCurrentVsProposedMode,
+                                .reserved_6 = 6,
+                                .program_mode = kRegularMode,
+                                .handover_code = handover_code::none,
+                                .reserved_9 = 9,
+                                .printer_setup = kLaserPrinter};
+    EXPECT_EQ(read_control_record(), want);
 }
 
 TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
-    for (float program_mode : {kDemonstrationMode, kRegularMode}) {
+    struct Case {
+        float program_mode;
+        float analysis_mode;  // as the hand-over wrote it
+    };
+    // No data files: the REGULAR start-up set CURRENT mode, as I(1) is 0.
+    const Case cases[] = {{kDemonstrationMode, kCurrentVsProposedMode},
+                          {kRegularMode, kCurrentMode}};
+    for (const auto& [program_mode, analysis_mode] : cases) {
         InTempDir dir;
         write_control_record(shell_record(program_mode));
         Module m;
@@ -350,10 +438,15 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
         ASSERT_EQ(help_handover(m, con, printer), Next::start_up);
         start_up(m, con);
         save_and_leave(m, con);
-        ControlRecord stored = read_control_record();
-        EXPECT_EQ(stored.status_code, 9) << program_mode;
-        EXPECT_EQ(stored.module_request, 1);
-        EXPECT_EQ(stored.handover_code, 3);
+        const ControlRecord want = {.module_request = module_request::help_training,
+                                    .status_code = status_code::saved_after_help,
+                                    .analysis_mode = analysis_mode,
+                                    .reserved_6 = 6,
+                                    .program_mode = program_mode,
+                                    .handover_code = handover_code::back_to_shell,
+                                    .reserved_9 = 9,
+                                    .printer_setup = kLaserPrinter};
+        EXPECT_EQ(read_control_record(), want) << program_mode;
         EXPECT_EQ(dir.dir().exists("LIFF.DAT"), program_mode == kRegularMode);
         EXPECT_NE(
             con.transcript().find(
@@ -366,8 +459,13 @@ TEST(SaveAndLeave, WithHandoverCode1SavesIntoTheWorkingSet) {
     InTempDir dir;
     write_control_record(shell_record(kRegularMode));
     Module m;
-    m.control = shell_record(kRegularMode);
-    m.control.handover_code = 1;
+    m.control = {.module_request = module_request::fresh_start,
+                 .analysis_mode = kCurrentVsProposedMode,
+                 .reserved_6 = 6,
+                 .program_mode = kRegularMode,
+                 .handover_code = handover_code::working_set,
+                 .reserved_9 = 9,
+                 .printer_setup = kLaserPrinter};
     write_control_record(m.control);
     m.data = user_figures();
     test::ScriptedConsole con;
@@ -397,19 +495,35 @@ TEST(Handover, QuestionnaireHandoverWritesControlAndWorkingSetThenRestarts) {
 
     // While the print and help part ran (seen at its leaving step's clear):
     // module request 7, hand-over code 1, working set on disk.
+    const ControlRecord during = {.module_request = module_request::questionnaire_print,
+                                  .status_code = status_code::module_started,
+                                  .analysis_mode = kCurrentVsProposedMode,
+                                  .reserved_6 = 6,
+                                  .program_mode = kRegularMode,
+                                  .handover_code = handover_code::working_set,
+                                  .reserved_9 = 9,
+                                  .printer_setup = kLaserPrinter};
     bool seen = false;
     for (size_t i = 0; i < con.at_clear.size(); ++i) {
         const ControlRecord& c = con.at_clear[i];
-        if (c.module_request == 7 && c.handover_code == 1) {
-            EXPECT_TRUE(con.working_set_at_clear[i]);
+        if (c.module_request == module_request::questionnaire_print &&
+            c.handover_code == handover_code::working_set) {
+            EXPECT_EQ(c, during) << i;
+            EXPECT_TRUE(con.working_set_at_clear[i]) << i;
             seen = true;
         }
     }
     EXPECT_TRUE(seen);
     // The restart read the working set back and turned 7 into 2.
-    ControlRecord stored = read_control_record();
-    EXPECT_EQ(stored.module_request, 2);
-    EXPECT_EQ(stored.handover_code, 3);
+    const ControlRecord after = {.module_request = module_request::fresh_start,
+                                 .status_code = status_code::module_started,
+                                 .analysis_mode = kCurrentVsProposedMode,
+                                 .reserved_6 = 6,
+                                 .program_mode = kRegularMode,
+                                 .handover_code = handover_code::back_to_shell,
+                                 .reserved_9 = 9,
+                                 .printer_setup = kLaserPrinter};
+    EXPECT_EQ(read_control_record(), after);
     PlanningData working;
     read_data_set(working, DataSet::working);
     EXPECT_EQ(working.income_required.current, 5000);
