@@ -9,14 +9,15 @@
  * first code of this one: the kernel's exec and the dynamic loader. start_to_end is the rest of the
  * process's life; the other columns are the parts of it spent in those calls
  * ("files": open, read and write of files, close, unlink; "console": writes
- * to standard output and reads of standard input; "lp": fork to the end of
+ * to standard output and reads of standard input; "lp": fork or spawn to the end of
  * waitpid). Each wrapped call costs two clock reads.
  *
- * With PROBE_NO_FSYNC set, fsync and fdatasync return 0 at once.
+ * With PROBE_NO_FSYNC set, fsync, fdatasync and syncfs return 0 at once.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -102,6 +103,13 @@ int fdatasync(int fd) {
     TIMED(FSYNC, f(fd));
 }
 
+int syncfs(int fd) {
+    static int (*f)(int);
+    if (g_no_fsync) return 0;
+    if (!f) f = real("syncfs");
+    TIMED(FSYNC, f(fd));
+}
+
 int rename(const char* a, const char* b) {
     static int (*f)(const char*, const char*);
     if (!f) f = real("rename");
@@ -151,6 +159,15 @@ pid_t fork(void) {
     pid_t pid = f();
     if (pid == 0) g_child = 1;
     return pid;
+}
+
+int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+    static int (*f)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                    char* const[], char* const[]);
+    if (!f) f = real("posix_spawnp");
+    g_fork_at = now();
+    return f(pid, file, actions, attributes, argv, envp);
 }
 
 pid_t waitpid(pid_t pid, int* status, int options) {

@@ -1,7 +1,9 @@
 #include "common/number_format.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace voldrin {
 
@@ -42,10 +44,56 @@ Field parse_template(std::string_view t) {
     return f;
 }
 
+// Splits round(|value| * 10^decimals), given as its decimal digits, into the
+// integer digits (no leading zeros, empty for 0) and `decimals` decimal digits.
+void split_digits(std::string digits, int decimals, std::string& int_digits, std::string& dec_digits) {
+    size_t dec = static_cast<size_t>(decimals);
+    if (digits.size() < dec + 1) digits.insert(0, dec + 1 - digits.size(), '0');
+    dec_digits = digits.substr(digits.size() - dec);
+    digits.resize(digits.size() - dec);
+    size_t nz = digits.find_first_not_of('0');
+    int_digits = nz == std::string::npos ? std::string() : digits.substr(nz);
+}
+
+// The same rounding on the float's exact binary value with integers, for every
+// value whose scaled magnitude fits in 128 bits (all the figures a user can
+// type); false for the rest. A float is m * 2^e with an integer m < 2^24, so
+// |value| * 10^d is m * 10^d shifted by e, and half away from zero means a
+// remainder of at least half the divisor rounds up.
+bool round_magnitude_exactly(float value, int decimals, std::string& int_digits,
+                             std::string& dec_digits) {
+    if (decimals < 0 || decimals > 18) return false;
+    int exponent = 0;
+    float fraction = std::frexp(std::fabs(value), &exponent);
+    auto mantissa = static_cast<uint32_t>(std::ldexp(fraction, 24));
+    int shift = exponent - 24;
+    unsigned __int128 power = 1;
+    for (int i = 0; i < decimals; ++i) power *= 10;
+    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * power;  // < 2^84
+    unsigned __int128 rounded = 0;
+    if (shift >= 0) {
+        if (shift > 40) return false;
+        rounded = scaled << shift;
+    } else if (-shift < 120) {
+        int s = -shift;
+        rounded = scaled >> s;
+        unsigned __int128 remainder = scaled - (rounded << s);
+        if (remainder >= (static_cast<unsigned __int128>(1) << (s - 1))) ++rounded;
+    }  // else below 2^-35: rounds to 0
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rounded % 10)));
+        rounded /= 10;
+    } while (rounded != 0);
+    split_digits(std::move(digits), decimals, int_digits, dec_digits);
+    return true;
+}
+
 // The magnitude of the value rounded to `decimals` places, half away from
 // zero, worked on the exact decimal expansion of the float. Returns the
 // integer digits and the decimal digits.
 void round_magnitude(float value, int decimals, std::string& int_digits, std::string& dec_digits) {
+    if (round_magnitude_exactly(value, decimals, int_digits, dec_digits)) return;
     // A float's exact expansion has at most 149 decimals; printf prints it exactly.
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.160f", std::fabs(static_cast<double>(value)));

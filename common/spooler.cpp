@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +30,9 @@ void close_fd(int& fd) {
     throw FatalError{"Device timeout", kSpoolerNotStarted};
 }
 
-// In the child before exec: every descriptor from 3 up is closed by the
-// exec, whoever opened it, so that `lp` gets its standard ones only.
+// Every descriptor from 3 up is closed by an exec, whoever opened it, so that
+// `lp` gets its standard ones only. (The planner itself needs none of them
+// across its own program start either.)
 void close_others_on_exec() {
 #ifdef CLOSE_RANGE_CLOEXEC
     if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
@@ -82,54 +84,65 @@ bool hand_over(int fd, const std::string& job, pid_t pid, bool& reaped, int& wai
     return true;
 }
 
+// Starts `lp` with the job's pipe as its standard input; false when it could
+// not be started. posix_spawn rather than fork: the planner's memory is not
+// copied for a program that replaces it at once.
+bool spawn_lp(int job_input, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    // The job on standard input; the spooler's own messages ("request id is
+    // ...") must not land on the screen.
+    posix_spawn_file_actions_adddup2(&actions, job_input, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    close_others_on_exec();
+    // The planner ignores SIGPIPE and SIGXFSZ; the spooler gets the defaults.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    // Ctrl-C is for the planner, not for the spooler: a job being handed over
+    // is finished. The spooler starts with SIGINT ignored; meanwhile the
+    // planner holds it back, and takes it as soon as its handler is back.
+    sigset_t interrupt;
+    sigset_t mask;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &interrupt, &mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &previous);
+    char lp[] = "lp";
+    char* argv[] = {lp, nullptr};
+    int error = posix_spawnp(&pid, "lp", &actions, &attributes, argv, environ);
+    ::sigaction(SIGINT, &previous, nullptr);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0;
+}
+
 }  // namespace
 
 void SpoolerPrinter::send(const std::string& job) {
     int data[2];
-    int status[2];
     if (::pipe2(data, O_CLOEXEC) != 0) device_timeout();
-    if (::pipe2(status, O_CLOEXEC) != 0) {
+    pid_t pid = -1;
+    if (!spawn_lp(data[0], pid)) {
         ::close(data[0]);
         ::close(data[1]);
         device_timeout();
     }
-    char lp[] = "lp";
-    char* argv[] = {lp, nullptr};
-
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        for (int fd : {data[0], data[1], status[0], status[1]}) ::close(fd);
-        device_timeout();
-    }
-    if (pid == 0) {
-        // The job on standard input; the spooler's own messages ("request
-        // id is ...") must not land on the screen. Ctrl-C is for the planner,
-        // not for the spooler: a job being handed over is finished.
-        ::dup2(data[0], STDIN_FILENO);
-        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-        }
-        close_others_on_exec();
-        ::signal(SIGINT, SIG_IGN);
-        ::signal(SIGPIPE, SIG_DFL);
-        ::signal(SIGXFSZ, SIG_DFL);
-        ::execvp("lp", argv);
-        int error = errno;
-        ssize_t ignored = ::write(status[1], &error, sizeof error);
-        (void)ignored;
-        ::_exit(127);
-    }
-
-    close_fd(status[1]);
-    int exec_error = 0;
-    ssize_t got;
-    do {
-        got = ::read(status[0], &exec_error, sizeof exec_error);
-    } while (got < 0 && errno == EINTR);
-    close_fd(status[0]);
-    bool started = got == 0;
 
     // A spooler that stops reading early must not kill the planner.
     struct sigaction ignore {};
@@ -139,9 +152,9 @@ void SpoolerPrinter::send(const std::string& job) {
     ::sigaction(SIGPIPE, &ignore, &previous);
     bool reaped = false;
     int wait_status = 0;
-    bool handed_over = started && hand_over(data[1], job, pid, reaped, wait_status);
+    bool handed_over = hand_over(data[1], job, pid, reaped, wait_status);
     // A job that did not go over whole must not be printed in part.
-    if (started && !handed_over && !reaped) ::kill(pid, SIGTERM);
+    if (!handed_over && !reaped) ::kill(pid, SIGTERM);
     close_fd(data[1]);
     ::sigaction(SIGPIPE, &previous, nullptr);
 
@@ -152,7 +165,6 @@ void SpoolerPrinter::send(const std::string& job) {
     if (::ioctl(data[0], FIONREAD, &left) != 0) left = 0;
     close_fd(data[0]);
 
-    if (!started) device_timeout();
     if (handed_over && exited_0 && left == 0) return;
     if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127) device_timeout();
     throw FatalError{"Device fault", kSpoolerFailed};
