@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "common/screen_pieces.h"
+#include "common/version.h"
 #include "shell/presentation.h"
 
 namespace voldrin::shell {
@@ -30,7 +31,8 @@ void introduction_banner(Console& console) {
     console.line("*          **     **     *****         *       **     **   **    **           *");
     console.line("*                                                                             *");
     console.line("*               CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER              *");
-    console.line("*                                 Version 3.0                                 *");
+    console.line("*                                 Version " VOLDRIN_VERSION_TEXT
+                 "                                 *");
     console.line("*             Copyright KOVAR PLANNING SOFTWARE - Shareware Edition           *");
     console.line(asterisk_line);
 }
@@ -175,7 +177,8 @@ Next presentation_offer(Shell& shell, Console& console) {
     console.line("                                 *   KOVAR   *");
     console.line("                                 * * * * * * *");
     console.line();
-    console.line("          CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER Version 3.0");
+    console.line(
+        "          CAPITAL NEEDS (LIFE INSURANCE) FINANCIAL PLANNER Version " VOLDRIN_VERSION_TEXT);
     console.line();
     console.line(rule_line(kDivider));
     console.line();
