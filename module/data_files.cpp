@@ -41,12 +41,28 @@ void read_data_set(PlanningData& data, DataSet set) {
     decode_data_set(records, data);
 }
 
-void write_data_set(const PlanningData& data, DataSet set) {
+namespace {
+
+// The set's five files with their new records, in the set's write order.
+void append_data_set(const PlanningData& data, DataSet set, std::vector<RecordWrite>& writes) {
     const DataSetRecords records = encode_data_set(data);
-    std::vector<RecordWrite> writes;
     for (const SetFile& file : files_of(set)) {
         writes.push_back({file.name, records[static_cast<size_t>(file.layout)]});
     }
+}
+
+}  // namespace
+
+void write_data_set(const PlanningData& data, DataSet set) {
+    std::vector<RecordWrite> writes;
+    append_data_set(data, set, writes);
+    write_records(writes);
+}
+
+void write_handover(const Module& m) {
+    auto control = encode_control_record(m.control);
+    std::vector<RecordWrite> writes{{kControlFileName, std::string(control.begin(), control.end())}};
+    if (!m.demonstration()) append_data_set(m.data, DataSet::working, writes);
     write_records(writes);
 }
 

@@ -21,6 +21,12 @@ void read_data_set(PlanningData& data, DataSet set);
 // applying the rules of every write (LIFE field 11 from field 5, 12 from 9).
 void write_data_set(const PlanningData& data, DataSet set);
 
+// The hand-over to the print and help part: the control record and then, in
+// REGULAR mode, the working set, written as one set. A crash part way never
+// leaves a hand-over code 1 in the control file beside an older working set,
+// which the next start would load.
+void write_handover(const Module& m);
+
 // Deletes all planning data: writes the saved set (and in REGULAR mode the
 // working set), removes all ten files, zeroes every stored quantity and the
 // entered current values (not the two carried texts), and sets the analysis

@@ -13,7 +13,10 @@
 
 #include "common/number_format.h"
 #include "common/program.h"
+#include "common/file_system.h"
+#include "common/record_file.h"
 #include "support/in_temp_dir.h"
+#include "support/memory_file_system.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -310,6 +313,62 @@ TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
     EXPECT_EQ(p.income_required.current, 3000);
     read_data_set(p, DataSet::saved);
     EXPECT_EQ(p.income_required.current, 1000);
+}
+
+// A hand-over crashed at any call: after the next start's recovery the control
+// file says hand-over 1 exactly when the working set is the new one, so the
+// next start never loads an older working set in place of the saved figures.
+TEST(DataFiles, HandoverWritesTheControlRecordAndTheWorkingSetAsOneSet) {
+    using test::CrashMode;
+    using test::MemoryFileSystem;
+    Module m;
+    m.control = {.module_request = module_request::questionnaire_print,
+                 .program_mode = kRegularMode,
+                 .handover_code = handover_code::working_set};
+    m.data.income_required.current = 5000;
+    auto lay_out = [](MemoryFileSystem& fs) {
+        FileSystemOverride use(fs);
+        write_control_record({.program_mode = kRegularMode});
+        PlanningData earlier;
+        earlier.income_required.current = 1000;
+        write_data_set(earlier, DataSet::working);
+        fs.reset_counts();
+    };
+    long calls = 0;
+    {
+        MemoryFileSystem fs;
+        lay_out(fs);
+        FileSystemOverride use(fs);
+        write_handover(m);
+        calls = fs.calls();
+    }
+    for (CrashMode mode : {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
+        for (long at = 1; at <= calls; ++at) {
+            SCOPED_TRACE("crash mode " + std::to_string(static_cast<int>(mode)) + " at call " +
+                         std::to_string(at));
+            MemoryFileSystem fs;
+            lay_out(fs);
+            fs.crash_at_call(at, mode);
+            try {
+                FileSystemOverride use(fs);
+                write_handover(m);
+            } catch (const test::SimulatedCrash&) {
+            }
+            fs.restart();
+            FileSystemOverride use(fs);
+            recover_files();
+            ControlRecord control = read_control_record();
+            PlanningData working;
+            read_data_set(working, DataSet::working);
+            if (control.handover_code == handover_code::working_set) {
+                EXPECT_EQ(control, m.control);
+                EXPECT_EQ(working.income_required.current, 5000);
+            } else {
+                EXPECT_EQ(control, (ControlRecord{.program_mode = kRegularMode}));
+                EXPECT_EQ(working.income_required.current, 1000);
+            }
+        }
+    }
 }
 
 }  // namespace

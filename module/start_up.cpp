@@ -49,8 +49,10 @@ void refresh_entered_values(Module& m) {
     k.a7 = k.c12;
 }
 
+// Writes the control record and, in REGULAR mode, the working set, then runs
+// the print and help part; afterwards the module starts again from the top.
 Next hand_over(Module& m, Console& console, Printer& printer) {
-    if (!m.demonstration()) write_data_set(m.data, DataSet::working);
+    write_handover(m);
     print_and_help_part(console, printer);
     console.clear();
     return Next::start_up;
@@ -111,7 +113,6 @@ Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
     m.control.handover_code = handover_code::working_set;
     wait_screen(console, "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----");
     m.control.module_request = module_request::questionnaire_print;
-    write_control_record(m.control);
     return hand_over(m, console, printer);
 }
 
@@ -119,7 +120,6 @@ Next help_handover(Module& m, Console& console, Printer& printer) {
     wait_screen(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
     m.control.module_request = module_request::help_training;
     m.control.handover_code = handover_code::working_set;
-    write_control_record(m.control);
     return hand_over(m, console, printer);
 }
 
