@@ -29,8 +29,9 @@ constexpr std::array<const char*, 11> kPlannerFiles = {
     kControlFileName, "LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
     "LIFF.DAT",       "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
 
-// Journal layout: magic, file count (u32), per file its name length (u8),
-// name, record length (u32) and record, then a CRC-32 of everything before it.
+// Journal layout: magic, file count (u32, its top bit set for a set of
+// removals), per file its name length (u8), name, record length (u32) and
+// record (empty for a removal), then a CRC-32 of everything before it.
 // Integers are little-endian.
 constexpr char kJournalMagic[8] = {'V', 'O', 'L', 'J', 'N', 'L', '0', '1'};
 constexpr uint64_t kJournalLimit = 64 * 1024;
@@ -228,9 +229,11 @@ void put_u32(std::string& out, uint32_t value) {
     for (int k = 0; k < 4; ++k) out += static_cast<char>((value >> (8 * k)) & 0xFF);
 }
 
-std::string encode_journal(const std::vector<RecordWrite>& set) {
+constexpr uint32_t kRemovalSet = 0x80000000u;
+
+std::string encode_journal(const std::vector<RecordWrite>& set, bool removal) {
     std::string out(kJournalMagic, sizeof kJournalMagic);
-    put_u32(out, static_cast<uint32_t>(set.size()));
+    put_u32(out, static_cast<uint32_t>(set.size()) | (removal ? kRemovalSet : 0));
     for (const RecordWrite& write : set) {
         out += static_cast<char>(write.path.size());
         out += write.path;
@@ -248,7 +251,7 @@ bool is_planner_file(const std::string& name) {
 
 // The set a journal holds; false when it is torn, damaged or names a file
 // that is not the planner's own.
-bool decode_journal(const std::string& bytes, std::vector<RecordWrite>& set) {
+bool decode_journal(const std::string& bytes, std::vector<RecordWrite>& set, bool& removal) {
     size_t at = 0;
     auto take = [&](size_t n, std::string& out) {
         if (bytes.size() - at < n) return false;
@@ -273,7 +276,10 @@ bool decode_journal(const std::string& bytes, std::vector<RecordWrite>& set) {
     if (!take_u32(stored_crc) || stored_crc != crc32(body)) return false;
     at = sizeof kJournalMagic;
     uint32_t count = 0;
-    if (!take_u32(count) || count == 0 || count > kPlannerFiles.size()) return false;
+    if (!take_u32(count)) return false;
+    removal = (count & kRemovalSet) != 0;
+    count &= ~kRemovalSet;
+    if (count == 0 || count > kPlannerFiles.size()) return false;
     for (uint32_t i = 0; i < count; ++i) {
         std::string length_byte;
         RecordWrite write;
@@ -282,7 +288,7 @@ bool decode_journal(const std::string& bytes, std::vector<RecordWrite>& set) {
             !take_u32(record_length) || !take(record_length, write.record)) {
             return false;
         }
-        if (!is_planner_file(write.path)) return false;
+        if (!is_planner_file(write.path) || (removal && !write.record.empty())) return false;
         set.push_back(std::move(write));
     }
     return at == bytes.size() - 4;
@@ -290,7 +296,8 @@ bool decode_journal(const std::string& bytes, std::vector<RecordWrite>& set) {
 
 // Writes and commits the journal of the set. False when the directory does not
 // let the journal be created: the set is then written without it.
-bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Target>& targets) {
+bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Target>& targets,
+                    bool removal = false) {
     FileSystem& fs = file_system();
     int fd = fs.open(kJournalFileName, kCreateNew, 0600);
     if (fd == -EEXIST) {
@@ -302,7 +309,9 @@ bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Targe
     }
     if (fd == -EACCES || fd == -EPERM) {
         // A directory the user may not write: a missing file could not be
-        // created either, so that fails here, before anything has changed.
+        // created, nor a file removed, so that fails here, before anything
+        // has changed.
+        if (removal) fail(fd, kCommitFailed);
         for (const Target& t : targets) {
             if (!t.file.is_open()) fail(fd, kCommitFailed);
         }
@@ -315,7 +324,7 @@ bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Targe
         fs.unlink(kJournalFileName);
         fail(error, kCommitFailed);
     };
-    long result = write_at_start(journal, encode_journal(set));
+    long result = write_at_start(journal, encode_journal(set, removal));
     if (result < 0) abandon(result);
     // The journal's data and its entry reach the disk: one commit where the
     // system has it, the file and then the directory otherwise.
@@ -332,8 +341,20 @@ bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Targe
     return true;
 }
 
+// Removes the files in order (a missing one is skipped) and makes the removals
+// durable.
+void remove_in_order(const std::vector<RecordWrite>& set, const char* location) {
+    FileSystem& fs = file_system();
+    for (const RecordWrite& file : set) {
+        int result = fs.unlink(file.path);
+        if (result < 0 && result != -ENOENT) fail(result, location);
+    }
+    int result = fs.sync_directory();
+    if (result < 0) fail(result, location);
+}
+
 // The journal's set, or an empty set when it is not a valid journal of ours.
-std::vector<RecordWrite> read_journal() {
+std::vector<RecordWrite> read_journal(bool& removal) {
     FileSystem& fs = file_system();
     std::vector<RecordWrite> set;
     int fd = fs.open(kJournalFileName, O_RDONLY | O_NOFOLLOW | kOpenExisting, 0);
@@ -354,7 +375,7 @@ std::vector<RecordWrite> read_journal() {
     }
     bytes.resize(done);
     close_or_fail(journal, kRecoveryFailed);
-    if (!decode_journal(bytes, set)) set.clear();
+    if (!decode_journal(bytes, set, removal)) set.clear();
     return set;
 }
 
@@ -401,17 +422,24 @@ void write_records(const std::vector<RecordWrite>& set) {
     }
 }
 
-void remove_file(const std::string& path) {
+void remove_files(const std::vector<std::string>& paths) {
     FileSystem& fs = file_system();
-    FileStatus status;
-    int result = fs.lstat(path, status);
-    if (result == -ENOENT) return;
-    if (result < 0) fail(result, kRemoveFailed);
-    if (status.type != FileType::regular && status.type != FileType::symlink) {
-        fail(EACCES, kRemoveFailed);
+    std::vector<RecordWrite> set;
+    for (const std::string& path : paths) {
+        FileStatus status;
+        int result = fs.lstat(path, status);
+        if (result == -ENOENT) continue;
+        if (result < 0) fail(result, kRemoveFailed);
+        if (status.type != FileType::regular && status.type != FileType::symlink) {
+            fail(EACCES, kRemoveFailed);
+        }
+        set.push_back({path, {}});
     }
-    result = fs.unlink(path);
-    if (result < 0 && result != -ENOENT) fail(result, kRemoveFailed);
+    if (set.empty()) return;
+    commit_journal(set, {}, true);
+    remove_in_order(set, kRemoveFailed);
+    int result = fs.unlink(kJournalFileName);
+    if (result < 0) fail(result, kCommitFailed);
 }
 
 void recover_files() {
@@ -435,8 +463,11 @@ void recover_files() {
     // reports it.
     if (status.type == FileType::directory) return;
     if (status.type == FileType::regular) {
-        std::vector<RecordWrite> set = read_journal();
-        if (!set.empty()) {
+        bool removal = false;
+        std::vector<RecordWrite> set = read_journal(removal);
+        if (removal && !set.empty()) {
+            remove_in_order(set, kRecoveryFailed);
+        } else if (!set.empty()) {
             std::vector<Target> targets = open_targets(set, kRecoveryFailed);
             write_targets(targets, kRecoveryFailed);
             make_durable(targets, kRecoveryFailed);

@@ -55,11 +55,14 @@ struct RecordWrite {
 // power cut brings back an older control record.
 void write_records(const std::vector<RecordWrite>& set);
 
-// Removes the file when it exists. Anything but a regular file or a symlink,
-// or a failure other than "missing", throws.
-void remove_file(const std::string& path);
+// Removes the files that exist, in the order given, as one set: through the
+// journal, so that a crash part way is finished by the next start and never
+// leaves some of them removed and others not. Anything but a regular file or
+// a symlink, or a failure other than "missing", throws before any file is
+// removed.
+void remove_files(const std::vector<std::string>& paths);
 
-// Start-up: completes a set write that was committed but not finished (a
+// Start-up: completes a set write or removal that was committed but not finished (a
 // valid journal naming only the planner's own files), discards an invalid or
 // foreign journal, and removes temporaries an older version left behind.
 // Silent; a failure throws FatalError. Call before the first file is read.

@@ -58,19 +58,22 @@ TEST(RecordFile, WriteInPlaceKeepsTailInodeAndMode) {
     EXPECT_FALSE(here.dir().exists(kJournalFileName));
 }
 
-TEST(RecordFile, RemoveFile) {
+TEST(RecordFile, RemoveFiles) {
     InTempDir here;
     here.dir().write("LIFA.DAT", "x");
-    remove_file("LIFA.DAT");
-    EXPECT_FALSE(here.dir().exists("LIFA.DAT"));
-    EXPECT_NO_THROW(remove_file("LIFA.DAT"));
     ASSERT_EQ(::symlink("/nonexistent", "LIFB.DAT"), 0);
-    remove_file("LIFB.DAT");  // the link goes, never its target
+    remove_files({"LIFA.DAT", "LIFB.DAT", "LIFE.DAT"});  // a link goes, never its target
+    EXPECT_FALSE(here.dir().exists("LIFA.DAT"));
     EXPECT_FALSE(here.dir().exists("LIFB.DAT"));
+    EXPECT_FALSE(here.dir().exists(kJournalFileName));
+    EXPECT_NO_THROW(remove_files({"LIFA.DAT"}));
+    // Anything else in a file's place stops the removal before any file goes.
+    here.dir().write("LIFA.DAT", "x");
     ::mkdir("LIFC.DAT", 0755);
     ::mkfifo("LIFD.DAT", 0644);
-    EXPECT_THROW(remove_file("LIFC.DAT"), FatalError);
-    EXPECT_THROW(remove_file("LIFD.DAT"), FatalError);
+    EXPECT_THROW(remove_files({"LIFA.DAT", "LIFC.DAT"}), FatalError);
+    EXPECT_THROW(remove_files({"LIFA.DAT", "LIFD.DAT"}), FatalError);
+    EXPECT_TRUE(here.dir().exists("LIFA.DAT"));
 }
 
 // --- On the memory file system ----------------------------------------------
@@ -274,6 +277,60 @@ TEST(SetWrite, CrashDuringRecoveryIsRecoveredByTheNextStart) {
         }
         expect_after_recovery(fs, c, Expect::new_set);
         if (!crashed) break;
+    }
+}
+
+// Removing the ten data files crashed at any call: after the next start's
+// recovery all of them are gone, or all are there as they were.
+TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
+    std::vector<std::string> names;
+    for (const auto& set : {kWorkingSet, kSavedSet}) {
+        for (const auto& [name, length] : set) names.push_back(name);
+    }
+    auto lay_out_files = [&](MemoryFileSystem& fs, bool one_commit) {
+        fs.has_sync_file_system = one_commit;
+        for (const std::string& name : names) fs.put(name, "old " + name);
+        FileSystemOverride use(fs);
+        recover_files();
+        fs.reset_counts();
+    };
+    for (bool one_commit : {true, false}) {
+        long calls = 0;
+        {
+            MemoryFileSystem fs;
+            lay_out_files(fs, one_commit);
+            FileSystemOverride use(fs);
+            remove_files(names);
+            calls = fs.calls();
+        }
+        for (CrashMode mode :
+             {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
+            for (long at = 1; at <= calls; ++at) {
+                SCOPED_TRACE(std::string(one_commit ? "" : "file by file, ") + "crash mode " +
+                             std::to_string(static_cast<int>(mode)) + " at call " +
+                             std::to_string(at));
+                MemoryFileSystem fs;
+                lay_out_files(fs, one_commit);
+                fs.crash_at_call(at, mode);
+                try {
+                    FileSystemOverride use(fs);
+                    remove_files(names);
+                } catch (const SimulatedCrash&) {
+                }
+                fs.restart();
+                FileSystemOverride use(fs);
+                ASSERT_NO_THROW(recover_files());
+                size_t left = 0;
+                for (const std::string& name : names) {
+                    if (fs.exists(name)) {
+                        ++left;
+                        EXPECT_EQ(fs.data(name), "old " + name);
+                    }
+                }
+                EXPECT_TRUE(left == 0 || left == names.size()) << left << " files left";
+                EXPECT_FALSE(fs.exists(kJournalFileName));
+            }
+        }
     }
 }
 

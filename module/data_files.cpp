@@ -70,10 +70,8 @@ void delete_planning_data(Module& m) {
     // Writing first makes sure every file exists before the removal.
     write_data_set(m.data, DataSet::saved);
     if (!m.demonstration()) write_data_set(m.data, DataSet::working);
-    for (const char* name : {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT", "LIFA.DAT",
-                             "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"}) {
-        remove_file(name);
-    }
+    remove_files({"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT", "LIFA.DAT", "LIFB.DAT",
+                  "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"});
     PlanningData cleared;
     cleared.carried.d7 = m.data.carried.d7;
     cleared.carried.d8 = m.data.carried.d8;
