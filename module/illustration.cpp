@@ -350,7 +350,6 @@ Next print_menu(Module& m, Console& console, Printer& printer) {
         return Next::module_screen;
     }
     wait_screen(console, "--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------");
-    console.flush();
     print_illustration(m, printer);
     console.clear();
     return Next::module_screen;

@@ -297,17 +297,12 @@ PlanningData enter(Console& console, const ControlRecord& control) {
         return sample_noted_figures();
     }
     wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
-    console.flush();
     return read_noted_figures();
 }
 
 float menu(Console& console, const ControlRecord& control) {
-    const std::string short_rule = rule_line(78);
-
     console.clear();
-    console.line(rule_line());
-    console.line(module_title_line(!regular_mode(control)));
-    console.line(short_rule);
+    module_title_block(!regular_mode(control), console, 78);
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
     console.line();
@@ -336,7 +331,7 @@ float menu(Console& console, const ControlRecord& control) {
         console.line("    Proposed Mode. Change at Edit Menu Option #4)");
     }
     console.line();
-    console.line(short_rule);
+    console.line(rule_line(78));
     console.line("TO PRINT - Type Number of Item Desired and Press Return or");
     return console.ask_number(
         "                   Just Press Return for CAPTIAL NEEDS PLANNING MODULE:....  ");
@@ -344,7 +339,6 @@ float menu(Console& console, const ControlRecord& control) {
 
 void printing_message(Console& console) {
     wait_screen(console, "-------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN --------");
-    console.flush();
 }
 
 // Returns false when the user cancels with 1.

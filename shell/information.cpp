@@ -416,7 +416,6 @@ Next order_form(Shell& shell, Console& con, Printer& printer) {
         con.ask_number("- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ");
     if (printer_answer == 1) return Next::customer_service;
     wait_screen(con, "----- Printing KOVAR Registration/Order Form - Wait for New Screen -----");
-    con.flush();
     print_order_form(shell, printer);
     return Next::customer_service;
 }
