@@ -77,6 +77,8 @@ struct ControlRecord {
     float reserved_9 = 0;         // 9
     float printer_setup = 0;      // 10: 1 LASER PRINTER, otherwise REGULAR PRINTER
 
+    bool laser_printer() const { return printer_setup == kLaserPrinter; }
+
     bool operator==(const ControlRecord&) const = default;
 };
 

@@ -13,6 +13,10 @@ void Printer::line(std::string_view text) {
     column_ = 1;
 }
 
+void Printer::blank_lines(int count) {
+    for (int i = 0; i < count; ++i) line();
+}
+
 void Printer::tab(int column) {
     if (column < 1) column = 1;
     while (column > 80) column -= 80;

@@ -16,6 +16,8 @@ public:
     void print(std::string_view text);
     // Writes the text, then CR LF.
     void line(std::string_view text = {});
+    // Writes count empty lines.
+    void blank_lines(int count);
     // Tab rule: a column below 1 counts as 1; beyond 80 it is reduced by whole
     // multiples of 80; past the column the line is ended first; then blanks up
     // to the column.

@@ -12,6 +12,7 @@ void wait_screen(Console& console, std::string_view message) {
     console.line();
     console.line();
     console.line(message);
+    console.flush();
 }
 
 }  // namespace voldrin

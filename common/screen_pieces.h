@@ -12,7 +12,8 @@ class Console;
 std::string rule_line(int length = 79);
 
 // The screen of a long operation: clear, three empty lines, then the message
-// (which ends in "WAIT FOR NEW SCREEN").
+// (which ends in "WAIT FOR NEW SCREEN"), put on the terminal at once so that
+// it shows while the operation runs.
 void wait_screen(Console& console, std::string_view message);
 
 }  // namespace voldrin

@@ -330,6 +330,23 @@ void TerminalConsole::redraw(std::string_view answer) {
     write_out(out_, false);
 }
 
+// One step of waiting for a byte of input: after the program was continued
+// the screen is drawn again (with `answer` as typed so far), then one byte is
+// read. 1: the byte is in c; 0: a signal came first, and the caller checks
+// for Ctrl-C and hang-up before it calls again; -1: end of input, or the
+// input is unreadable.
+int TerminalConsole::read_byte(char& c, std::string_view answer) {
+    if (g_resumed) {
+        g_resumed = 0;
+        redraw(answer);
+    }
+    if (!wait_for_input()) return 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) return 1;
+    if (n < 0 && errno == EINTR) return 0;
+    return -1;
+}
+
 std::optional<std::string> TerminalConsole::read_line() {
     flush();
     if (g_hangup) return std::nullopt;
@@ -345,22 +362,15 @@ std::optional<std::string> TerminalConsole::read_line() {
             ended = true;
             break;
         }
-        if (g_resumed) {
-            g_resumed = 0;
-            redraw({});
-        }
-        if (!wait_for_input()) continue;
         char c;
-        ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n == 1) {
-            if (c == '\n') break;
-            line.push_back(c);
-            continue;
+        const int got = read_byte(c, {});
+        if (got == 0) continue;
+        if (got < 0) {
+            ended = true;
+            break;
         }
-        if (n < 0 && errno == EINTR) continue;
-        // End of file, or the input is unreadable.
-        ended = true;
-        break;
+        if (c == '\n') break;
+        line.push_back(c);
     }
     if (ended && (line.empty() || g_hangup)) return std::nullopt;
     write(printable_echo(line));
@@ -381,17 +391,12 @@ std::optional<std::string> TerminalConsole::read_terminal_line() {
     for (;;) {
         take_break();
         if (g_hangup) return std::nullopt;
-        if (g_resumed) {
-            g_resumed = 0;
-            redraw(line);
-        }
-        if (!wait_for_input()) continue;
         char c;
-        ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+        const int got = read_byte(c, line);
+        if (got == 0) continue;
         // The terminal is gone (EIO) or unreadable: end of input, and an
         // unfinished line does not count.
-        if (n != 1) return std::nullopt;
+        if (got < 0) return std::nullopt;
         if (c == '\n' || c == '\r') break;
         if (c == '\x7f' || c == '\b' || is_key(c, keys.c_cc[VERASE])) {
             if (!line.empty()) erase_last();
@@ -442,15 +447,10 @@ void TerminalConsole::wait_for_key() {
     set_modes(key_modes());
     for (;;) {
         if (g_hangup || g_break_requested) break;
-        if (g_resumed) {
-            g_resumed = 0;
-            redraw({});
-        }
-        if (!wait_for_input()) continue;
         char c;
-        ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 1) read_rest_of_key(c);
+        const int got = read_byte(c, {});
+        if (got == 0) continue;
+        if (got > 0) read_rest_of_key(c);
         break;
     }
     // Nothing of the key may reach the program that reads the terminal next.

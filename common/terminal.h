@@ -40,6 +40,7 @@ private:
     void take_terminal();
     void echo(std::string_view bytes);
     void redraw(std::string_view answer);
+    int read_byte(char& c, std::string_view answer);
 
     std::string out_;
     // Everything written since the last clear: the current screen, drawn

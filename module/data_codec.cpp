@@ -151,7 +151,7 @@ size_t record_length(DataFile file) {
 }
 
 void decode_data_set(const DataSetRecords& records, PlanningData& data) {
-    for (DataFile file : {DataFile::a, DataFile::b, DataFile::c, DataFile::d, DataFile::e}) {
+    for (DataFile file : kDataFiles) {
         FileLayout layout = layout_of(file, data);
         decode(records[static_cast<size_t>(file)], layout);
     }
@@ -164,7 +164,7 @@ DataSetRecords encode_data_set(const PlanningData& data) {
     out.carried.e11 = out.carried.e5;
     out.carried.e12 = out.carried.e9;
     DataSetRecords records;
-    for (DataFile file : {DataFile::a, DataFile::b, DataFile::c, DataFile::d, DataFile::e}) {
+    for (DataFile file : kDataFiles) {
         records[static_cast<size_t>(file)] = encode(layout_of(file, out));
     }
     return records;

@@ -12,6 +12,8 @@ namespace voldrin::module {
 
 // The five record layouts, named by the file letter of the saved set.
 enum class DataFile { a, b, c, d, e };
+inline constexpr DataFile kDataFiles[] = {DataFile::a, DataFile::b, DataFile::c, DataFile::d,
+                                          DataFile::e};
 
 // Record 1 of every file of a set, indexed by DataFile.
 using DataSetRecords = std::array<std::string, 5>;

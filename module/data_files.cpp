@@ -9,34 +9,22 @@ namespace voldrin::module {
 
 namespace {
 
-struct SetFile {
-    const char* name;
-    DataFile layout;
-};
+// The order in which a set is read and written.
+constexpr DataFile kSetOrder[] = {DataFile::d, DataFile::e, DataFile::a, DataFile::b, DataFile::c};
 
-// Each set in its read and write order.
-std::array<SetFile, 5> files_of(DataSet set) {
-    if (set == DataSet::working) {
-        return {{{"LIFI.DAT", DataFile::d},
-                 {"LIFJ.DAT", DataFile::e},
-                 {"LIFF.DAT", DataFile::a},
-                 {"LIFG.DAT", DataFile::b},
-                 {"LIFH.DAT", DataFile::c}}};
-    }
-    return {{{"LIFD.DAT", DataFile::d},
-             {"LIFE.DAT", DataFile::e},
-             {"LIFA.DAT", DataFile::a},
-             {"LIFB.DAT", DataFile::b},
-             {"LIFC.DAT", DataFile::c}}};
+// LIFA.DAT .. LIFE.DAT in the saved set, LIFF.DAT .. LIFJ.DAT in the working
+// set: the letter counts the layout, from A or from F.
+std::string file_name(DataSet set, DataFile file) {
+    const int letter = static_cast<int>(file) + (set == DataSet::working ? 5 : 0);
+    return std::string("LIF") + static_cast<char>('A' + letter) + ".DAT";
 }
 
 }  // namespace
 
 void read_data_set(PlanningData& data, DataSet set) {
     DataSetRecords records;
-    for (const SetFile& file : files_of(set)) {
-        records[static_cast<size_t>(file.layout)] =
-            read_record(file.name, record_length(file.layout));
+    for (DataFile file : kSetOrder) {
+        records[static_cast<size_t>(file)] = read_record(file_name(set, file), record_length(file));
     }
     decode_data_set(records, data);
 }
@@ -46,8 +34,8 @@ namespace {
 // The set's five files with their new records, in the set's write order.
 void append_data_set(const PlanningData& data, DataSet set, std::vector<RecordWrite>& writes) {
     const DataSetRecords records = encode_data_set(data);
-    for (const SetFile& file : files_of(set)) {
-        writes.push_back({file.name, records[static_cast<size_t>(file.layout)]});
+    for (DataFile file : kSetOrder) {
+        writes.push_back({file_name(set, file), records[static_cast<size_t>(file)]});
     }
 }
 
@@ -70,8 +58,12 @@ void delete_planning_data(Module& m) {
     // Writing first makes sure every file exists before the removal.
     write_data_set(m.data, DataSet::saved);
     if (!m.demonstration()) write_data_set(m.data, DataSet::working);
-    remove_files({"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT", "LIFA.DAT", "LIFB.DAT",
-                  "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"});
+    // Removed as one set: LIFF.DAT to LIFJ.DAT, then LIFA.DAT to LIFE.DAT.
+    std::vector<std::string> names;
+    for (DataSet set : {DataSet::working, DataSet::saved}) {
+        for (DataFile file : kDataFiles) names.push_back(file_name(set, file));
+    }
+    remove_files(names);
     PlanningData cleared;
     cleared.carried.d7 = m.data.carried.d7;
     cleared.carried.d8 = m.data.carried.d8;

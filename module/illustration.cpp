@@ -21,14 +21,6 @@ constexpr std::string_view kColumnRule =
 constexpr std::string_view kColumnDoubleRule =
     "                                     ==========  ==========  ==========";
 
-bool laser_printer(const Module& m) {
-    return m.control.printer_setup == kLaserPrinter;
-}
-
-void blank_lines(Printer& p, int count) {
-    for (int i = 0; i < count; ++i) p.line();
-}
-
 // Formulas are evaluated in double from the stored floats and kept as float.
 float difference(float minuend, float subtrahend) {
     return static_cast<float>(static_cast<double>(minuend) - subtrahend);
@@ -71,7 +63,7 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
         static_cast<double>(d.personal_insurance.current) + d.group_insurance.current +
         d.mortgage_insurance.current + d.other_insurance.current + d.pension_insurance.current);
 
-    blank_lines(p, 4);
+    p.blank_lines(4);
     p.line(kDashLine);
     p.line("                            CAPITAL NEEDS PLANNING");
     p.line("                            ----------------------");
@@ -101,7 +93,7 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
     p.line(kDashLine);
 
     if (income_required == 0) {
-        blank_lines(p, 4);
+        p.blank_lines(4);
     } else {
         p.line("        Current net capital invested at " + format("##.##%", rate) +
                " (Calculated Rate)");
@@ -129,22 +121,22 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
     p.line(kDashLine);
 
     // Trailer T1 of the closing cases A and B.
-    auto trailer = [&] { blank_lines(p, laser_printer(m) ? 6 : 10); };
+    auto trailer = [&] { p.blank_lines(m.control.laser_printer() ? 6 : 10); };
 
     if (r.net_capital >= 1 && income_required != 0 && r.monthly_shortfall >= 1) {
         // A: not sufficient.
-        blank_lines(p, 2);
+        p.blank_lines(2);
         p.line("           Capital is not sufficient to provide for monthly income");
         p.line("           by $ " + format("##,###", r.monthly_shortfall));
         p.line();
         p.line("           Capital needs to be increased by at least $ " +
                format("##,###,###", capital_for_shortfall(r.monthly_shortfall, rate)));
-        blank_lines(p, 2);
+        p.blank_lines(2);
         p.line(kDashLine);
         trailer();
     } else if (r.net_capital >= 1 && income_required != 0) {
         // B: adequate.
-        blank_lines(p, 2);
+        p.blank_lines(2);
         p.line("           Capital available is adequate to provide for the monthly");
         p.line("           requirement by $ " + format("##,###", -r.monthly_shortfall));
         if (life_insurance_total >= 1) {
@@ -159,9 +151,9 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
         p.line();
         if (life_insurance_total >= 1) {
             p.line("           (Consideration to reduction in insurance is possible).");
-            blank_lines(p, 13);
+            p.blank_lines(13);
         }
-        blank_lines(p, 7);
+        p.blank_lines(7);
     } else {
         // D: short of the death expenses.
         p.line();
@@ -178,11 +170,11 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
         }
         p.line();
         p.line(kDashLine);
-        blank_lines(p, 11);
+        p.blank_lines(11);
         if (income_required != 0) {
             if (cover_amount == 0) p.line();
         } else {
-            blank_lines(p, 6);
+            p.blank_lines(6);
         }
     }
 }
@@ -226,7 +218,7 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
     const ColumnReport pro_report = column_report(pro, d.after_tax_rate.proposed);
     const bool either_short = cur_report.short_of_capital || pro_report.short_of_capital;
 
-    blank_lines(p, 2);
+    p.blank_lines(2);
     p.line("                            CAPITAL NEEDS PLANNING");
     p.line("                            ----------------------");
     p.line(kDashLine);
@@ -291,7 +283,7 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
                          pro_report.cover_amount);
         p.line("                                   ----------   ----------  ----------");
     } else {
-        blank_lines(p, 2);
+        p.blank_lines(2);
     }
     three_column_row(p, "        Capital Increase Required:.", cur_report.increase,
                      pro_report.increase);
@@ -299,11 +291,11 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
     if (either_short) {
         p.line();
         p.line(kDashLine);
-        blank_lines(p, 9);
+        p.blank_lines(9);
     } else {
-        blank_lines(p, 2);
+        p.blank_lines(2);
         p.line(kDashLine);
-        blank_lines(p, laser_printer(m) ? 6 : 10);
+        p.blank_lines(m.control.laser_printer() ? 6 : 10);
     }
 }
 
@@ -315,7 +307,7 @@ void print_illustration(const Module& m, Printer& printer) {
     PlanningData data = m.data;
     compute_analysis(data);
 
-    if (laser_printer(m)) blank_lines(printer, 4);
+    if (m.control.laser_printer()) printer.blank_lines(4);
     if (m.control.analysis_mode == kCurrentMode) {
         print_current_illustration(m, data, printer);
     } else {
@@ -331,7 +323,7 @@ Next print_menu(Module& m, Console& console, Printer& printer) {
     console.line("--------------------------------");
     console.line();
     console.line(std::string("            PRINTER SET-UP FOR: ") +
-                 (laser_printer(m) ? "LASER PRINTER" : "REGULAR PRINTER"));
+                 (m.control.laser_printer() ? "LASER PRINTER" : "REGULAR PRINTER"));
     console.line("            (Can Change at MAIN UTILITIES MENU Option #3)");
     console.line();
     console.line(m.control.analysis_mode == kCurrentVsProposedMode
@@ -350,7 +342,6 @@ Next print_menu(Module& m, Console& console, Printer& printer) {
         return Next::module_screen;
     }
     wait_screen(console, "--------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN ---------");
-    console.flush();
     print_illustration(m, printer);
     console.clear();
     return Next::module_screen;

@@ -11,7 +11,7 @@ class Printer;
 
 namespace voldrin::module {
 
-// Where the module goes after a screen. main() runs the loop.
+// Where the module goes after a screen. run_module() runs the loop.
 enum class Next {
     start_up,                // module start-up from its first step
     module_screen,           // compute, draw, options menu

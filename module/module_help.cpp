@@ -29,6 +29,11 @@ class Page {
         for (const char* text : texts) console_.line(text);
     }
     float ask_number(std::string_view prompt) { return console_.ask_number(prompt); }
+    // This part reads the program mode itself: 4 is REGULAR, any other value
+    // DEMONSTRATION.
+    void title_block(const ControlRecord& control) {
+        module_title_block(control.program_mode != kRegularMode, console_);
+    }
 
   private:
     Console& console_;
@@ -37,12 +42,6 @@ class Page {
 // The menus answer with whole numbers; a fraction matches no option.
 bool is(float answer, int option) {
     return answer == static_cast<float>(option);
-}
-
-// This part reads the program mode itself: 4 is REGULAR, any other value
-// DEMONSTRATION.
-std::string title_line(const ControlRecord& control) {
-    return module_title_line(control.program_mode != kRegularMode);
 }
 
 constexpr const char* kBackToHelpMenu = "Press Return for MODULE HELP/TRAINING MENU:....  ";
@@ -61,9 +60,7 @@ HelpScreen press_return(Page& page, const char* prompt, HelpScreen next) {
 // MODULE HELP/TRAINING MENU and its explanation screens 1, 3, 5 and 6.
 
 HelpScreen help_menu(Page& page, const ControlRecord& control) {
-    page.line(rule_line());
-    page.line(title_line(control));
-    page.line(rule_line());
+    page.title_block(control);
     page.lines({
         "MODULE HELP/TRAINING MENU",
         "-------------------------",

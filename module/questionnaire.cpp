@@ -16,9 +16,6 @@ namespace voldrin::module {
 
 namespace {
 
-bool laser_printer(const ControlRecord& control) {
-    return control.printer_setup == kLaserPrinter;
-}
 // This part reads the program mode itself: 4 is REGULAR, any other value
 // DEMONSTRATION (title line, heading and where the noted figures come from).
 bool regular_mode(const ControlRecord& control) {
@@ -28,9 +25,6 @@ bool current_data_noted(const ControlRecord& control) {
     return control.analysis_mode == kCurrentVsProposedMode;
 }
 
-void blank_lines(Printer& p, int count) {
-    for (int i = 0; i < count; ++i) p.line();
-}
 void empty_lines(Console& console, int count) {
     for (int i = 0; i < count; ++i) console.line();
 }
@@ -72,7 +66,7 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
         }
     };
 
-    if (laser_printer(control)) blank_lines(p, 4);
+    if (control.laser_printer()) p.blank_lines(4);
     p.line(rule_line());
     p.line("                          INSURANCE INFORMATION DATA");
     p.line(periods);
@@ -98,7 +92,7 @@ void print_data_sheet(Printer& p, const ControlRecord& control) {
 
     p.line("* (ENTER PREMIUM PER YEAR THAT YOU PAY DIRECTLY OR THROUGH PAYROLL DEDUCTION)");
     p.line(rule_line());
-    blank_lines(p, laser_printer(control) ? 3 : 8);
+    p.blank_lines(control.laser_printer() ? 3 : 8);
     p.end_printout();
 }
 
@@ -158,7 +152,7 @@ void QuestionnairePages::heading() {
 }
 
 void QuestionnairePages::page_1() {
-    if (laser_printer(control_)) blank_lines(p_, 5);
+    if (control_.laser_printer()) p_.blank_lines(5);
     heading();
     p_.line();
     p_.line("    The following questions apply to your Insurance Analysis. Enter all the");
@@ -225,7 +219,7 @@ void QuestionnairePages::page_1() {
     p_.line();
     p_.line(rule_line());
     p_.line("Page 1 of 2 Pages");
-    blank_lines(p_, (laser_printer(control_) ? 4 : 8) + (noted_ ? 0 : 3));
+    p_.blank_lines((control_.laser_printer() ? 4 : 8) + (noted_ ? 0 : 3));
     p_.end_printout();
 }
 
@@ -278,10 +272,10 @@ void QuestionnairePages::page_2() {
     p_.line();
     item("I18");
     indented("        (Home, Business, etc.)");
-    blank_lines(p_, 2);
+    p_.blank_lines(2);
     p_.line(rule_line());
     p_.line("Page 2 of 2 Pages");
-    blank_lines(p_, (laser_printer(control_) ? 10 : 14) + (noted_ ? 0 : 1));
+    p_.blank_lines((control_.laser_printer() ? 10 : 14) + (noted_ ? 0 : 1));
     p_.end_printout();
 }
 
@@ -297,22 +291,17 @@ PlanningData enter(Console& console, const ControlRecord& control) {
         return sample_noted_figures();
     }
     wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
-    console.flush();
     return read_noted_figures();
 }
 
 float menu(Console& console, const ControlRecord& control) {
-    const std::string short_rule = rule_line(78);
-
     console.clear();
-    console.line(rule_line());
-    console.line(module_title_line(!regular_mode(control)));
-    console.line(short_rule);
+    module_title_block(!regular_mode(control), console, 78);
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
     console.line();
     console.line(std::string("      PRINTER SET-UP FOR:  ") +
-                 (laser_printer(control) ? "LASER PRINTER" : "REGULAR PRINTER"));
+                 (control.laser_printer() ? "LASER PRINTER" : "REGULAR PRINTER"));
     console.line("      (Can Change at MAIN UTILITIES MENU Option #3)");
     console.line();
     console.line();
@@ -336,7 +325,7 @@ float menu(Console& console, const ControlRecord& control) {
         console.line("    Proposed Mode. Change at Edit Menu Option #4)");
     }
     console.line();
-    console.line(short_rule);
+    console.line(rule_line(78));
     console.line("TO PRINT - Type Number of Item Desired and Press Return or");
     return console.ask_number(
         "                   Just Press Return for CAPTIAL NEEDS PLANNING MODULE:....  ");
@@ -344,7 +333,6 @@ float menu(Console& console, const ControlRecord& control) {
 
 void printing_message(Console& console) {
     wait_screen(console, "-------- PRINTING IN PROCESS, WAIT FOR NEW SCREEN --------");
-    console.flush();
 }
 
 // Returns false when the user cancels with 1.

@@ -9,10 +9,10 @@ std::string module_title_line(bool demonstration) {
                          : "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
 }
 
-void module_title_block(bool demonstration, Console& console) {
+void module_title_block(bool demonstration, Console& console, int bottom_rule) {
     console.line(rule_line());
     console.line(module_title_line(demonstration));
-    console.line(rule_line());
+    console.line(rule_line(bottom_rule));
 }
 
 }  // namespace voldrin::module

@@ -16,7 +16,7 @@ namespace voldrin::module {
 // DEMONSTRATION: the planning screens program mode 0, the print and help part
 // every mode but 4.
 std::string module_title_line(bool demonstration);
-// Rule line, module title line, rule line.
-void module_title_block(bool demonstration, Console& console);
+// Rule line, module title line, rule line (of bottom_rule hyphens).
+void module_title_block(bool demonstration, Console& console, int bottom_rule = 79);
 
 }  // namespace voldrin::module

@@ -217,9 +217,7 @@ void print_order_form(const Shell& shell, Printer& printer) {
         "|-----------------------------------------------------------------------------|";
     const char* empty_row =
         "|                                                                             |";
-    if (shell.control.printer_setup != kRegularPrinter) {
-        for (int i = 0; i < 4; ++i) printer.line();
-    }
+    if (shell.control.printer_setup != kRegularPrinter) printer.blank_lines(4);
     printer.line(" -----------------------------------------------------------------------------");
     printer.line("|         KOVAR - FINANCIAL PLANNER SERIES - REGISTRATION/ORDER FORM          |");
     printer.line(separator);
@@ -274,12 +272,12 @@ void print_order_form(const Shell& shell, Printer& printer) {
     printer.line(" -----------------------------------------------------------------------------");
     printer.line(" REMARKS (questions for Customer Service, or orders by telephone):");
     printer.line(" ----------------------------- (WRITE ON REVERSE, IF DESIRED)");
-    for (int i = 0; i < 3; ++i) printer.line();
+    printer.blank_lines(3);
     // The closing lines count only 1 as the laser set-up.
-    if (shell.control.printer_setup == kLaserPrinter) {
+    if (shell.control.laser_printer()) {
         printer.line(rule_line());
     } else {
-        for (int i = 0; i < 4; ++i) printer.line();
+        printer.blank_lines(4);
     }
     printer.end_printout();
 }
@@ -416,7 +414,6 @@ Next order_form(Shell& shell, Console& con, Printer& printer) {
         con.ask_number("- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ");
     if (printer_answer == 1) return Next::customer_service;
     wait_screen(con, "----- Printing KOVAR Registration/Order Form - Wait for New Screen -----");
-    con.flush();
     print_order_form(shell, printer);
     return Next::customer_service;
 }

@@ -59,7 +59,7 @@ Next printer_setup(Shell& shell, Console& console) {
     console.line("Utilities Option 3 - Special Instructions for Printing");
     console.line("------------------------------------------------------");
     console.line();
-    if (shell.control.printer_setup == kLaserPrinter) {
+    if (shell.control.laser_printer()) {
         console.line("     This Program is now set-up for LASER PRINTERS");
         console.line();
         console.line(

@@ -3,19 +3,17 @@
 // back, and the shell's, reached from the MAIN UTILITIES MENU.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/control_record.h"
 #include "common/program.h"
+#include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 
 namespace voldrin::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kOptionsPrompt =
     "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
@@ -56,10 +54,7 @@ void expect_in_order(const std::string& text, const std::vector<std::string>& pa
 }
 
 TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
-    // VOLDRINM beside a stand-in VOLDRIN, which it starts on the way out.
-    TempDir bin;
-    fs::copy_file(VOLDRINM_BIN, bin.file("VOLDRINM"));
-    fs::copy_file(std::string(TEST_PROGRAMS_DIR) + "/shell_stand_in", bin.file("VOLDRIN"));
+    ModuleBin bin;
 
     TempDir dir;
     write_control(dir, regular_module_start(kCurrentMode));
@@ -80,7 +75,7 @@ TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
     // 5 for the help menu, Return back to the module, option 3.
     RunOptions options;
     options.input = script({"2", "I2", "300000", "2", "2", "5", "", "3"});
-    RunResult r = run_in(dir, bin.file("VOLDRINM"), options);
+    RunResult r = run_in(dir, bin.module(), options);
     EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
     expect_in_order(r.output,
                     {"ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: 5\n",

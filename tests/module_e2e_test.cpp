@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/control_record.h"
+#include "support/module_bin.h"
+#include "support/planner_files.h"
 #include "support/process.h"
 
 namespace voldrin::test {
@@ -14,33 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// VOLDRINM and the stand-in VOLDRIN side by side (the module looks for the
-// shell in its own directory).
-class ModuleBin {
-  public:
-    ModuleBin() {
-        fs::copy_file(VOLDRINM_BIN, bin_.file("VOLDRINM"));
-        fs::copy_file(std::string(TEST_PROGRAMS_DIR) + "/shell_stand_in", bin_.file("VOLDRIN"));
-    }
-    std::string module() const { return bin_.file("VOLDRINM"); }
-
-  private:
-    TempDir bin_;
-};
-
-std::string control_bytes(const ControlRecord& c) {
-    auto bytes = encode_control_record(c);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-ControlRecord regular_start() {
-    ControlRecord c;
-    c.module_request = 2;
-    c.analysis_mode = 2;
-    c.program_mode = 4;
-    c.handover_code = 3;
-    return c;
-}
+ControlRecord regular_start() { return regular_module_start(kCurrentVsProposedMode); }
 
 RunResult run(const ModuleBin& bin, const TempDir& dir, const std::vector<std::string>& answers,
               long file_size_limit = -1) {

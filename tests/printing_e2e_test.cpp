@@ -1,21 +1,18 @@
 // Printing and help end to end: the real VOLDRINM with a fake spooler,
 // started with a control record written into a temporary data directory.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/control_record.h"
 #include "common/program.h"
-#include "module/data_files.h"
+#include "support/planner_files.h"
 #include "support/process.h"
 
 namespace voldrin::test {
 namespace {
 
-using module::DataSet;
 using module::PlanningData;
 
 const char* const kDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
@@ -24,22 +21,10 @@ const char* const kDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT"
 // The record the shell writes when it starts the module.
 void write_control(const TempDir& dir, float program_mode, float analysis_mode,
                    float printer_setup = 0) {
-    ControlRecord c;
-    c.module_request = 2;
-    c.analysis_mode = analysis_mode;
+    ControlRecord c = regular_module_start(analysis_mode);
     c.program_mode = program_mode;
-    c.handover_code = 3;
     c.printer_setup = printer_setup;
-    const auto bytes = encode_control_record(c);
-    dir.write(kControlFileName, std::string(bytes.begin(), bytes.end()));
-}
-
-// Writes the saved data set with the module's own file writer.
-void write_saved_set(const TempDir& dir, const PlanningData& data) {
-    const auto old_dir = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    module::write_data_set(data, DataSet::saved);
-    std::filesystem::current_path(old_dir);
+    write_control(dir, c);
 }
 
 PlanningData saved_figures() {
@@ -74,7 +59,7 @@ bool contains(const std::string& text, const std::string& part) {
 TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode, kLaserPrinter);
-    write_saved_set(dir, saved_figures());
+    write_data_set_in(dir, saved_figures());
     // Return at the options prompt, Return at the print prompt; the script
     // then ends at the module screen.
     const RunResult r = run_module(dir, {"", ""});
@@ -99,7 +84,7 @@ TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
 TEST(PrintingEndToEnd, CancelPrintsNothing) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_saved_set(dir, saved_figures());
+    write_data_set_in(dir, saved_figures());
     const RunResult r = run_module(dir, {"", "1", "4", "1", "1", "2", "1", "0"});
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(contains(r.output, "QUESTIONNAIRE PRINT MENU:")) << r.output;
@@ -109,7 +94,7 @@ TEST(PrintingEndToEnd, CancelPrintsNothing) {
 TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_saved_set(dir, saved_figures());
+    write_data_set_in(dir, saved_figures());
     const RunResult r = run_module(dir, {"4", "2", "", "", "0"});
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(
@@ -138,7 +123,7 @@ TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
 TEST(PrintingEndToEnd, QuestionnaireNotesCurrentFiguresTypedBeforeTheHandover) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_saved_set(dir, saved_figures());
+    write_data_set_in(dir, saved_figures());
     // UTILITIES/EDIT MENU: to CURRENT mode, I(13) and I(16) current, back to
     // CURRENT VS. PROPOSED mode, edit complete; then option 4 and answer 2.
     const RunResult r = run_module(
@@ -172,7 +157,7 @@ TEST(PrintingEndToEnd, DemonstrationQuestionnaireAndDataSheet) {
 TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_saved_set(dir, saved_figures());
+    write_data_set_in(dir, saved_figures());
     std::vector<std::string> before;
     for (const char* name : kDataFiles) before.push_back(dir.read(name));
     const std::string control_before = dir.read(kControlFileName);
@@ -198,7 +183,7 @@ std::string last_module_screen(const std::string& output) {
 TEST(HelpEndToEnd, HelpFromTheEditMenuKeepsTheUnsavedFigures) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_saved_set(dir, saved_figures());
+    write_data_set_in(dir, saved_figures());
     std::vector<std::string> saved_before;
     for (int i = 0; i < 5; ++i) saved_before.push_back(dir.read(kDataFiles[i]));
 

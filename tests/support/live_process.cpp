@@ -1,7 +1,6 @@
 #include "support/live_process.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
 
 namespace voldrin::test {
 
@@ -34,36 +32,10 @@ long milliseconds_left(Clock::time_point deadline) {
 }  // namespace
 
 LiveProcess::LiveProcess(const TempDir& dir, const std::string& program) {
-    // A program that ends without reading all its input must not kill the test.
-    ::signal(SIGPIPE, SIG_IGN);
-    int in_pipe[2];
-    int out_pipe[2];
-    if (::pipe2(in_pipe, O_CLOEXEC) != 0) fail("pipe");
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0) fail("pipe");
-    std::string name = program.substr(program.rfind('/') + 1);
-    std::vector<char> argv0(name.begin(), name.end());
-    argv0.push_back('\0');
-    char* argv[] = {argv0.data(), nullptr};
-    std::string no_spooler = dir.file(".no-spooler");
-
-    pid_ = ::fork();
-    if (pid_ < 0) fail("fork");
-    if (pid_ == 0) {
-        ::setpgid(0, 0);
-        ::dup2(in_pipe[0], STDIN_FILENO);
-        ::dup2(out_pipe[1], STDOUT_FILENO);
-        ::dup2(out_pipe[1], STDERR_FILENO);
-        ::signal(SIGPIPE, SIG_DFL);
-        if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-        ::setenv("PATH", no_spooler.c_str(), 1);
-        ::execv(program.c_str(), argv);
-        ::_exit(127);
-    }
-    ::setpgid(pid_, pid_);
-    ::close(in_pipe[0]);
-    ::close(out_pipe[1]);
-    in_fd_ = in_pipe[1];
-    out_fd_ = out_pipe[0];
+    const StartedProgram started = start_in(dir, program, dir.file(".no-spooler"));
+    pid_ = started.pid;
+    in_fd_ = started.input;
+    out_fd_ = started.output;
 }
 
 LiveProcess::~LiveProcess() {

@@ -122,11 +122,9 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
     write_file(file(name), bytes, 0644);
 }
 
-RunResult run_in(const TempDir& dir, const std::string& program, const RunOptions& options) {
-    // A program that ends without reading all its input must not kill the test.
+StartedProgram start_in(const TempDir& dir, const std::string& program,
+                        const std::string& path_value, bool input_closed, long file_size_limit) {
     ::signal(SIGPIPE, SIG_IGN);
-
-    std::string path_value = prepare_fake_lp(dir, options.lp, options.lp_program);
     int in_pipe[2];
     int out_pipe[2];
     if (::pipe2(in_pipe, O_CLOEXEC) != 0) fail("pipe");
@@ -143,16 +141,16 @@ RunResult run_in(const TempDir& dir, const std::string& program, const RunOption
         ::setpgid(0, 0);
         ::dup2(out_pipe[1], STDOUT_FILENO);
         ::dup2(out_pipe[1], STDERR_FILENO);
-        if (options.input_closed)
+        if (input_closed)
             ::close(STDIN_FILENO);
         else
             ::dup2(in_pipe[0], STDIN_FILENO);
         ::signal(SIGPIPE, SIG_DFL);
         if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
         ::setenv("PATH", path_value.c_str(), 1);
-        if (options.file_size_limit >= 0) {
-            rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                         static_cast<rlim_t>(options.file_size_limit)};
+        if (file_size_limit >= 0) {
+            rlimit limit{static_cast<rlim_t>(file_size_limit),
+                         static_cast<rlim_t>(file_size_limit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::execv(program.c_str(), argv);
@@ -161,13 +159,25 @@ RunResult run_in(const TempDir& dir, const std::string& program, const RunOption
     ::setpgid(pid, pid);
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);
-    int in_fd = in_pipe[1];
-    int out_fd = out_pipe[0];
-    ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    if (input_closed) {
+        ::close(in_pipe[1]);
+        in_pipe[1] = -1;
+    }
+    return {pid, in_pipe[1], out_pipe[0]};
+}
+
+RunResult run_in(const TempDir& dir, const std::string& program, const RunOptions& options) {
+    const StartedProgram started =
+        start_in(dir, program, prepare_fake_lp(dir, options.lp, options.lp_program),
+                 options.input_closed, options.file_size_limit);
+    const pid_t pid = started.pid;
+    int in_fd = started.input;
+    int out_fd = started.output;
 
     RunResult result;
     size_t written = 0;
-    if (options.input.empty() || options.input_closed) {
+    if (in_fd >= 0) ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    if (options.input.empty() && in_fd >= 0) {
         ::close(in_fd);
         in_fd = -1;
     }

@@ -2,6 +2,8 @@
 // piped to standard input, a fake print spooler on PATH.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,23 @@ struct RunResult {
     bool timed_out = false;
     std::string output;            // standard output and standard error together
 };
+
+// A started program: its process id and the test's ends of its pipes.
+struct StartedProgram {
+    pid_t pid;
+    int input;   // writes to its standard input (-1 when it started with it closed)
+    int output;  // reads its standard output and standard error
+};
+
+// Starts the program (a path) with no arguments in dir, in a process group of
+// its own: standard input from a pipe, or closed when input_closed; standard
+// output and standard error into one pipe; PATH set to path_value;
+// RLIMIT_FSIZE of file_size_limit bytes when that is >= 0. From then on the
+// test ignores SIGPIPE, so that a program that ends without reading all its
+// input does not kill it.
+StartedProgram start_in(const TempDir& dir, const std::string& program,
+                        const std::string& path_value, bool input_closed = false,
+                        long file_size_limit = -1);
 
 // Runs the program (a path) with no arguments in dir, as the user would.
 RunResult run_in(const TempDir& dir, const std::string& program, const RunOptions& options);
