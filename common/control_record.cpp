@@ -23,11 +23,16 @@ std::array<float*, 10> fields_of(ControlRecord& r) {
 }
 
 int16_t to_int16(float value) {
-    // Nearest integer, halfway to even (the default rounding mode).
-    double rounded = std::nearbyint(static_cast<double>(value));
-    if (!(rounded >= -32768.0)) rounded = std::isnan(rounded) ? 0.0 : -32768.0;
-    if (rounded > 32767.0) rounded = 32767.0;
-    return static_cast<int16_t>(rounded);
+    double v = static_cast<double>(value);
+    if (std::isnan(v)) return 0;
+    if (v <= -32768.0) return -32768;
+    if (v >= 32767.0) return 32767;
+    // Nearest integer, halfway to even: adding and taking away 2^52 leaves no
+    // fraction bits, and the addition rounds as the default mode does, to
+    // nearest, ties to even. (Done here rather than with the maths library,
+    // which the programs then need not load at each start.)
+    const double shift = v < 0 ? -4503599627370496.0 : 4503599627370496.0;
+    return static_cast<int16_t>((v + shift) - shift);
 }
 
 }  // namespace

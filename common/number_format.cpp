@@ -1,5 +1,6 @@
 #include "common/number_format.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,10 +64,15 @@ void split_digits(std::string digits, int decimals, std::string& int_digits, std
 bool round_magnitude_exactly(float value, int decimals, std::string& int_digits,
                              std::string& dec_digits) {
     if (decimals < 0 || decimals > 18) return false;
-    int exponent = 0;
-    float fraction = std::frexp(std::fabs(value), &exponent);
-    auto mantissa = static_cast<uint32_t>(std::ldexp(fraction, 24));
-    int shift = exponent - 24;
+    // The fields of the IEEE single: a subnormal has no implicit leading bit.
+    const auto bits = std::bit_cast<uint32_t>(value) & 0x7FFFFFFFu;
+    const auto biased_exponent = static_cast<int>(bits >> 23);
+    uint32_t mantissa = bits & 0x7FFFFFu;
+    int shift = -149;
+    if (biased_exponent > 0) {
+        mantissa |= 0x800000u;
+        shift = biased_exponent - 150;
+    }
     unsigned __int128 power = 1;
     for (int i = 0; i < decimals; ++i) power *= 10;
     unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * power;  // < 2^84
