@@ -75,8 +75,11 @@ void write_control_record(const ControlRecord& record) {
 }
 
 void normalising_write(ControlRecord& record) {
-    if (record.analysis_mode == 0 || record.analysis_mode > 2) record.analysis_mode = 1;
-    record.module_request = 2;
+    // No analysis mode yet (0), or one the module does not know: CURRENT mode.
+    if (record.analysis_mode == 0 || record.analysis_mode > kCurrentVsProposedMode) {
+        record.analysis_mode = kCurrentMode;
+    }
+    record.module_request = module_request::fresh_start;
     write_control_record(record);
 }
 
