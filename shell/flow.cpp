@@ -50,6 +50,24 @@ Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
             return printer_setup(shell, console);
         case Next::general_help:
             return general_help(shell, console);
+
+        // Utilities option 4: the help menu and its topics, each back to the
+        // menu until Return leads to the utilities menu; during the tour the
+        // two summaries instead.
+        case Next::help_menu:
+            return help_menu(shell, console);
+        case Next::help_operating_items:
+            return help_operating_items(console);
+        case Next::help_starting:
+            return help_starting(console);
+        case Next::help_stopping:
+            return help_stopping(console);
+        case Next::help_printing:
+            return help_printing(console);
+        case Next::help_summary:
+            return help_summary(shell, console);
+        case Next::module_help_summary:
+            return module_help_summary(shell, console);
         case Next::license_agreement:
             return license_agreement(shell, console);
 

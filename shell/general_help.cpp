@@ -22,7 +22,22 @@ void support_lines(Console& con) {
     con.line("    Option 4 (Customer Service and Order Information/Form).");
 }
 
-void general_operating_items(Console& con) {
+// The end of each topic screen; its answer is not used.
+Next back_to_help_menu(Console& con) {
+    con.line(rule_line());
+    con.ask_number("Press RETURN For GENERAL HELP/TRAINING MENU:...  ");
+    return Next::help_menu;
+}
+
+}  // namespace
+
+Next general_help(Shell& shell, Console&) {
+    // The tour does not enter the help menus; it shows what they hold.
+    return shell.presentation_on() ? Next::help_summary : Next::help_menu;
+}
+
+Next help_operating_items(Console& con) {
+    con.clear();
     con.line(rule_line());
     con.line("GENERAL HELP/TRAINING MENU OPTION #1: GENERAL OPERATING ITEMS");
     con.line("-------------------------------------------------------------");
@@ -42,9 +57,11 @@ void general_operating_items(Console& con) {
     con.line("    3. The Illustration or the Questionnaire does not print.");
     con.line("       FIX: Check that the printer is turned on, on line, has paper and is");
     con.line("       connected, and that your system's print spooler (lp) reaches it.");
+    return back_to_help_menu(con);
 }
 
-void starting_and_operating(Console& con) {
+Next help_starting(Console& con) {
+    con.clear();
     con.line(rule_line());
     con.line("GENERAL HELP/TRAINING MENU OPTION #2: STARTING & OPERATING PROGRAM");
     con.line("------------------------------------------------------------------");
@@ -65,9 +82,11 @@ void starting_and_operating(Console& con) {
     con.line("     program to work:    VOLDRIN.EXE  and  VOLDRINM.EXE");
     con.line("     Copy the missing program from your original disk again, or obtain a");
     con.line("     replacement disk.");
+    return back_to_help_menu(con);
 }
 
-void stopping(Console& con) {
+Next help_stopping(Console& con) {
+    con.clear();
     con.line(rule_line());
     con.line("GENERAL HELP/TRAINING MENU OPTION #3: STOPPING PROGRAM");
     con.line("------------------------------------------------------");
@@ -89,9 +108,11 @@ void stopping(Console& con) {
     con.line("       program. As with item 2, No New or Changed Data will be saved.");
     con.line();
     con.line("    (Suggest ONLY using Item One for EXIT of the Program)");
+    return back_to_help_menu(con);
 }
 
-void printing(Console& con) {
+Next help_printing(Console& con) {
+    con.clear();
     con.line(rule_line());
     con.line("GENERAL HELP/TRAINING MENU OPTION #4: PRINTING");
     con.line("----------------------------------------------");
@@ -114,46 +135,38 @@ void printing(Console& con) {
     con.line();
     con.line("    PAGE SPACING WRONG: for a Laser Printer, change the set-up with Option 3");
     con.line("    of the MAIN UTILITIES MENU (Special Instructions for Printing).");
+    return back_to_help_menu(con);
 }
 
 Next help_menu(Shell& shell, Console& con) {
-    for (;;) {
-        con.clear();
-        title_block(shell, con, 79);
-        con.line("GENERAL HELP/TRAINING MENU");
-        con.line("--------------------------");
-        con.line();
-        support_lines(con);
-        con.line();
-        con.line("    1. GENERAL OPERATING ITEMS");
-        con.line("    2. STARTING & OPERATING PROGRAM");
-        con.line("    3. STOPPING PROGRAM");
-        con.line("    4. PRINTING");
-        con.line();
-        con.line(rule_line());
-        float choice =
-            con.ask_number("CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ");
+    con.clear();
+    title_block(shell, con, 79);
+    con.line("GENERAL HELP/TRAINING MENU");
+    con.line("--------------------------");
+    con.line();
+    support_lines(con);
+    con.line();
+    con.line("    1. GENERAL OPERATING ITEMS");
+    con.line("    2. STARTING & OPERATING PROGRAM");
+    con.line("    3. STOPPING PROGRAM");
+    con.line("    4. PRINTING");
+    con.line();
+    con.line(rule_line());
+    float choice =
+        con.ask_number("CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ");
 
-        if (choice == 0) {
-            con.clear();
-            return Next::utilities_menu;
-        }
-        void (*screen)(Console&) = nullptr;
-        if (choice == 1) screen = general_operating_items;
-        if (choice == 2) screen = starting_and_operating;
-        if (choice == 3) screen = stopping;
-        if (choice == 4) screen = printing;
-        if (screen == nullptr) continue;  // above 4, negative or a fraction
-
+    if (choice == 0) {
         con.clear();
-        screen(con);
-        con.line(rule_line());
-        con.ask_number("Press RETURN For GENERAL HELP/TRAINING MENU:...  ");
+        return Next::utilities_menu;
     }
+    if (choice == 1) return Next::help_operating_items;
+    if (choice == 2) return Next::help_starting;
+    if (choice == 3) return Next::help_stopping;
+    if (choice == 4) return Next::help_printing;
+    return Next::help_menu;  // above 4, negative or a fraction
 }
 
-// The tour does not enter the help menus; it shows what they hold.
-Next presentation_summaries(Shell& shell, Console& con) {
+Next help_summary(Shell& shell, Console& con) {
     con.clear();
     title_block(shell, con);
     con.line("Utilities Option 4 - GENERAL HELP/TRAINING MENU");
@@ -174,8 +187,12 @@ Next presentation_summaries(Shell& shell, Console& con) {
     con.line(rule_line(kDivider));
     presentation_stop_check(shell, con.ask_text(">>>>> Press Return to Continue (or Type z and "
                                                 "Press Return to STOP):..... "));
+    return Next::module_help_summary;
+}
 
-    // Shown whatever the answer; after a stop the title is the plain one.
+// Shown whatever the answer to the first; after a stop the title is the
+// plain one.
+Next module_help_summary(Shell& shell, Console& con) {
     con.clear();
     title_block(shell, con);
     con.line("CAPITAL NEEDS PLANNER MODULE HELP/TRAINING MENU");
@@ -204,13 +221,6 @@ Next presentation_summaries(Shell& shell, Console& con) {
     // otherwise set the flag back to 1 and restart it from step 0.
     if (was_running) presentation_stop_check(shell, answer);
     return Next::utilities_menu;
-}
-
-}  // namespace
-
-Next general_help(Shell& shell, Console& con) {
-    if (shell.presentation_on()) return presentation_summaries(shell, con);
-    return help_menu(shell, con);
 }
 
 }  // namespace voldrin::shell

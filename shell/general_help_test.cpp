@@ -46,7 +46,14 @@ class GeneralHelpTest : public ::testing::Test {
         return shell;
     }
 
+    // Runs the help screens from utilities option 4 through the shell's loop
+    // up to the utilities menu.
+    Next run_help(Shell& shell, ScriptedConsole& con) {
+        return run_to(Next::general_help, Next::utilities_menu, shell, con, printer_);
+    }
+
     voldrin::test::InTempDir here_;
+    voldrin::test::CapturePrinter printer_;
 };
 
 struct RouteCase {
@@ -76,7 +83,7 @@ TEST_F(GeneralHelpTest, MenuRoutesEveryAnswer) {
         SCOPED_TRACE(::testing::PrintToString(c.answers));
         Shell shell = regular();
         ScriptedConsole con(c.answers);
-        EXPECT_EQ(general_help(shell, con), Next::utilities_menu);
+        EXPECT_EQ(run_help(shell, con), Next::utilities_menu);
         EXPECT_EQ(con.answers_left(), 0u);
 
         EXPECT_EQ(con.prompts(), c.prompts);
@@ -93,7 +100,7 @@ TEST_F(GeneralHelpTest, MenuRoutesEveryAnswer) {
 TEST_F(GeneralHelpTest, MenuScreenShowsTitleAndItems) {
     Shell shell = regular();
     ScriptedConsole con({""});
-    general_help(shell, con);
+    run_help(shell, con);
     // The menu screen is the one before the final clear.
     std::string menu = con.screens()[con.screens().size() - 2];
     EXPECT_EQ(
@@ -111,7 +118,7 @@ TEST_F(GeneralHelpTest, MenuScreenShowsTitleAndItems) {
 TEST_F(GeneralHelpTest, PresentationShowsBothSummariesAndNeverTheMenu) {
     Shell shell = touring();
     ScriptedConsole con({"", ""});
-    EXPECT_EQ(general_help(shell, con), Next::utilities_menu);
+    EXPECT_EQ(run_help(shell, con), Next::utilities_menu);
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kFirstSummaryPrompt, kSecondSummaryPrompt}));
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 3u);
@@ -140,7 +147,7 @@ TEST_F(GeneralHelpTest, StopAtFirstSummaryStillShowsTheSecondWithPlainTitle) {
         SCOPED_TRACE(stop);
         Shell shell = touring();
         ScriptedConsole con({stop, ""});
-        EXPECT_EQ(general_help(shell, con), Next::utilities_menu);
+        EXPECT_EQ(run_help(shell, con), Next::utilities_menu);
         EXPECT_EQ(con.prompts(),
                   (std::vector<std::string>{kFirstSummaryPrompt, kSecondSummaryPrompt}));
         EXPECT_EQ(con.screen().row(1),
@@ -157,7 +164,7 @@ TEST_F(GeneralHelpTest, StopAtFirstSummaryStillShowsTheSecondWithPlainTitle) {
 TEST_F(GeneralHelpTest, StopAtSecondSummaryEndsTheTour) {
     Shell shell = touring();
     ScriptedConsole con({"zz", "z"});
-    EXPECT_EQ(general_help(shell, con), Next::utilities_menu);
+    EXPECT_EQ(run_help(shell, con), Next::utilities_menu);
     EXPECT_EQ(con.screen().row(1),
               "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
     EXPECT_EQ(shell.control.presentation_flag, 0);
@@ -169,7 +176,7 @@ TEST_F(GeneralHelpTest, DemonstrationWithoutTourShowsTheMenu) {
     Shell shell;
     shell.control.program_mode = kDemonstrationMode;
     ScriptedConsole con({"3", "", ""});
-    EXPECT_EQ(general_help(shell, con), Next::utilities_menu);
+    EXPECT_EQ(run_help(shell, con), Next::utilities_menu);
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kMenuPrompt, kOptionPrompt, kMenuPrompt}));
     EXPECT_NE(
         con.transcript().find("KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n"),
@@ -186,8 +193,9 @@ TEST_F(GeneralHelpTest, UtilitiesOptionFourOpensTheMenuAndReturnGoesBack) {
         where = show_screen(where, shell, con, printer);
         route.push_back(where);
     }
-    EXPECT_EQ(route,
-              (std::vector<Next>{Next::general_help, Next::utilities_menu, Next::main_menu}));
+    EXPECT_EQ(route, (std::vector<Next>{Next::general_help, Next::help_menu,
+                                        Next::help_operating_items, Next::help_menu,
+                                        Next::utilities_menu, Next::main_menu}));
     const std::string utilities_prompt =
         "                             Just Press Return for MAIN MENU OF OPTIONS:..... ";
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{utilities_prompt, kMenuPrompt, kOptionPrompt,

@@ -29,6 +29,13 @@ enum class Next {
     total_analysis,          // utilities option 2
     printer_setup,           // utilities option 3
     general_help,            // utilities option 4
+    help_menu,               // the GENERAL HELP/TRAINING MENU itself
+    help_operating_items,    // help topic 1
+    help_starting,           // help topic 2
+    help_stopping,           // help topic 3
+    help_printing,           // help topic 4
+    help_summary,            // the tour's summary of the help menu
+    module_help_summary,     // the tour's summary of the module's help menu
     license_agreement,       // utilities option 5
     customer_service,        // main menu option 4
     order_form,              // the printer-ready prompt and the printed order form
