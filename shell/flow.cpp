@@ -24,15 +24,26 @@ Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
             return main_menu_explanation(shell, console);
 
         // The main menu and its options; each option ends at the main menu,
-        // except the module (the shell ends and starts it) and exit.
+        // except the module (the shell ends and starts it) and exit. The
+        // narrative is two pages and the shareware notice; customer service
+        // is three pages, the last one leading to the main menu, the pages
+        // again, or the order form and then the pages again.
         case Next::main_menu:
             return main_menu(shell, console);
         case Next::narrative:
             return narrative(shell, console);
+        case Next::narrative_page_2:
+            return narrative_page_2(shell, console);
+        case Next::shareware_notice:
+            return shareware_notice(shell, console);
         case Next::planning_module:
             return planning_module(shell, console);
         case Next::customer_service:
             return customer_service(shell, console);
+        case Next::customer_service_page_2:
+            return customer_service_page_2(shell, console);
+        case Next::customer_service_page_3:
+            return customer_service_page_3(shell, console);
         case Next::order_form:
             return order_form(shell, console, printer);
         case Next::exit_screen:
@@ -46,6 +57,8 @@ Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
             return utilities_menu(shell, console);
         case Next::total_analysis:
             return total_analysis(shell, console);
+        case Next::analysis_description:
+            return analysis_description(shell, console);
         case Next::printer_setup:
             return printer_setup(shell, console);
         case Next::general_help:

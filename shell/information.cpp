@@ -52,7 +52,7 @@ void info_ending(const InfoSetting& setting, Console& con) {
     con.ask_number(setting.prompt);
 }
 
-void shareware_notice(Console& con) {
+void shareware_notice_screens(Console& con) {
     InfoSetting setting = read_info_setting();
 
     info_heading(setting, con);
@@ -116,7 +116,9 @@ void customer_service_prompt(const Shell& shell, Console& con) {
                                            : "Press Return to Continue:... ");
 }
 
-void customer_service_page_1(Shell& shell, Console& con) {
+}  // namespace
+
+Next customer_service(Shell& shell, Console& con) {
     con.clear();
     title_block(shell, con, 78);
     con.line("   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION");
@@ -139,9 +141,10 @@ void customer_service_page_1(Shell& shell, Console& con) {
     con.line();
     con.line(rule_line(kDivider));
     customer_service_prompt(shell, con);
+    return Next::customer_service_page_2;
 }
 
-void customer_service_page_2(Shell& shell, Console& con) {
+Next customer_service_page_2(Shell& shell, Console& con) {
     con.clear();
     title_block(shell, con);
     con.line("   HOW TO REGISTER AND ORDER:");
@@ -165,10 +168,12 @@ void customer_service_page_2(Shell& shell, Console& con) {
     con.line("   planner. The programs are listed on the next page.");
     con.line(rule_line(78));
     customer_service_prompt(shell, con);
+    return Next::customer_service_page_3;
 }
 
-// Page 3 ends with the order prompt, which sets shell.order_answer.
-void customer_service_page_3(Shell& shell, Console& con) {
+// Page 3 ends with the order prompt; its answer, kept in shell.order_answer,
+// chooses what follows.
+Next customer_service_page_3(Shell& shell, Console& con) {
     con.clear();
     con.line(rule_line());
     con.line("   OTHER PROGRAMS OF THE KOVAR FINANCIAL PLANNER SERIES");
@@ -204,7 +209,13 @@ void customer_service_page_3(Shell& shell, Console& con) {
         shell.order_answer = con.ask_number(
             "Type 1 to PRINT ORDER FORM or Just Press Return for MAIN MENU OF OPTIONS:. ");
     }
+    if (shell.order_answer > 1) return Next::customer_service;
+    if (shell.order_answer == 0) return Next::main_menu;
+    // 1, a negative number or a fraction: the order form.
+    return Next::order_form;
 }
+
+namespace {
 
 // A row of the order form's box: the text framed to 79 columns.
 std::string framed(std::string text) {
@@ -363,8 +374,10 @@ Next narrative(Shell& shell, Console& con) {
     con.line("available from the MAIN UTILITIES MENU and within the planning module.");
     con.line(rule_line(kDivider));
     continue_prompt(shell, con);
-    if (shell.stopped) return Next::main_menu;
+    return shell.stopped ? Next::main_menu : Next::narrative_page_2;
+}
 
+Next narrative_page_2(Shell& shell, Console& con) {
     con.clear();
     title_block(shell, con);
     con.line("     If you find this program useful and would like more financial planning in");
@@ -384,19 +397,12 @@ Next narrative(Shell& shell, Console& con) {
     con.line();
     con.line(rule_line(kDivider));
     continue_prompt(shell, con);
-
-    run_handed_over(shell, con, handover_code::notice, shareware_notice);
-    return Next::main_menu;
+    return Next::shareware_notice;
 }
 
-Next customer_service(Shell& shell, Console& con) {
-    customer_service_page_1(shell, con);
-    customer_service_page_2(shell, con);
-    customer_service_page_3(shell, con);
-    if (shell.order_answer > 1) return Next::customer_service;
-    if (shell.order_answer == 0) return Next::main_menu;
-    // 1, a negative number or a fraction: the order form.
-    return Next::order_form;
+Next shareware_notice(Shell& shell, Console& con) {
+    run_handed_over(shell, con, handover_code::notice, shareware_notice_screens);
+    return Next::main_menu;
 }
 
 Next order_form(Shell& shell, Console& con, Printer& printer) {
@@ -431,6 +437,11 @@ void total_analysis_description(Console& con) {
     analysis_screen_1(setting, con);
     analysis_screen_2(setting, con);
     analysis_screen_3(setting, con);
+}
+
+Next analysis_description(Shell& shell, Console& con) {
+    run_handed_over(shell, con, handover_code::description, total_analysis_description);
+    return Next::utilities_menu;
 }
 
 }  // namespace voldrin::shell

@@ -7,13 +7,19 @@
 
 namespace voldrin::shell {
 
-// Main menu option 1: two pages, then the shareware notice (hand-over code 2
-// written before, read back after). Returns Next::main_menu.
+// Main menu option 1: page 1 (the main menu follows at once when the tour
+// was stopped there), page 2, then the shareware notice.
 Next narrative(Shell& shell, Console& console);
+Next narrative_page_2(Shell& shell, Console& console);
+// The three notice screens with hand-over code 2 written before them and the
+// record read back after. Returns Next::main_menu.
+Next shareware_notice(Shell& shell, Console& console);
 
-// Main menu option 4: the three pages ending in the order prompt, whose
-// answer leads to the main menu, the pages again or the order form.
+// Main menu option 4: the three pages, the last ending in the order prompt,
+// whose answer leads to the main menu, the pages again or the order form.
 Next customer_service(Shell& shell, Console& console);
+Next customer_service_page_2(Shell& shell, Console& console);
+Next customer_service_page_3(Shell& shell, Console& console);
 
 // The printer-ready prompt and, unless the user says the printer is not
 // ready, the printed form. Either way the customer service pages follow.
@@ -23,6 +29,8 @@ Next order_form(Shell& shell, Console& console, Printer& printer);
 // option 2 heading. They read the control record themselves; they are run
 // through run_handed_over with the description's hand-over code.
 void total_analysis_description(Console& console);
+// That run, after the utilities option 2 heading. Returns Next::utilities_menu.
+Next analysis_description(Shell& shell, Console& console);
 
 // Runs screens that take their setting from the control file: the record is
 // written with the hand-over code that names them, the screens run, and the

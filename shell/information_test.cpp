@@ -35,14 +35,15 @@ const char* const kTourOrderPrompt =
 const char* const kPrinterReady =
     "- Printer Ready? (If NOT, Type 1) - Press Return to Print Order Form   ";
 
-// A scripted console that notes the control record on disk at every prompt,
-// and can change it there before a given prompt is answered.
 // The heading of the notice and description screens in REGULAR mode.
 bool starts_with_regular_heading(const std::string& screen) {
     return screen.rfind(
                kHyphens79 + "\nKOVAR - CAPITAL NEEDS PLANNER - REGULAR MODE\n" + kHyphens79 + "\n",
                0) == 0;
 }
+
+// A scripted console that notes the control record on disk at every prompt,
+// and can change it there before a given prompt is answered.
 
 class ProbeConsole : public ScriptedConsole {
   public:
@@ -76,7 +77,13 @@ class InformationTest : public ::testing::Test {
         return shell;
     }
 
+    // Runs main menu option 1 through the shell's loop up to the main menu.
+    Next run_narrative(Shell& shell, Console& con) {
+        return run_to(Next::narrative, Next::main_menu, shell, con, printer_);
+    }
+
     voldrin::test::InTempDir here_;
+    CapturePrinter printer_;
 };
 
 // ---------------------------------------------------------------------------
@@ -93,7 +100,7 @@ TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
     con.change_to.handover_code = 2;
     con.change_to.printer_setup = kLaserPrinter;
 
-    EXPECT_EQ(narrative(shell, con), Next::main_menu);
+    EXPECT_EQ(run_narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), std::vector<std::string>(5, kPlainContinue));
     ASSERT_EQ(con.on_disk.size(), 5u);
     EXPECT_NE(con.on_disk[1].handover_code, 2);  // page 2: nothing written yet
@@ -122,7 +129,7 @@ TEST_F(InformationTest, NarrativeInPresentationTakesNoStopAtTheNotice) {
     Shell shell = touring(0);
     // z at the first notice screen is no number: "Redo from start".
     ProbeConsole con({"", "", "z", "", "", ""});
-    EXPECT_EQ(narrative(shell, con), Next::main_menu);
+    EXPECT_EQ(run_narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kTourContinue, kTourContinue,
                                                        kTourNoticeContinue, kTourNoticeContinue,
                                                        kTourNoticeContinue, kTourNoticeContinue}));
@@ -142,7 +149,7 @@ TEST_F(InformationTest, NarrativeInPresentationTakesNoStopAtTheNotice) {
 TEST_F(InformationTest, StopAtFirstNarrativePageSkipsTheRest) {
     Shell shell = touring(0);
     ScriptedConsole con({"z"});
-    EXPECT_EQ(narrative(shell, con), Next::main_menu);
+    EXPECT_EQ(run_narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), std::vector<std::string>{kTourContinue});
     EXPECT_TRUE(shell.stopped);
     // Flag and step 0 in DEMONSTRATION mode: every field 0.
@@ -152,7 +159,7 @@ TEST_F(InformationTest, StopAtFirstNarrativePageSkipsTheRest) {
 TEST_F(InformationTest, StopAtSecondNarrativePageStillShowsThePlainNotice) {
     Shell shell = touring(0);
     ScriptedConsole con({"", "Z", "", "", ""});
-    EXPECT_EQ(narrative(shell, con), Next::main_menu);
+    EXPECT_EQ(run_narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kTourContinue, kTourContinue, kPlainContinue,
                                                        kPlainContinue, kPlainContinue}));
     EXPECT_EQ(con.screen().row(1), "KOVAR - CAPITAL NEEDS PLANNER - DEMONSTRATION MODE");
@@ -327,12 +334,14 @@ TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
     CapturePrinter printer;
     std::vector<Next> route;
     Next where = Next::main_menu;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         where = show_screen(where, shell, con, printer);
         route.push_back(where);
     }
-    EXPECT_EQ(route, (std::vector<Next>{Next::narrative, Next::main_menu, Next::customer_service,
-                                        Next::main_menu}));
+    EXPECT_EQ(route, (std::vector<Next>{Next::narrative, Next::narrative_page_2,
+                                        Next::shareware_notice, Next::main_menu,
+                                        Next::customer_service, Next::customer_service_page_2,
+                                        Next::customer_service_page_3, Next::main_menu}));
     EXPECT_EQ(con.prompts().front(), main_prompt);
     EXPECT_EQ(con.prompts()[6], main_prompt);
     EXPECT_EQ(con.prompts().back(), kOrderPrompt);

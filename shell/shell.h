@@ -23,10 +23,13 @@ enum class Next {
     main_menu_explanation,   // DEMONSTRATION: the explanation before the first main menu
     main_menu,               // MAIN MENU OF OPTIONS
     narrative,               // main menu option 1
+    narrative_page_2,        // the narrative's second page
+    shareware_notice,        // the shareware notice after the narrative
     planning_module,         // main menu option 2: module explanation, loading screen
     utilities,               // enter the utilities (explanation screen first in DEMONSTRATION)
     utilities_menu,          // the MAIN UTILITIES MENU itself, no explanation screen
-    total_analysis,          // utilities option 2
+    total_analysis,          // utilities option 2: its heading
+    analysis_description,    // the description below that heading
     printer_setup,           // utilities option 3
     general_help,            // utilities option 4
     help_menu,               // the GENERAL HELP/TRAINING MENU itself
@@ -37,7 +40,9 @@ enum class Next {
     help_summary,            // the tour's summary of the help menu
     module_help_summary,     // the tour's summary of the module's help menu
     license_agreement,       // utilities option 5
-    customer_service,        // main menu option 4
+    customer_service,        // main menu option 4: page 1
+    customer_service_page_2,
+    customer_service_page_3,  // the last page with the order prompt
     order_form,              // the printer-ready prompt and the printed order form
     exit_screen,             // main menu option 5
     start_module,            // the control record is written: start VOLDRINM

@@ -49,8 +49,7 @@ Next total_analysis(Shell& shell, Console& console) {
     title_block(shell, console);
     console.line("Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
     console.line("-------------------------------------------------------------------------");
-    run_handed_over(shell, console, handover_code::description, total_analysis_description);
-    return Next::utilities_menu;
+    return Next::analysis_description;
 }
 
 Next printer_setup(Shell& shell, Console& console) {

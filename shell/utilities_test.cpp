@@ -87,7 +87,8 @@ TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
     flow.shell.control.program_mode = kRegularMode;
     flow.shell.control.printer_setup = kLaserPrinter;
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::total_analysis);
-    EXPECT_EQ(flow.step(Next::total_analysis), Next::utilities_menu);
+    EXPECT_EQ(flow.step(Next::total_analysis), Next::analysis_description);
+    EXPECT_EQ(flow.step(Next::analysis_description), Next::utilities_menu);
     EXPECT_EQ(flow.console.answers_left(), 0u);
     std::vector<std::string> heading = lines_of(flow.screens()[2]);
     EXPECT_EQ(heading[3],
