@@ -49,10 +49,13 @@ Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
         case Next::exit_screen:
             return exit_screen(shell, console);
 
-        // The utilities: the menu and its options, each back to the menu
-        // until the menu leads to the main menu.
+        // The utilities: in DEMONSTRATION mode the explanation once per visit
+        // from the main menu, then the menu and its options, each back to the
+        // menu until the menu leads to the main menu.
         case Next::utilities:
             return utilities(shell, console);
+        case Next::utilities_explanation:
+            return utilities_explanation(shell, console);
         case Next::utilities_menu:
             return utilities_menu(shell, console);
         case Next::total_analysis:

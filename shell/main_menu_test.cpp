@@ -189,42 +189,43 @@ std::vector<std::string> menu_lines(float mode, float flag, float step) {
 }
 
 TEST(MainMenu, OptionLinesForEveryState) {
-    struct Case {
-        float mode, flag, step;
-        int marked;  // option carrying ">>>>>", 0 for none
-        std::string title;
-        int exit_lines;
-    };
     const std::string demo = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE";
     const std::string tour =
         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
     const std::string regular = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
-    for (const Case& c :
-         {Case{kRegularMode, 0, 0, 0, regular, 1}, Case{kDemonstrationMode, 0, 0, 0, demo, 2},
-          Case{kDemonstrationMode, 1, 0, 1, tour, 1}, Case{kDemonstrationMode, 1, 1, 2, tour, 1},
-          Case{kDemonstrationMode, 1, 10, 3, tour, 1}, Case{kDemonstrationMode, 1, 20, 4, tour, 1},
-          Case{kDemonstrationMode, 1, 21, 0, tour, 1}}) {
+    const std::string one = "                   1 = Program Narrative Presentation.";
+    const std::string one_marked = "             >>>>> 1 = Program Narrative Presentation.";
+    const std::string two = "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE";
+    const std::string two_marked = "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE";
+    const std::string three = "                   3 = Main Utilities Options Menu.";
+    const std::string three_marked = "             >>>>> 3 = Main Utilities Options Menu.";
+    const std::string four = "                   4 = Customer Service and Order Information/Form.";
+    const std::string four_marked =
+        "             >>>>> 4 = Customer Service and Order Information/Form.";
+    const std::string tour_exit = "                   5 = Exit KOVAR Demonstration Program.";
+    struct Case {
+        float mode, flag, step;
+        std::string title;
+        std::vector<std::string> options;  // options 1 to 4 and the exit lines
+    };
+    for (const Case& c : {
+             Case{kRegularMode, 0, 0, regular, {one, two, three, four, kRegularExit}},
+             Case{kDemonstrationMode, 0, 0, demo,
+                  {one, two, three, four, kDemoExitLine1, kDemoExitLine2}},
+             Case{kDemonstrationMode, 1, 0, tour, {one_marked, two, three, four, tour_exit}},
+             Case{kDemonstrationMode, 1, 1, tour, {one, two_marked, three, four, tour_exit}},
+             Case{kDemonstrationMode, 1, 10, tour, {one, two, three_marked, four, tour_exit}},
+             Case{kDemonstrationMode, 1, 20, tour, {one, two, three, four_marked, tour_exit}},
+             Case{kDemonstrationMode, 1, 21, tour, {one, two, three, four, tour_exit}},
+         }) {
+        SCOPED_TRACE(c.step);
         std::vector<std::string> lines = menu_lines(c.mode, c.flag, c.step);
         EXPECT_EQ(lines[1], c.title);
         EXPECT_EQ(lines[3], "MAIN MENU OF OPTIONS:");
-        const char* names[] = {
-            "1 = Program Narrative Presentation.", "2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE",
-            "3 = Main Utilities Options Menu.", "4 = Customer Service and Order Information/Form."};
-        for (int option = 1; option <= 4; ++option) {
-            std::string expected =
-                (option == c.marked ? "             >>>>> " : "                   ") +
-                std::string(names[option - 1]);
-            EXPECT_EQ(lines[static_cast<size_t>(4 + 2 * option)], expected) << c.step;
-        }
-        if (c.mode == kRegularMode) {
-            EXPECT_EQ(lines[14], kRegularExit);
-        } else if (c.exit_lines == 2) {
-            EXPECT_EQ(lines[14], kDemoExitLine1);
-            EXPECT_EQ(lines[15], kDemoExitLine2);
-        } else {
-            EXPECT_EQ(lines[14], "                   5 = Exit KOVAR Demonstration Program.");
-        }
-        EXPECT_EQ(lines[static_cast<size_t>(15 + c.exit_lines)], kHyphens80);
+        std::vector<std::string> options = {lines[6], lines[8], lines[10], lines[12], lines[14]};
+        if (c.options.size() == 6) options.push_back(lines[15]);
+        EXPECT_EQ(options, c.options);
+        EXPECT_EQ(lines[c.options.size() == 6 ? 17 : 16], kHyphens80);
     }
 }
 

@@ -219,7 +219,8 @@ TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt)
     // utilities menu: 3 shows the printer screen and goes to the main menu.
     Flow flow = touring({"", "z", "3"}, 10);
     EXPECT_EQ(flow.step(Next::main_menu), Next::utilities);
-    EXPECT_EQ(flow.step(Next::utilities), Next::utilities_menu);
+    EXPECT_EQ(flow.step(Next::utilities), Next::utilities_explanation);
+    EXPECT_EQ(flow.step(Next::utilities_explanation), Next::utilities_menu);
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
     EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
     EXPECT_TRUE(

@@ -27,6 +27,7 @@ enum class Next {
     shareware_notice,        // the shareware notice after the narrative
     planning_module,         // main menu option 2: module explanation, loading screen
     utilities,               // enter the utilities (explanation screen first in DEMONSTRATION)
+    utilities_explanation,   // DEMONSTRATION: the explanation before the utilities menu
     utilities_menu,          // the MAIN UTILITIES MENU itself, no explanation screen
     total_analysis,          // utilities option 2: its heading
     analysis_description,    // the description below that heading

@@ -7,10 +7,7 @@
 
 namespace voldrin::shell {
 
-namespace {
-
-// In DEMONSTRATION mode, once per visit from the main menu.
-void utilities_explanation(Shell& shell, Console& console) {
+Next utilities_explanation(Shell& shell, Console& console) {
     console.clear();
     title_block(shell, console);
     console.line("The MAIN UTILITIES MENU offers the following options:");
@@ -28,7 +25,10 @@ void utilities_explanation(Shell& shell, Console& console) {
     console.line(rule_line(kDivider));
     shell.utilities_explanation_shown = true;
     continue_prompt(shell, console);
+    return Next::utilities_menu;
 }
+
+namespace {
 
 // Where a utilities choice leads, compared as a number in this order.
 Next utilities_successor(float choice) {
@@ -148,10 +148,10 @@ Next license_agreement(Shell& shell, Console& console) {
     return Next::utilities;
 }
 
-Next utilities(Shell& shell, Console& console) {
-    if (shell.demonstration() && !shell.utilities_explanation_shown)
-        utilities_explanation(shell, console);
-    return Next::utilities_menu;
+Next utilities(Shell& shell, Console&) {
+    return shell.demonstration() && !shell.utilities_explanation_shown
+               ? Next::utilities_explanation
+               : Next::utilities_menu;
 }
 
 Next utilities_menu(Shell& shell, Console& console) {

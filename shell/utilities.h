@@ -6,8 +6,10 @@
 namespace voldrin::shell {
 
 // Enters the utilities: in DEMONSTRATION mode the explanation screen first
-// unless it was shown since the main menu; then the menu.
+// unless it was shown since the main menu; then the menu. Draws nothing itself.
 Next utilities(Shell& shell, Console& console);
+// The DEMONSTRATION explanation of the utilities; returns the menu.
+Next utilities_explanation(Shell& shell, Console& console);
 // The MAIN UTILITIES MENU without the explanation screen; returns the option
 // chosen, the menu again, or the main menu.
 Next utilities_menu(Shell& shell, Console& console);
