@@ -134,9 +134,10 @@ TEST(EntryEndToEnd, AWholeCaseEnteredSavedAndComparedWithAProposal) {
                  });
 
     // Option 3 keeps the mode changed at the UTILITIES/EDIT MENU.
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{.module_request = module_request::fresh_start,
-                                              .analysis_mode = kCurrentVsProposedMode,
-                                              .program_mode = kRegularMode}));
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentVsProposedMode,
+                                       .program_mode = kRegularMode}));
 }
 
 }  // namespace

@@ -233,20 +233,26 @@ TEST(FaultEndToEnd, EndOfInputOrHangUpAtAPromptEndsTheProgramAndChangesNoFile) {
 TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
     struct Case {
         Stop stop;
-        ControlRecord at_break;                // the control file when the break comes
+        ControlRecord at_break;                 // the control file when the break comes
         std::vector<std::string> next_answers;  // the next start of the shell, to its exit
     };
     const std::string help_prompt = "Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. ";
     const Case cases[] = {
         // The module was started by the shell (code 3): the shell resumes at
         // its MAIN MENU OF OPTIONS, and the module loads the last save.
-        {{"module at the options prompt, unsaved edit", true, kEditPersonalInsurance,
-          {kEditedTotal, kOptionsPrompt}, kExitBreak},
+        {{"module at the options prompt, unsaved edit",
+          true,
+          kEditPersonalInsurance,
+          {kEditedTotal, kOptionsPrompt},
+          kExitBreak},
          kSavedCaseControl,
          {"2", "3", "5"}},
         // The help part runs with code 1: an ordinary start of the shell.
-        {{"module in its help/training menu", true, then(kEditPersonalInsurance, {"2", "5"}),
-          {help_prompt}, kExitBreak},
+        {{"module in its help/training menu",
+          true,
+          then(kEditPersonalInsurance, {"2", "5"}),
+          {help_prompt},
+          kExitBreak},
          {.module_request = module_request::help_training,
           .status_code = status_code::module_started,
           .analysis_mode = kCurrentMode,
@@ -257,8 +263,11 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
          // As the start-up wrote it, before the program mode was chosen.
          {.module_request = module_request::fresh_start, .analysis_mode = kCurrentMode},
          {"", "5"}},
-        {{"shell in the total analysis description", false, {"", "3", "2"},
-          {"Press Return to Continue:.....  "}, kExitBreak},
+        {{"shell in the total analysis description",
+          false,
+          {"", "3", "2"},
+          {"Press Return to Continue:.....  "},
+          kExitBreak},
          {.module_request = module_request::fresh_start,
           .analysis_mode = kCurrentMode,
           .program_mode = kRegularMode,
@@ -286,7 +295,9 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
         options.input = script(c.next_answers);
         RunResult next = run_in(dir, kShell, options);
         EXPECT_EQ(next.exit_status, kExitNormal) << next.output;
-        EXPECT_EQ(contains(next.output, kStartUpPrompt), c.at_break.handover_code != handover_code::back_to_shell) << next.output;
+        EXPECT_EQ(contains(next.output, kStartUpPrompt),
+                  c.at_break.handover_code != handover_code::back_to_shell)
+            << next.output;
         EXPECT_TRUE(contains(next.output, "MAIN MENU OF OPTIONS:"));
         // The edit made before the break is lost: the module shows the save.
         if (c.stop.module) {

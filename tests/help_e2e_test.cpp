@@ -101,11 +101,12 @@ TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
     for (const char* name : kSavedSetWriteOrder) saved_after.push_back(dir.read(name));
     EXPECT_EQ(saved_after, saved_files);
     // The module request stays at help/training after the help hand-over.
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{.module_request = module_request::help_training,
-                                              .status_code = status_code::module_started,
-                                              .analysis_mode = kCurrentMode,
-                                              .program_mode = kRegularMode,
-                                              .handover_code = handover_code::back_to_shell}));
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::help_training,
+                                       .status_code = status_code::module_started,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::back_to_shell}));
 }
 
 TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {

@@ -51,9 +51,10 @@ TEST(ModuleEndToEnd, DemonstrationStartShowsTheSampleCaseAndOption3StartsTheShel
     }
     EXPECT_TRUE(r.output.ends_with("SHELL STARTED\n")) << r.output;
     // An empty record is DEMONSTRATION mode, analysis mode 0.
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{.status_code = status_code::module_started,
-                                              .program_mode = kDemonstrationMode,
-                                              .handover_code = handover_code::back_to_shell}));
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.status_code = status_code::module_started,
+                                       .program_mode = kDemonstrationMode,
+                                       .handover_code = handover_code::back_to_shell}));
     for (const char* name : kSaved) EXPECT_FALSE(dir.exists(name)) << name;
 }
 
@@ -72,7 +73,8 @@ TEST(ModuleEndToEnd, RegularOption5SavesAndStartsTheShell) {
     EXPECT_TRUE(r.output.ends_with("SHELL STARTED\n")) << r.output;
     const size_t lengths[] = {140, 140, 98, 44, 112};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(dir.read(kSaved[i]).size(), lengths[i]) << kSaved[i];
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), kRegularStarted);  // option 5 keeps the mode the file held
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        kRegularStarted);  // option 5 keeps the mode the file held
 }
 
 TEST(ModuleEndToEnd, SaveThatFailsPartWayKeepsThePreviousSave) {

@@ -168,20 +168,21 @@ std::vector<Case> cases() {
     // Program mode 7 reaches the module through a shell resumed by hand-over
     // code 3: both treat it as REGULAR; printer set-up 3 is REGULAR PRINTER
     // (7 and 3 are values no program writes there).
-    all.push_back({"program mode 7, printer set-up 3",
-                   false,
-                   control_bytes(record(kCurrentVsProposedMode, 7, handover_code::back_to_shell, 3)),
-                   ordinary_data,
-                   joined({kShellUtilities, {"2"}, module_walk(), {"5"}}),
-                   {"                   5 = Exit KOVAR Program.\n",
-                    "     This Program is now set-up for REGULAR PRINTERS\n",
-                    "LOADING CAPITAL NEEDS PLANNING MODULE", "GETTING DATA FROM DATA FILES",
-                    kThreeColumns, kRegularTitle, "            PRINTER SET-UP FOR: REGULAR PRINTER\n",
-                    "MAIN MENU OF OPTIONS:", kThankYou},
-                   {.module_request = module_request::fresh_start,
-                    .analysis_mode = kCurrentVsProposedMode,
-                    .program_mode = 7,
-                    .printer_setup = 3}});
+    all.push_back(
+        {"program mode 7, printer set-up 3",
+         false,
+         control_bytes(record(kCurrentVsProposedMode, 7, handover_code::back_to_shell, 3)),
+         ordinary_data,
+         joined({kShellUtilities, {"2"}, module_walk(), {"5"}}),
+         {"                   5 = Exit KOVAR Program.\n",
+          "     This Program is now set-up for REGULAR PRINTERS\n",
+          "LOADING CAPITAL NEEDS PLANNING MODULE", "GETTING DATA FROM DATA FILES", kThreeColumns,
+          kRegularTitle, "            PRINTER SET-UP FOR: REGULAR PRINTER\n",
+          "MAIN MENU OF OPTIONS:", kThankYou},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = kCurrentVsProposedMode,
+          .program_mode = 7,
+          .printer_setup = 3}});
     // Hand-over code 5 is not 1: the module loads the saved set, not the
     // working set; the shell makes an ordinary start.
     all.push_back({"hand-over code 5 in the module",
@@ -222,15 +223,16 @@ std::vector<Case> cases() {
                         .printer_setup = 3},
                        {">>>>>"}});
     }
-    all.push_back({"negative, huge, infinite and NaN figures",
-                   true,
-                   control_bytes(record(kCurrentVsProposedMode, kRegularMode, handover_code::back_to_shell)),
-                   odd_data,
-                   joined({module_walk(), kShellUtilities, {"5"}}),
-                   {"GETTING DATA FROM DATA FILES", kThreeColumns, "%", kThankYou},
-                   {.module_request = module_request::fresh_start,
-                    .analysis_mode = kCurrentVsProposedMode,
-                    .program_mode = kRegularMode}});
+    all.push_back(
+        {"negative, huge, infinite and NaN figures",
+         true,
+         control_bytes(record(kCurrentVsProposedMode, kRegularMode, handover_code::back_to_shell)),
+         odd_data,
+         joined({module_walk(), kShellUtilities, {"5"}}),
+         {"GETTING DATA FROM DATA FILES", kThreeColumns, "%", kThankYou},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = kCurrentVsProposedMode,
+          .program_mode = kRegularMode}});
     // A 1-byte control file: module request 4, everything else 0, so
     // DEMONSTRATION mode with the sample case.
     all.push_back({"1-byte files",
@@ -245,18 +247,18 @@ std::vector<Case> cases() {
                     .program_mode = kDemonstrationMode}});
     // Files far longer than their record: only the record is read, and the
     // control file keeps its tail when it is written.
-    all.push_back({"10 kB files",
-                   true,
-                   control_bytes(record(kCurrentVsProposedMode, kRegularMode, handover_code::back_to_shell)) +
-                       pattern(10240 - 27),
-                   ten_kilobyte_files,
-                   joined({module_walk(), kShellUtilities, {"5"}}),
-                   {"GETTING DATA FROM DATA FILES", kThreeColumns,
-                    "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:",
-                    kThankYou},
-                   {.module_request = module_request::fresh_start,
-                    .analysis_mode = kCurrentVsProposedMode,
-                    .program_mode = kRegularMode}});
+    all.push_back(
+        {"10 kB files",
+         true,
+         control_bytes(record(kCurrentVsProposedMode, kRegularMode, handover_code::back_to_shell)) +
+             pattern(10240 - 27),
+         ten_kilobyte_files,
+         joined({module_walk(), kShellUtilities, {"5"}}),
+         {"GETTING DATA FROM DATA FILES", kThreeColumns,
+          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYou},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = kCurrentVsProposedMode,
+          .program_mode = kRegularMode}});
     // 0xFF bytes: every field -1. Program mode -1 is REGULAR, and a non-zero
     // presentation flag makes the module's prompt the presentation's, which
     // hands back at step 10: the shell marks option 3 but, not being in
@@ -268,8 +270,8 @@ std::vector<Case> cases() {
                    joined({{""}, kShellUtilities, {"5"}}),
                    {"GETTING DATA FROM DATA FILES", kThreeColumns,
                     ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  \n",
-                    "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----",
-                    kRegularTitle, "             >>>>> 3 = Main Utilities Options Menu.\n",
+                    "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----", kRegularTitle,
+                    "             >>>>> 3 = Main Utilities Options Menu.\n",
                     "Type Number of Option Desired, Then Press Return:  3\n",
                     "     This Program is now set-up for REGULAR PRINTERS\n", kThankYou},
                    // No start-up ran in the shell: the -1 fields stay, and so
@@ -286,21 +288,21 @@ std::vector<Case> cases() {
     // The same bytes for the shell, 10 kB long: hand-over code -1 is an
     // ordinary start; its normalising write keeps analysis mode -1 (only 0
     // and values above 2 become 1), so the module shows three columns.
-    all.push_back({"10 kB control file of 0xFF bytes for the shell",
-                   false,
-                   std::string(10240, '\xFF'),
-                   ordinary_data,
-                   joined({{""}, kShellUtilities, {"2"}, module_walk(), {"5"}}),
-                   {"Just Press Return for REGULAR Program:....  ",
-                    "     This Program is now set-up for REGULAR PRINTERS\n",
-                    "LOADING CAPITAL NEEDS PLANNING MODULE", kThreeColumns,
-                    "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:",
-                    kThankYou},
-                   {.module_request = module_request::fresh_start,
-                    .analysis_mode = -1,
-                    .program_mode = kRegularMode,
-                    .reserved_9 = -1,
-                    .printer_setup = -1}});
+    all.push_back(
+        {"10 kB control file of 0xFF bytes for the shell",
+         false,
+         std::string(10240, '\xFF'),
+         ordinary_data,
+         joined({{""}, kShellUtilities, {"2"}, module_walk(), {"5"}}),
+         {"Just Press Return for REGULAR Program:....  ",
+          "     This Program is now set-up for REGULAR PRINTERS\n",
+          "LOADING CAPITAL NEEDS PLANNING MODULE", kThreeColumns,
+          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYou},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = -1,
+          .program_mode = kRegularMode,
+          .reserved_9 = -1,
+          .printer_setup = -1}});
     return all;
 }
 

@@ -182,8 +182,9 @@ TEST(SaveEndToEnd, FileThatIsNoRegularFileEndsWithTheReportWithoutHanging) {
 // the main menu; otherwise the start-up prompt comes first.
 RunOptions next_start(const TempDir& dir) {
     RunOptions options;
-    options.input = control_of(dir).handover_code == handover_code::back_to_shell ? script({"2", "3", "5"})
-                                                       : script({"", "2", "3", "5"});
+    options.input = control_of(dir).handover_code == handover_code::back_to_shell
+                        ? script({"2", "3", "5"})
+                        : script({"", "2", "3", "5"});
     return options;
 }
 

@@ -58,12 +58,13 @@ TEST(ShellEndToEnd, FirstStartInAnEmptyDirectoryCreatesTheControlFileAndExits) {
     EXPECT_TRUE(contains(r.output, "                   5 = Exit KOVAR Program.\n"));
     EXPECT_TRUE(ends_with(r.output, kThankYou + "\n")) << r.output;
     ASSERT_EQ(dir.read(kControlFileName).size(), 27u);
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{.module_request = module_request::fresh_start,
-                                              .presentation_flag = presentation_flag::off,
-                                              .status_code = status_code::none,
-                                              .analysis_mode = kCurrentMode,
-                                              .program_mode = kRegularMode,
-                                              .handover_code = handover_code::none}));
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .presentation_flag = presentation_flag::off,
+                                       .status_code = status_code::none,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::none}));
 }
 
 TEST(ShellEndToEnd, RegularCurrentLaserStartWritesTheExampleRecord) {
@@ -94,11 +95,11 @@ TEST(ShellEndToEnd, PrinterSetUpReachesTheModuleThroughTheNextWrite) {
     ASSERT_NE(laser, std::string::npos);
     EXPECT_LT(regular, laser);
     EXPECT_PRED_FORMAT2(same_record, decode_control_record(dir.read("shell-wrote.ctr")),
-              (ControlRecord{.module_request = module_request::fresh_start,
-                             .analysis_mode = kCurrentMode,
-                             .program_mode = kRegularMode,
-                             .handover_code = handover_code::back_to_shell,
-                             .printer_setup = kLaserPrinter}));
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::back_to_shell,
+                                       .printer_setup = kLaserPrinter}));
 }
 
 TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMenu) {
@@ -111,10 +112,11 @@ TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMe
                                             "[0-9A-F]{4}:[0-9A-F]{4}\n"
                                             "Hit any key to return to system\n$")))
         << r.output;
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{.module_request = module_request::fresh_start,
-                                              .analysis_mode = kCurrentMode,
-                                              .program_mode = kRegularMode,
-                                              .handover_code = handover_code::back_to_shell}));
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::back_to_shell}));
 
     RunResult again = run_shell(dir, {"5"}, bin.shell());
     EXPECT_EQ(again.exit_status, 0) << again.output;
@@ -138,12 +140,13 @@ TEST(ShellEndToEnd, TypicalRunThroughTheModuleAndOut) {
     ASSERT_NE(saving, std::string::npos) << r.output;
     ASSERT_NE(menu_again, std::string::npos) << r.output;
     EXPECT_TRUE(ends_with(r.output, kThankYou + "\n")) << r.output;
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{.module_request = module_request::fresh_start,
-                                              .presentation_flag = presentation_flag::off,
-                                              .status_code = status_code::none,
-                                              .analysis_mode = kCurrentMode,
-                                              .program_mode = kRegularMode,
-                                              .handover_code = handover_code::none}));
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .presentation_flag = presentation_flag::off,
+                                       .status_code = status_code::none,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::none}));
     for (const char* name : {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"})
         EXPECT_TRUE(dir.exists(name)) << name;
 }
@@ -167,9 +170,10 @@ TEST(ShellEndToEnd, DemonstrationWithoutThePresentation) {
     ASSERT_NE(module_screen, std::string::npos) << r.output;
     EXPECT_TRUE(contains(r.output.substr(module_screen), "$  228,409"));
     EXPECT_TRUE(ends_with(r.output, kThankYou + "\n"));
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{.module_request = module_request::fresh_start,
-                                              .analysis_mode = kCurrentVsProposedMode,
-                                              .program_mode = kDemonstrationMode}));
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentVsProposedMode,
+                                       .program_mode = kDemonstrationMode}));
 }
 
 TEST(ShellEndToEnd, GeneralHelpFromTheUtilitiesAndBack) {

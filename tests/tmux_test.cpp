@@ -1,12 +1,12 @@
 // The real terminal layer in a real terminal: the probe program runs in an
 // 80x25 tmux pane; keys are sent as a user would type them and the pane is
 // read back as the user would see it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -382,10 +382,11 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
 
     // The exit left nothing pending: a fresh start of the module next, no hand-over.
     ASSERT_EQ(dir.read(kControlFileName).size(), 27u);
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{.module_request = module_request::fresh_start,
-                                              .analysis_mode = kCurrentMode,
-                                              .program_mode = kRegularMode,
-                                              .handover_code = handover_code::none}));
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::none}));
 }
 
 

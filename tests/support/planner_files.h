@@ -2,9 +2,8 @@
 // records and data sets written with the programs' own encoders.
 #pragma once
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <sstream>
