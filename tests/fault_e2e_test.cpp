@@ -61,16 +61,13 @@ module::PlanningData saved_case() {
 const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
 const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
 
-// A data directory as the shell leaves it when it starts the module in
-// REGULAR, CURRENT mode, with the saved case on disk. The status code is the
-// one the module's start-up writes, so that start-up leaves the control file
-// byte for byte as it is.
-const ControlRecord kSavedCaseControl = {.module_request = module_request::fresh_start,
-                                         .status_code = status_code::module_started,
-                                         .analysis_mode = kCurrentMode,
-                                         .program_mode = kRegularMode,
-                                         .handover_code = handover_code::back_to_shell};
+// The record the shell writes when it starts the module in REGULAR, CURRENT
+// mode, with the status code the module's start-up writes, so that start-up
+// leaves the control file byte for byte as it is.
+const ControlRecord kSavedCaseControl = regular_module_started(kCurrentMode);
 
+// A data directory as the shell leaves it when it starts the module, with the
+// saved case on disk.
 void lay_out_saved_case(const TempDir& dir) {
     write_control(dir, kSavedCaseControl);
     write_data_set_in(dir, saved_case());

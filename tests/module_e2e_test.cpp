@@ -18,12 +18,7 @@ namespace fs = std::filesystem;
 
 ControlRecord regular_start() { return regular_module_start(kCurrentVsProposedMode); }
 
-// The shell's start record as the module's start-up leaves it.
-const ControlRecord kRegularStarted = {.module_request = module_request::fresh_start,
-                                       .status_code = status_code::module_started,
-                                       .analysis_mode = kCurrentVsProposedMode,
-                                       .program_mode = kRegularMode,
-                                       .handover_code = handover_code::back_to_shell};
+const ControlRecord kRegularStarted = regular_module_started(kCurrentVsProposedMode);
 
 RunResult run(const ModuleBin& bin, const TempDir& dir, const std::vector<std::string>& answers,
               long file_size_limit = -1) {
@@ -119,9 +114,7 @@ TEST(ModuleEndToEnd, QuestionnaireHandoverRestartsTheModule) {
     EXPECT_TRUE(dir.exists("LIFF.DAT"));
     // The start-up after the hand-over found I(1) current 0 and turned the
     // analysis mode to CURRENT mode.
-    ControlRecord after_handover = kRegularStarted;
-    after_handover.analysis_mode = kCurrentMode;
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir), after_handover);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir), regular_module_started(kCurrentMode));
 }
 
 TEST(ModuleEndToEnd, MissingShellEndsWithFileNotFound) {

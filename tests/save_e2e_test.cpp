@@ -45,11 +45,7 @@ module::PlanningData saved_case() {
 
 // The module as the shell starts it in REGULAR, CURRENT mode.
 void lay_out_saved_case(const TempDir& dir) {
-    write_control(dir, {.module_request = module_request::fresh_start,
-                        .status_code = status_code::module_started,
-                        .analysis_mode = kCurrentMode,
-                        .program_mode = kRegularMode,
-                        .handover_code = handover_code::back_to_shell});
+    write_control(dir, regular_module_started(kCurrentMode));
     write_data_set_in(dir, saved_case());
 }
 

@@ -1,12 +1,12 @@
 // The real terminal layer in a real terminal: the probe program runs in an
 // 80x25 tmux pane; keys are sent as a user would type them and the pane is
 // read back as the user would see it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/wait.h>
 #include <termios.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -60,6 +60,15 @@ inline ControlRecord regular_module_start(float analysis_mode) {
             .handover_code = handover_code::back_to_shell};
 }
 
+// The same record as the module's start-up leaves it.
+inline ControlRecord regular_module_started(float analysis_mode) {
+    return {.module_request = module_request::fresh_start,
+            .status_code = status_code::module_started,
+            .analysis_mode = analysis_mode,
+            .program_mode = kRegularMode,
+            .handover_code = handover_code::back_to_shell};
+}
+
 // Writes a data set into dir with the module's own file writer.
 inline void write_data_set_in(const TempDir& dir, const module::PlanningData& data,
                               module::DataSet set = module::DataSet::saved) {
