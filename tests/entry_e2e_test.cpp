@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/control_record.h"
+#include "support/planner_files.h"
 #include "support/process.h"
 
 namespace voldrin::test {
@@ -133,8 +134,10 @@ TEST(EntryEndToEnd, AWholeCaseEnteredSavedAndComparedWithAProposal) {
                  });
 
     // Option 3 keeps the mode changed at the UTILITIES/EDIT MENU.
-    EXPECT_EQ(decode_control_record(dir.read(kControlFileName)).analysis_mode,
-              kCurrentVsProposedMode);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentVsProposedMode,
+                                       .program_mode = kRegularMode}));
 }
 
 }  // namespace

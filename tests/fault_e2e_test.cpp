@@ -61,14 +61,15 @@ module::PlanningData saved_case() {
 const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
 const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
 
-// A data directory as the shell leaves it when it starts the module in
-// REGULAR, CURRENT mode, with the saved case on disk. The status code is the
-// one the module's start-up writes, so that start-up leaves the control file
-// byte for byte as it is.
+// The record the shell writes when it starts the module in REGULAR, CURRENT
+// mode, with the status code the module's start-up writes, so that start-up
+// leaves the control file byte for byte as it is.
+const ControlRecord kSavedCaseControl = regular_module_started(kCurrentMode);
+
+// A data directory as the shell leaves it when it starts the module, with the
+// saved case on disk.
 void lay_out_saved_case(const TempDir& dir) {
-    ControlRecord control = regular_module_start(kCurrentMode);
-    control.status_code = 7;
-    write_control(dir, control);
+    write_control(dir, kSavedCaseControl);
     write_data_set_in(dir, saved_case());
 }
 
@@ -137,7 +138,7 @@ TEST(FaultEndToEnd, SaveThatCannotCommitKeepsThePreviousSaveAndTheNextStartLoads
         // Every file as it was (the control file kept what start-up wrote),
         // and no journal left behind.
         EXPECT_EQ(directory_files(dir), before);
-        EXPECT_EQ(control_of(dir).handover_code, 3);
+        EXPECT_PRED_FORMAT2(same_record, control_of(dir), kSavedCaseControl);
 
         if (c.file_size_limit < 0) {
             ASSERT_EQ(::rmdir(blocker.c_str()), 0);
@@ -229,26 +230,45 @@ TEST(FaultEndToEnd, EndOfInputOrHangUpAtAPromptEndsTheProgramAndChangesNoFile) {
 TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
     struct Case {
         Stop stop;
-        float handover_code;                   // in the control file when the break comes
+        ControlRecord at_break;                 // the control file when the break comes
         std::vector<std::string> next_answers;  // the next start of the shell, to its exit
     };
     const std::string help_prompt = "Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. ";
     const Case cases[] = {
         // The module was started by the shell (code 3): the shell resumes at
         // its MAIN MENU OF OPTIONS, and the module loads the last save.
-        {{"module at the options prompt, unsaved edit", true, kEditPersonalInsurance,
-          {kEditedTotal, kOptionsPrompt}, kExitBreak},
-         3,
+        {{"module at the options prompt, unsaved edit",
+          true,
+          kEditPersonalInsurance,
+          {kEditedTotal, kOptionsPrompt},
+          kExitBreak},
+         kSavedCaseControl,
          {"2", "3", "5"}},
         // The help part runs with code 1: an ordinary start of the shell.
-        {{"module in its help/training menu", true, then(kEditPersonalInsurance, {"2", "5"}),
-          {help_prompt}, kExitBreak},
-         1,
+        {{"module in its help/training menu",
+          true,
+          then(kEditPersonalInsurance, {"2", "5"}),
+          {help_prompt},
+          kExitBreak},
+         {.module_request = module_request::help_training,
+          .status_code = status_code::module_started,
+          .analysis_mode = kCurrentMode,
+          .program_mode = kRegularMode,
+          .handover_code = handover_code::working_set},
          {"", "2", "3", "5"}},
-        {{"shell at the main menu", false, {""}, {kMainMenuPrompt}, kExitBreak}, 0, {"", "5"}},
-        {{"shell in the total analysis description", false, {"", "3", "2"},
-          {"Press Return to Continue:.....  "}, kExitBreak},
-         1,
+        {{"shell at the main menu", false, {""}, {kMainMenuPrompt}, kExitBreak},
+         // As the start-up wrote it, before the program mode was chosen.
+         {.module_request = module_request::fresh_start, .analysis_mode = kCurrentMode},
+         {"", "5"}},
+        {{"shell in the total analysis description",
+          false,
+          {"", "3", "2"},
+          {"Press Return to Continue:.....  "},
+          kExitBreak},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = kCurrentMode,
+          .program_mode = kRegularMode,
+          .handover_code = handover_code::description},
          {"", "5"}},
     };
     ShellWithoutModule unused;
@@ -266,13 +286,15 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
         EXPECT_TRUE(r.output.ends_with(prompt + "\n*Break*\n" + kHitAnyKey + "\n")) << r.output;
         EXPECT_EQ(r.exit_status, kExitBreak) << r.output;
         EXPECT_EQ(directory_files(dir), at_prompt);
-        EXPECT_EQ(control_of(dir).handover_code, c.handover_code);
+        EXPECT_PRED_FORMAT2(same_record, control_of(dir), c.at_break);
 
         RunOptions options;
         options.input = script(c.next_answers);
         RunResult next = run_in(dir, kShell, options);
         EXPECT_EQ(next.exit_status, kExitNormal) << next.output;
-        EXPECT_EQ(contains(next.output, kStartUpPrompt), c.handover_code != 3) << next.output;
+        EXPECT_EQ(contains(next.output, kStartUpPrompt),
+                  c.at_break.handover_code != handover_code::back_to_shell)
+            << next.output;
         EXPECT_TRUE(contains(next.output, "MAIN MENU OF OPTIONS:"));
         // The edit made before the break is lost: the module shows the save.
         if (c.stop.module) {

@@ -100,9 +100,13 @@ TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
     std::vector<std::string> saved_after;
     for (const char* name : kSavedSetWriteOrder) saved_after.push_back(dir.read(name));
     EXPECT_EQ(saved_after, saved_files);
-    ControlRecord control = control_of(dir);
-    EXPECT_EQ(control.module_request, 1);  // stays 1 after a help hand-over
-    EXPECT_EQ(control.handover_code, 3);
+    // The module request stays at help/training after the help hand-over.
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::help_training,
+                                       .status_code = status_code::module_started,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::back_to_shell}));
 }
 
 TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {

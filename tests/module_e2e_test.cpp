@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 ControlRecord regular_start() { return regular_module_start(kCurrentVsProposedMode); }
 
+const ControlRecord kRegularStarted = regular_module_started(kCurrentVsProposedMode);
+
 RunResult run(const ModuleBin& bin, const TempDir& dir, const std::vector<std::string>& answers,
               long file_size_limit = -1) {
     RunOptions options;
@@ -43,8 +45,11 @@ TEST(ModuleEndToEnd, DemonstrationStartShowsTheSampleCaseAndOption3StartsTheShel
         EXPECT_NE(r.output.find(line), std::string::npos) << line << r.output;
     }
     EXPECT_TRUE(r.output.ends_with("SHELL STARTED\n")) << r.output;
-    ControlRecord stored = decode_control_record(dir.read("OPNS.CTR"));
-    EXPECT_EQ(stored.handover_code, 3);
+    // An empty record is DEMONSTRATION mode, analysis mode 0.
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.status_code = status_code::module_started,
+                                       .program_mode = kDemonstrationMode,
+                                       .handover_code = handover_code::back_to_shell}));
     for (const char* name : kSaved) EXPECT_FALSE(dir.exists(name)) << name;
 }
 
@@ -63,10 +68,8 @@ TEST(ModuleEndToEnd, RegularOption5SavesAndStartsTheShell) {
     EXPECT_TRUE(r.output.ends_with("SHELL STARTED\n")) << r.output;
     const size_t lengths[] = {140, 140, 98, 44, 112};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(dir.read(kSaved[i]).size(), lengths[i]) << kSaved[i];
-    ControlRecord stored = decode_control_record(dir.read("OPNS.CTR"));
-    EXPECT_EQ(stored.handover_code, 3);
-    EXPECT_EQ(stored.status_code, 7);
-    EXPECT_EQ(stored.analysis_mode, 2);  // option 5 keeps the mode the file held
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        kRegularStarted);  // option 5 keeps the mode the file held
 }
 
 TEST(ModuleEndToEnd, SaveThatFailsPartWayKeepsThePreviousSave) {
@@ -89,8 +92,7 @@ TEST(ModuleEndToEnd, SaveThatFailsPartWayKeepsThePreviousSave) {
         EXPECT_EQ(dir.read(kSaved[i]), std::string(lengths[i], '\0')) << kSaved[i];
         EXPECT_FALSE(dir.exists(std::string(kSaved[i]) + ".tmp")) << kSaved[i];
     }
-    EXPECT_EQ(decode_control_record(dir.read("OPNS.CTR")).handover_code, 3);
-    EXPECT_EQ(decode_control_record(dir.read("OPNS.CTR")).status_code, 7);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir), kRegularStarted);
 }
 
 TEST(ModuleEndToEnd, QuestionnaireHandoverRestartsTheModule) {
@@ -110,9 +112,9 @@ TEST(ModuleEndToEnd, QuestionnaireHandoverRestartsTheModule) {
               std::string::npos);
     EXPECT_TRUE(r.output.ends_with("SHELL STARTED\n")) << r.output;
     EXPECT_TRUE(dir.exists("LIFF.DAT"));
-    ControlRecord stored = decode_control_record(dir.read("OPNS.CTR"));
-    EXPECT_EQ(stored.handover_code, 3);
-    EXPECT_EQ(stored.module_request, 2);
+    // The start-up after the hand-over found I(1) current 0 and turned the
+    // analysis mode to CURRENT mode.
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir), regular_module_started(kCurrentMode));
 }
 
 TEST(ModuleEndToEnd, MissingShellEndsWithFileNotFound) {

@@ -49,16 +49,15 @@ std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
     return all;
 }
 
-ControlRecord record(float analysis_mode, float program_mode, float handover_code,
-                     float printer_setup = 0) {
-    ControlRecord c;
-    c.module_request = 2;
-    c.status_code = 7;
-    c.analysis_mode = analysis_mode;
-    c.program_mode = program_mode;
-    c.handover_code = handover_code;
-    c.printer_setup = printer_setup;
-    return c;
+// A record as the module's start-up leaves it, with the fields a case varies.
+ControlRecord record(float analysis_mode, float program_mode, float handover,
+                     float printer_setup = kRegularPrinter) {
+    return {.module_request = module_request::fresh_start,
+            .status_code = status_code::module_started,
+            .analysis_mode = analysis_mode,
+            .program_mode = program_mode,
+            .handover_code = handover,
+            .printer_setup = printer_setup};
 }
 
 // An ordinary case: total capital available 259,000 (both columns).
@@ -121,6 +120,7 @@ struct Case {
     void (*data)(const TempDir&);            // lays out the data files
     std::vector<std::string> answers;        // to the shell's exit
     std::vector<std::string> shown;          // texts that must appear, in order
+    ControlRecord after;                     // the record the shell's exit leaves
     std::vector<std::string> not_shown = {};
     size_t printouts = 1;                    // the module walk prints once
 };
@@ -155,40 +155,57 @@ std::vector<Case> cases() {
     for (float mode : {0.0f, 99.0f}) {
         all.push_back({"analysis mode " + std::to_string(static_cast<int>(mode)),
                        true,
-                       control_bytes(record(mode, kRegularMode, 3)),
+                       control_bytes(record(mode, kRegularMode, handover_code::back_to_shell)),
                        ordinary_data,
                        joined({module_walk(), kShellUtilities, {"5"}}),
                        {kThreeColumns, "            WILL PRINT CURRENT SITUATION ILLUSTRATION\n",
                         proposed_menu[0], proposed_menu[1], "$  259,000  $  259,000",
-                        "MAIN MENU OF OPTIONS:", kThankYou}});
+                        "MAIN MENU OF OPTIONS:", kThankYou},
+                       {.module_request = module_request::fresh_start,
+                        .analysis_mode = kCurrentMode,
+                        .program_mode = kRegularMode}});
     }
     // Program mode 7 reaches the module through a shell resumed by hand-over
-    // code 3: both treat it as REGULAR; printer set-up 3 is REGULAR PRINTER.
-    all.push_back({"program mode 7, printer set-up 3",
-                   false,
-                   control_bytes(record(2, 7, 3, 3)),
-                   ordinary_data,
-                   joined({kShellUtilities, {"2"}, module_walk(), {"5"}}),
-                   {"                   5 = Exit KOVAR Program.\n",
-                    "     This Program is now set-up for REGULAR PRINTERS\n",
-                    "LOADING CAPITAL NEEDS PLANNING MODULE", "GETTING DATA FROM DATA FILES",
-                    kThreeColumns, kRegularTitle, "            PRINTER SET-UP FOR: REGULAR PRINTER\n",
-                    "MAIN MENU OF OPTIONS:", kThankYou}});
+    // code 3: both treat it as REGULAR; printer set-up 3 is REGULAR PRINTER
+    // (7 and 3 are values no program writes there).
+    all.push_back(
+        {"program mode 7, printer set-up 3",
+         false,
+         control_bytes(record(kCurrentVsProposedMode, 7, handover_code::back_to_shell, 3)),
+         ordinary_data,
+         joined({kShellUtilities, {"2"}, module_walk(), {"5"}}),
+         {"                   5 = Exit KOVAR Program.\n",
+          "     This Program is now set-up for REGULAR PRINTERS\n",
+          "LOADING CAPITAL NEEDS PLANNING MODULE", "GETTING DATA FROM DATA FILES", kThreeColumns,
+          kRegularTitle, "            PRINTER SET-UP FOR: REGULAR PRINTER\n",
+          "MAIN MENU OF OPTIONS:", kThankYou},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = kCurrentVsProposedMode,
+          .program_mode = 7,
+          .printer_setup = 3}});
     // Hand-over code 5 is not 1: the module loads the saved set, not the
     // working set; the shell makes an ordinary start.
     all.push_back({"hand-over code 5 in the module",
                    true,
-                   control_bytes(record(2, kRegularMode, 5)),
+                   control_bytes(record(kCurrentVsProposedMode, kRegularMode, 5)),
                    two_sets,
                    joined({module_walk(), kShellUtilities, {"5"}}),
                    {"$  259,000  $  259,000", "MAIN MENU OF OPTIONS:", kThankYou},
+                   {.module_request = module_request::fresh_start,
+                    .analysis_mode = kCurrentVsProposedMode,
+                    .program_mode = kRegularMode},
                    {"634,000"}});
     {
-        ControlRecord odd = record(99, 7, 5, 3);
-        odd.presentation_flag = 1;
-        odd.presentation_step = 42;
-        odd.status_code = -5;
-        odd.reserved_9 = -32768;
+        // Every number here but the flag is one no program writes in its field.
+        const ControlRecord odd = {.module_request = module_request::fresh_start,
+                                   .presentation_flag = presentation_flag::running,
+                                   .status_code = -5,
+                                   .analysis_mode = 99,
+                                   .presentation_step = 42,
+                                   .program_mode = 7,
+                                   .handover_code = 5,
+                                   .reserved_9 = -32768,
+                                   .printer_setup = 3};
         all.push_back({"hand-over code 5 and other odd fields in the shell",
                        false,
                        control_bytes(odd),
@@ -197,14 +214,25 @@ std::vector<Case> cases() {
                        {"Just Press Return for REGULAR Program:....  ",
                         "     This Program is now set-up for REGULAR PRINTERS\n", kRegularTitle,
                         "            PRINTER SET-UP FOR: REGULAR PRINTER\n", kThankYou},
+                       // The start-up clears the presentation fields and the
+                       // first reserved one; the odd ones are kept.
+                       {.module_request = module_request::fresh_start,
+                        .analysis_mode = kCurrentMode,
+                        .program_mode = kRegularMode,
+                        .reserved_9 = -32768,
+                        .printer_setup = 3},
                        {">>>>>"}});
     }
-    all.push_back({"negative, huge, infinite and NaN figures",
-                   true,
-                   control_bytes(record(2, kRegularMode, 3)),
-                   odd_data,
-                   joined({module_walk(), kShellUtilities, {"5"}}),
-                   {"GETTING DATA FROM DATA FILES", kThreeColumns, "%", kThankYou}});
+    all.push_back(
+        {"negative, huge, infinite and NaN figures",
+         true,
+         control_bytes(record(kCurrentVsProposedMode, kRegularMode, handover_code::back_to_shell)),
+         odd_data,
+         joined({module_walk(), kShellUtilities, {"5"}}),
+         {"GETTING DATA FROM DATA FILES", kThreeColumns, "%", kThankYou},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = kCurrentVsProposedMode,
+          .program_mode = kRegularMode}});
     // A 1-byte control file: module request 4, everything else 0, so
     // DEMONSTRATION mode with the sample case.
     all.push_back({"1-byte files",
@@ -213,17 +241,24 @@ std::vector<Case> cases() {
                    one_byte_files,
                    joined({module_walk(), {"5"}}),
                    {"CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE\n",
-                    "$  228,409", "MAIN MENU OF OPTIONS:", kThankYou}});
+                    "$  228,409", "MAIN MENU OF OPTIONS:", kThankYou},
+                   {.module_request = module_request::fresh_start,
+                    .analysis_mode = kCurrentMode,
+                    .program_mode = kDemonstrationMode}});
     // Files far longer than their record: only the record is read, and the
     // control file keeps its tail when it is written.
-    all.push_back({"10 kB files",
-                   true,
-                   control_bytes(record(2, kRegularMode, 3)) + pattern(10240 - 27),
-                   ten_kilobyte_files,
-                   joined({module_walk(), kShellUtilities, {"5"}}),
-                   {"GETTING DATA FROM DATA FILES", kThreeColumns,
-                    "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:",
-                    kThankYou}});
+    all.push_back(
+        {"10 kB files",
+         true,
+         control_bytes(record(kCurrentVsProposedMode, kRegularMode, handover_code::back_to_shell)) +
+             pattern(10240 - 27),
+         ten_kilobyte_files,
+         joined({module_walk(), kShellUtilities, {"5"}}),
+         {"GETTING DATA FROM DATA FILES", kThreeColumns,
+          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYou},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = kCurrentVsProposedMode,
+          .program_mode = kRegularMode}});
     // 0xFF bytes: every field -1. Program mode -1 is REGULAR, and a non-zero
     // presentation flag makes the module's prompt the presentation's, which
     // hands back at step 10: the shell marks option 3 but, not being in
@@ -235,25 +270,39 @@ std::vector<Case> cases() {
                    joined({{""}, kShellUtilities, {"5"}}),
                    {"GETTING DATA FROM DATA FILES", kThreeColumns,
                     ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  \n",
-                    "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----",
-                    kRegularTitle, "             >>>>> 3 = Main Utilities Options Menu.\n",
+                    "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----", kRegularTitle,
+                    "             >>>>> 3 = Main Utilities Options Menu.\n",
                     "Type Number of Option Desired, Then Press Return:  3\n",
                     "     This Program is now set-up for REGULAR PRINTERS\n", kThankYou},
+                   // No start-up ran in the shell: the -1 fields stay, and so
+                   // does the step the module handed back at.
+                   {.module_request = module_request::fresh_start,
+                    .analysis_mode = -1,
+                    .presentation_step = presentation_step::module_visited,
+                    .reserved_6 = -1,
+                    .program_mode = -1,
+                    .reserved_9 = -1,
+                    .printer_setup = -1},
                    {},
                    0});
     // The same bytes for the shell, 10 kB long: hand-over code -1 is an
     // ordinary start; its normalising write keeps analysis mode -1 (only 0
     // and values above 2 become 1), so the module shows three columns.
-    all.push_back({"10 kB control file of 0xFF bytes for the shell",
-                   false,
-                   std::string(10240, '\xFF'),
-                   ordinary_data,
-                   joined({{""}, kShellUtilities, {"2"}, module_walk(), {"5"}}),
-                   {"Just Press Return for REGULAR Program:....  ",
-                    "     This Program is now set-up for REGULAR PRINTERS\n",
-                    "LOADING CAPITAL NEEDS PLANNING MODULE", kThreeColumns,
-                    "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:",
-                    kThankYou}});
+    all.push_back(
+        {"10 kB control file of 0xFF bytes for the shell",
+         false,
+         std::string(10240, '\xFF'),
+         ordinary_data,
+         joined({{""}, kShellUtilities, {"2"}, module_walk(), {"5"}}),
+         {"Just Press Return for REGULAR Program:....  ",
+          "     This Program is now set-up for REGULAR PRINTERS\n",
+          "LOADING CAPITAL NEEDS PLANNING MODULE", kThreeColumns,
+          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYou},
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = -1,
+          .program_mode = kRegularMode,
+          .reserved_9 = -1,
+          .printer_setup = -1}});
     return all;
 }
 
@@ -289,12 +338,10 @@ TEST(OddFilesEndToEnd, BothProgramsRunTheirScreensAndLeaveTheNormalWay) {
             // The walk came out of the entry sequence at the module screen.
             EXPECT_NE(r.output.find("(Just Press Return to Print Report):.. 3\n"), std::string::npos);
         }
-        // The shell's exit leaves an ordinary record; a long file keeps its
-        // length (only record 1 is written).
-        ControlRecord after = control_of(dir);
-        EXPECT_EQ(after.handover_code, 0);
-        EXPECT_EQ(after.presentation_flag, 0);
-        EXPECT_EQ(after.module_request, 2);
+        // The shell's exit leaves nothing pending (status, hand-over code and
+        // presentation flag 0, module request 2); a long file keeps its length
+        // (only record 1 is written).
+        EXPECT_PRED_FORMAT2(same_record, control_of(dir), c.after);
         EXPECT_EQ(dir.read(kControlFileName).size(), std::max<size_t>(c.control.size(), 27));
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/control_record.h"
+#include "support/planner_files.h"
 #include "support/process.h"
 
 namespace voldrin::test {
@@ -62,9 +63,21 @@ RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers)
     return run_in(dir, kShell, options);
 }
 
-ControlRecord control_of(const TempDir& dir) {
-    return decode_control_record(dir.read(kControlFileName));
-}
+// The control file after a stop of the tour: flag and step cleared. The
+// tour's module step (main option 3) leaves its status code and the
+// CURRENT VS. PROPOSED mode the demonstration starts the module in.
+const ControlRecord kStoppedBeforeTheModule = {.module_request = module_request::fresh_start,
+                                               .presentation_flag = presentation_flag::off,
+                                               .status_code = status_code::none,
+                                               .analysis_mode = kCurrentMode,
+                                               .presentation_step = presentation_step::none,
+                                               .program_mode = kDemonstrationMode};
+const ControlRecord kStoppedAfterTheModule = {.module_request = module_request::fresh_start,
+                                              .presentation_flag = presentation_flag::off,
+                                              .status_code = status_code::module_started,
+                                              .analysis_mode = kCurrentVsProposedMode,
+                                              .presentation_step = presentation_step::none,
+                                              .program_mode = kDemonstrationMode};
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -157,10 +170,7 @@ TEST(PresentationEndToEnd, TourEndsWithFlagAndStepZeroInTheControlFile) {
     std::string menu = last_screen(r.output);
     EXPECT_TRUE(contains(menu, kDemoExit)) << menu;
     EXPECT_FALSE(contains(menu, ">>>>>"));
-    ControlRecord c = control_of(dir);
-    EXPECT_EQ(c.presentation_flag, 0);
-    EXPECT_EQ(c.presentation_step, 0);
-    EXPECT_EQ(c.program_mode, kDemonstrationMode);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir), kStoppedAfterTheModule);
 }
 
 // z or Z at a prompt of each kind ends the tour: the ordinary menu follows
@@ -170,12 +180,15 @@ TEST(PresentationEndToEnd, ZStopsTheTourAtAPromptOfEachKind) {
         std::string stage;  // the stage whose first prompt gets the z
         std::string answer;
         std::vector<std::string> after;  // answers that lead on to the main menu
+        ControlRecord stored;            // the control file after the stop
     };
-    for (const Case& c :
-         {Case{"main menu, option 1", "z", {}}, Case{"main menu, option 3", "Z", {}},
-          Case{"utilities explanation", "z", {""}},  // continue prompt, then the menu
-          Case{"utilities, option 2", "Z", {}}, Case{"printer instructions", "z", {}},
-          Case{"main menu, option 4", "z", {}}}) {
+    for (const Case& c : {Case{"main menu, option 1", "z", {}, kStoppedBeforeTheModule},
+                          Case{"main menu, option 3", "Z", {}, kStoppedAfterTheModule},
+                          // continue prompt, then the menu
+                          Case{"utilities explanation", "z", {""}, kStoppedAfterTheModule},
+                          Case{"utilities, option 2", "Z", {}, kStoppedAfterTheModule},
+                          Case{"printer instructions", "z", {}, kStoppedAfterTheModule},
+                          Case{"main menu, option 4", "z", {}, kStoppedAfterTheModule}}) {
         SCOPED_TRACE(c.stage);
         TempDir dir;
         std::vector<std::string> answers = tour_until(c.stage);
@@ -188,9 +201,7 @@ TEST(PresentationEndToEnd, ZStopsTheTourAtAPromptOfEachKind) {
         EXPECT_TRUE(contains(menu, kDemoExit)) << menu;
         EXPECT_FALSE(contains(menu, ">>>>>")) << menu;
         EXPECT_TRUE(contains(menu, kMainMenuPrompt));
-        ControlRecord control = control_of(dir);
-        EXPECT_EQ(control.presentation_flag, 0);
-        EXPECT_EQ(control.presentation_step, 0);
+        EXPECT_PRED_FORMAT2(same_record, control_of(dir), c.stored);
     }
 }
 

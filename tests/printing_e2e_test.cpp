@@ -20,11 +20,12 @@ const char* const kDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT"
 
 // The record the shell writes when it starts the module.
 void write_control(const TempDir& dir, float program_mode, float analysis_mode,
-                   float printer_setup = 0) {
-    ControlRecord c = regular_module_start(analysis_mode);
-    c.program_mode = program_mode;
-    c.printer_setup = printer_setup;
-    write_control(dir, c);
+                   float printer_setup = kRegularPrinter) {
+    write_control(dir, {.module_request = module_request::fresh_start,
+                        .analysis_mode = analysis_mode,
+                        .program_mode = program_mode,
+                        .handover_code = handover_code::back_to_shell,
+                        .printer_setup = printer_setup});
 }
 
 PlanningData saved_figures() {

@@ -45,9 +45,7 @@ module::PlanningData saved_case() {
 
 // The module as the shell starts it in REGULAR, CURRENT mode.
 void lay_out_saved_case(const TempDir& dir) {
-    ControlRecord control = regular_module_start(kCurrentMode);
-    control.status_code = 7;
-    write_control(dir, control);
+    write_control(dir, regular_module_started(kCurrentMode));
     write_data_set_in(dir, saved_case());
 }
 
@@ -114,7 +112,7 @@ TEST(SaveEndToEnd, WriteProtectedFileEndsWithTheReportAndStaysAsItWas) {
         if (c.program == kShell) {
             // Nothing pending: an ordinary start, which writes the record first.
             ControlRecord control = control_of(dir);
-            control.handover_code = 0;
+            control.handover_code = handover_code::none;
             write_control(dir, control);
         }
         for (const auto& [name, bytes] : directory_files(dir)) {
@@ -180,8 +178,9 @@ TEST(SaveEndToEnd, FileThatIsNoRegularFileEndsWithTheReportWithoutHanging) {
 // the main menu; otherwise the start-up prompt comes first.
 RunOptions next_start(const TempDir& dir) {
     RunOptions options;
-    options.input = control_of(dir).handover_code == 3 ? script({"2", "3", "5"})
-                                                       : script({"", "2", "3", "5"});
+    options.input = control_of(dir).handover_code == handover_code::back_to_shell
+                        ? script({"2", "3", "5"})
+                        : script({"", "2", "3", "5"});
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "common/control_record.h"
+#include "support/planner_files.h"
 #include "support/process.h"
 
 namespace voldrin::test {
@@ -22,10 +23,6 @@ RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers,
     RunOptions options;
     options.input = script(answers);
     return run_in(dir, program, options);
-}
-
-ControlRecord control_of(const TempDir& dir) {
-    return decode_control_record(dir.read(kControlFileName));
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -61,20 +58,18 @@ TEST(ShellEndToEnd, FirstStartInAnEmptyDirectoryCreatesTheControlFileAndExits) {
     EXPECT_TRUE(contains(r.output, "                   5 = Exit KOVAR Program.\n"));
     EXPECT_TRUE(ends_with(r.output, kThankYou + "\n")) << r.output;
     ASSERT_EQ(dir.read(kControlFileName).size(), 27u);
-    ControlRecord c = control_of(dir);
-    EXPECT_EQ(c.status_code, 0);
-    EXPECT_EQ(c.handover_code, 0);
-    EXPECT_EQ(c.presentation_flag, 0);
-    EXPECT_EQ(c.module_request, 2);
-    EXPECT_EQ(c.program_mode, kRegularMode);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .presentation_flag = presentation_flag::off,
+                                       .status_code = status_code::none,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::none}));
 }
 
 TEST(ShellEndToEnd, RegularCurrentLaserStartWritesTheExampleRecord) {
     TempDir dir;
-    ControlRecord laser;
-    laser.printer_setup = kLaserPrinter;
-    auto bytes = encode_control_record(laser);
-    dir.write(kControlFileName, std::string(bytes.begin(), bytes.end()));
+    write_control(dir, {.printer_setup = kLaserPrinter});
     // The stand-in module keeps the record as the shell left it.
     BinDir bin("cp OPNS.CTR shell-wrote.ctr\n");
     RunResult r = run_shell(dir, {"", "2"}, bin.shell());
@@ -88,10 +83,7 @@ TEST(ShellEndToEnd, RegularCurrentLaserStartWritesTheExampleRecord) {
 
 TEST(ShellEndToEnd, PrinterSetUpReachesTheModuleThroughTheNextWrite) {
     TempDir dir;
-    ControlRecord odd;
-    odd.printer_setup = 3;
-    auto bytes = encode_control_record(odd);
-    dir.write(kControlFileName, std::string(bytes.begin(), bytes.end()));
+    write_control(dir, {.printer_setup = 3});  // a value no program writes there
     BinDir bin("cp OPNS.CTR shell-wrote.ctr\n");
     // REGULAR, utilities, option 3: a stored 3 shows REGULAR PRINTERS and
     // switches to LASER; Return, then back to the main menu and start the module.
@@ -102,7 +94,12 @@ TEST(ShellEndToEnd, PrinterSetUpReachesTheModuleThroughTheNextWrite) {
     ASSERT_NE(regular, std::string::npos);
     ASSERT_NE(laser, std::string::npos);
     EXPECT_LT(regular, laser);
-    EXPECT_EQ(decode_control_record(dir.read("shell-wrote.ctr")).printer_setup, kLaserPrinter);
+    EXPECT_PRED_FORMAT2(same_record, decode_control_record(dir.read("shell-wrote.ctr")),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::back_to_shell,
+                                       .printer_setup = kLaserPrinter}));
 }
 
 TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMenu) {
@@ -115,7 +112,11 @@ TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMe
                                             "[0-9A-F]{4}:[0-9A-F]{4}\n"
                                             "Hit any key to return to system\n$")))
         << r.output;
-    EXPECT_EQ(control_of(dir).handover_code, 3);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::back_to_shell}));
 
     RunResult again = run_shell(dir, {"5"}, bin.shell());
     EXPECT_EQ(again.exit_status, 0) << again.output;
@@ -139,11 +140,13 @@ TEST(ShellEndToEnd, TypicalRunThroughTheModuleAndOut) {
     ASSERT_NE(saving, std::string::npos) << r.output;
     ASSERT_NE(menu_again, std::string::npos) << r.output;
     EXPECT_TRUE(ends_with(r.output, kThankYou + "\n")) << r.output;
-    ControlRecord c = control_of(dir);
-    EXPECT_EQ(c.status_code, 0);
-    EXPECT_EQ(c.handover_code, 0);
-    EXPECT_EQ(c.presentation_flag, 0);
-    EXPECT_EQ(c.module_request, 2);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .presentation_flag = presentation_flag::off,
+                                       .status_code = status_code::none,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::none}));
     for (const char* name : {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"})
         EXPECT_TRUE(dir.exists(name)) << name;
 }
@@ -167,7 +170,10 @@ TEST(ShellEndToEnd, DemonstrationWithoutThePresentation) {
     ASSERT_NE(module_screen, std::string::npos) << r.output;
     EXPECT_TRUE(contains(r.output.substr(module_screen), "$  228,409"));
     EXPECT_TRUE(ends_with(r.output, kThankYou + "\n"));
-    EXPECT_EQ(control_of(dir).program_mode, kDemonstrationMode);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentVsProposedMode,
+                                       .program_mode = kDemonstrationMode}));
 }
 
 TEST(ShellEndToEnd, GeneralHelpFromTheUtilitiesAndBack) {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/planner_files.h"
 #include "support/process.h"
 
 namespace voldrin::test {
@@ -379,11 +380,13 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(dir.read("stty-after"), before);
 
-    // The exit left nothing pending: module request 2, hand-over code 0.
-    std::string record = dir.read("OPNS.CTR");
-    ASSERT_EQ(record.size(), 27u);
-    EXPECT_EQ(record[0], 2);
-    EXPECT_EQ(record[17], 0);
+    // The exit left nothing pending: a fresh start of the module next, no hand-over.
+    ASSERT_EQ(dir.read(kControlFileName).size(), 27u);
+    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                        (ControlRecord{.module_request = module_request::fresh_start,
+                                       .analysis_mode = kCurrentMode,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::none}));
 }
 
 

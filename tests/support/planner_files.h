@@ -2,9 +2,11 @@
 // records and data sets written with the programs' own encoders.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
+#include <sstream>
 #include <string>
 
 #include "common/control_record.h"
@@ -30,14 +32,41 @@ inline ControlRecord control_of(const TempDir& dir) {
     return decode_control_record(dir.read(kControlFileName));
 }
 
+inline std::string fields_of(const ControlRecord& c) {
+    std::ostringstream out;
+    out << "{module_request " << c.module_request << ", presentation_flag " << c.presentation_flag
+        << ", status_code " << c.status_code << ", analysis_mode " << c.analysis_mode
+        << ", presentation_step " << c.presentation_step << ", reserved_6 " << c.reserved_6
+        << ", program_mode " << c.program_mode << ", handover_code " << c.handover_code
+        << ", reserved_9 " << c.reserved_9 << ", printer_setup " << c.printer_setup << "}";
+    return out.str();
+}
+
+// Compares two records whole and, when they differ, shows both field by field:
+//   EXPECT_PRED_FORMAT2(same_record, control_of(dir), (ControlRecord{...}));
+inline ::testing::AssertionResult same_record(const char* actual_text, const char* expected_text,
+                                              const ControlRecord& actual,
+                                              const ControlRecord& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual_text << "\n    is " << fields_of(actual) << "\n"
+                                         << expected_text << "\n    is " << fields_of(expected);
+}
+
 // The record the shell writes when it starts the module in REGULAR mode.
 inline ControlRecord regular_module_start(float analysis_mode) {
-    ControlRecord c;
-    c.module_request = 2;
-    c.analysis_mode = analysis_mode;
-    c.program_mode = kRegularMode;
-    c.handover_code = 3;
-    return c;
+    return {.module_request = module_request::fresh_start,
+            .analysis_mode = analysis_mode,
+            .program_mode = kRegularMode,
+            .handover_code = handover_code::back_to_shell};
+}
+
+// The same record as the module's start-up leaves it.
+inline ControlRecord regular_module_started(float analysis_mode) {
+    return {.module_request = module_request::fresh_start,
+            .status_code = status_code::module_started,
+            .analysis_mode = analysis_mode,
+            .program_mode = kRegularMode,
+            .handover_code = handover_code::back_to_shell};
 }
 
 // Writes a data set into dir with the module's own file writer.
