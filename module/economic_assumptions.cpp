@@ -44,7 +44,7 @@ float after_tax_rate(float yield_rate, float tax_bracket) {
     return rate;
 }
 
-void economic_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
+Next economic_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
     for (;;) {
         con.clear();
         module_title_block(m.demonstration(), con);
@@ -63,8 +63,9 @@ void economic_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
         after_tax_rates(m, con);
         con.line();
         con.line(rule_line());
-        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") != 1) return;
+        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") != 1) break;
     }
+    return opening == AssumptionsOpening::entry_sequence ? Next::entry_screens : Next::edit_menu;
 }
 
 }  // namespace voldrin::module

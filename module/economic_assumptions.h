@@ -10,9 +10,9 @@ namespace voldrin::module {
 // that order: 10 and 35 give 6.50, 10 and 25 give 7.50, 8 and 28 give 5.76.
 float after_tax_rate(float yield_rate, float tax_bracket);
 
-// Where the screen was opened from, which decides its heading and lines. Once
-// confirmed it returns to its opener: the entry sequence goes on to entry
-// screen 1, the UTILITIES/EDIT MENU is shown again.
+// Where the screen was opened from, which decides its heading and lines and
+// where it goes once confirmed: the entry sequence goes on to entry screen 1,
+// the UTILITIES/EDIT MENU is shown again.
 enum class AssumptionsOpening {
     entry_sequence,  // options-menu option 1: both lines
     edit_both,       // UTILITIES/EDIT MENU answer 1: both lines, headed as an edit
@@ -21,7 +21,8 @@ enum class AssumptionsOpening {
 };
 
 // Draws the screen, sets the after-tax rates, and repeats while the
-// confirmation is 1.
-void economic_assumptions(Module& m, Console& console, AssumptionsOpening opening);
+// confirmation is 1. Returns Next::entry_screens when opened for the entry
+// sequence, Next::edit_menu otherwise.
+Next economic_assumptions(Module& m, Console& console, AssumptionsOpening opening);
 
 }  // namespace voldrin::module

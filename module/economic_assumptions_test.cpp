@@ -38,7 +38,8 @@ TEST(EconomicAssumptions, CurrentModeScreenFromTheOptionsMenu) {
     m.data.tax_bracket = {30, 40};
     m.data.after_tax_rate = {1, 2};
     ScriptedConsole con({"", "28", ""});
-    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
+    EXPECT_EQ(economic_assumptions(m, con, AssumptionsOpening::entry_sequence),
+              Next::entry_screens);
 
     EXPECT_EQ(
         con.screen().text(),
@@ -171,7 +172,7 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
     m.data.yield_rate = {8, 8};
     m.data.tax_bracket = {28, 25};
     ScriptedConsole f1({"10", ""});
-    economic_assumptions(m, f1, AssumptionsOpening::edit_yield_rate);
+    EXPECT_EQ(economic_assumptions(m, f1, AssumptionsOpening::edit_yield_rate), Next::edit_menu);
     const std::string text = f1.screen().text();
     EXPECT_NE(text.find("\nECONOMIC ASSUMPTIONS             (If"), std::string::npos);
     EXPECT_NE(text.find("F(1)"), std::string::npos);
@@ -180,13 +181,13 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
 
     // "F2": only the F(2) lines.
     ScriptedConsole f2({"", ""});
-    economic_assumptions(m, f2, AssumptionsOpening::edit_tax_bracket);
+    EXPECT_EQ(economic_assumptions(m, f2, AssumptionsOpening::edit_tax_bracket), Next::edit_menu);
     EXPECT_EQ(f2.screen().text().find("F(1)"), std::string::npos);
     EXPECT_NE(f2.screen().text().find("F(2)"), std::string::npos);
 
     // "1": both lines under the editing heading, kept when re-edited.
     ScriptedConsole both({"", "", "1", "", "", ""});
-    economic_assumptions(m, both, AssumptionsOpening::edit_both);
+    EXPECT_EQ(economic_assumptions(m, both, AssumptionsOpening::edit_both), Next::edit_menu);
     for (int s : {1, 2}) {
         const std::string screen = both.screens()[s];
         EXPECT_NE(screen.find("\nEDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & "

@@ -5,7 +5,6 @@
 
 #include "common/console.h"
 #include "module/data_files.h"
-#include "module/economic_assumptions.h"
 #include "module/entry_screens.h"
 #include "module/screen_parts.h"
 
@@ -91,7 +90,22 @@ void line_code_screen(Module& m, Console& con, std::string answer) {
     }
 }
 
-void delete_all_data(Module& m, Console& con) {
+}  // namespace
+
+Next edit_menu(Module& m, Console& con) {
+    const std::string answer = draw_menu_and_ask(m, con);
+    if (answer == "5") return Next::help_handover;
+    if (answer == "4") return Next::change_mode;
+    if (answer == "3") return Next::delete_data;
+    if (answer == "2") return Next::module_screen;
+    if (answer == "1") return Next::edit_assumptions;
+    if (answer == "F1" || answer == "f1") return Next::edit_yield_rate;
+    if (answer == "F2" || answer == "f2") return Next::edit_tax_bracket;
+    line_code_screen(m, con, answer);
+    return Next::edit_menu;
+}
+
+Next delete_all_data(Module& m, Console& con) {
     con.clear();
     module_title_block(m.demonstration(), con);
     con.line();
@@ -101,7 +115,7 @@ void delete_all_data(Module& m, Console& con) {
     con.line("TYPE 1 AND PRESS RETURN TO DELETE DATA or");
     if (con.ask_number(
             "                                  Just Press Return for Edit Menu:....  ") == 0) {
-        return;
+        return Next::edit_menu;
     }
     con.clear();
     module_title_block(m.demonstration(), con);
@@ -111,36 +125,13 @@ void delete_all_data(Module& m, Console& con) {
     con.line(" ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******");
     con.flush();
     delete_planning_data(m);
+    return Next::edit_menu;
 }
 
-void change_mode(Module& m) {
+Next change_mode(Module& m) {
     m.control.analysis_mode =
         m.control.analysis_mode == kCurrentMode ? kCurrentVsProposedMode : kCurrentMode;
-}
-
-}  // namespace
-
-Next edit_menu(Module& m, Console& con) {
-    for (;;) {
-        const std::string answer = draw_menu_and_ask(m, con);
-        if (answer == "5") {
-            return Next::help_handover;
-        } else if (answer == "4") {
-            change_mode(m);
-        } else if (answer == "3") {
-            delete_all_data(m, con);
-        } else if (answer == "2") {
-            return Next::module_screen;
-        } else if (answer == "1") {
-            economic_assumptions(m, con, AssumptionsOpening::edit_both);
-        } else if (answer == "F1" || answer == "f1") {
-            economic_assumptions(m, con, AssumptionsOpening::edit_yield_rate);
-        } else if (answer == "F2" || answer == "f2") {
-            economic_assumptions(m, con, AssumptionsOpening::edit_tax_bracket);
-        } else {
-            line_code_screen(m, con, answer);
-        }
-    }
+    return Next::edit_menu;
 }
 
 }  // namespace voldrin::module

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "module/data_files.h"
+#include "module/module_flow_test_support.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 
@@ -43,6 +45,11 @@ std::vector<std::string> shown(const ScriptedConsole& con) {
     return out;
 }
 
+// The menu and its options through the module's loop, up to the module screen.
+Next menu_run(Module& m, ScriptedConsole& con) {
+    return run_to(Next::edit_menu, Next::module_screen, m, con);
+}
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -50,7 +57,7 @@ bool contains(const std::string& text, const std::string& part) {
 TEST(EditMenu, CurrentModeMenuAndOption2) {
     Module m = regular_module(kCurrentMode);
     ScriptedConsole con({"2"});
-    EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+    EXPECT_EQ(menu_run(m, con), Next::module_screen);
     EXPECT_EQ(shown(con)[0],
               kTitleBlock +
                   "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS\n"
@@ -77,10 +84,41 @@ TEST(EditMenu, CurrentModeMenuAndOption2) {
     EXPECT_LE(con.most_rows_used(), 24);
 }
 
-TEST(EditMenu, Option5HandsOverToHelp) {
-    Module m = regular_module(kCurrentVsProposedMode);
-    ScriptedConsole con({"5"});
-    EXPECT_EQ(edit_menu(m, con), Next::help_handover);
+TEST(EditMenu, EachAnswerLeadsToItsSuccessorOnACleanScreen) {
+    struct Case {
+        std::vector<std::string> answers;  // the menu answer, then those of a line-code screen
+        Next next;
+    };
+    const Case cases[] = {
+        {{"1"}, Next::edit_assumptions}, {{"F1"}, Next::edit_yield_rate},
+        {{"f1"}, Next::edit_yield_rate}, {{"F2"}, Next::edit_tax_bracket},
+        {{"f2"}, Next::edit_tax_bracket}, {{"2"}, Next::module_screen},
+        {{"3"}, Next::delete_data},      {{"4"}, Next::change_mode},
+        {{"5"}, Next::help_handover},    {{"I2", ""}, Next::edit_menu},
+        {{"x", ""}, Next::edit_menu},
+    };
+    for (const Case& c : cases) {
+        Module m = regular_module(kCurrentVsProposedMode);
+        const Module before = m;
+        ScriptedConsole con(c.answers);
+        EXPECT_EQ(edit_menu(m, con), c.next) << c.answers[0];
+        EXPECT_EQ(con.answers_left(), 0u) << c.answers[0];
+        EXPECT_TRUE(m.data == before.data) << c.answers[0];
+        EXPECT_EQ(m.control, before.control) << c.answers[0];
+        // The menu clears the screen once it has its answer; only the line-code
+        // screen is drawn on it before the successor.
+        EXPECT_EQ(con.screen().text().empty(), c.answers.size() == 1) << c.answers[0];
+    }
+}
+
+TEST(EditMenu, ChangeModeSwitchesTheModeAndComesBack) {
+    for (const auto& [from, to] : {std::pair{kCurrentMode, kCurrentVsProposedMode},
+                                   std::pair{kCurrentVsProposedMode, kCurrentMode},
+                                   std::pair{0.0f, kCurrentMode}}) {
+        Module m = regular_module(from);
+        EXPECT_EQ(change_mode(m), Next::edit_menu);
+        EXPECT_EQ(m.control.analysis_mode, to) << from;
+    }
 }
 
 TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
@@ -88,7 +126,7 @@ TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
         Module m = regular_module(start);
         const PlanningData before = m.data;
         ScriptedConsole con({"4", "4", "2"});
-        EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+        EXPECT_EQ(menu_run(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, start);
         EXPECT_TRUE(m.data == before);
 
@@ -109,7 +147,7 @@ TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
     // Any mode other than 1 becomes 1; the heading treats it as PROPOSED, option 4 as CURRENT.
     Module m = regular_module(0);
     ScriptedConsole con({"4", "2"});
-    edit_menu(m, con);
+    menu_run(m, con);
     EXPECT_EQ(m.control.analysis_mode, kCurrentMode);
     EXPECT_TRUE(contains(shown(con)[0], "\nUTILITIES/EDIT MENU FOR PROPOSED ANALYSIS\n"));
     EXPECT_TRUE(contains(shown(con)[0], "4. CHANGE MODE FROM CURRENT TO CURRENT VS. PROPOSED"));
@@ -140,7 +178,7 @@ TEST(EditMenu, AnswersThatAreNoLineCodeShowTheEntryError) {
         Module m = regular_module(kCurrentMode);
         const PlanningData before = m.data;
         ScriptedConsole con({answer, "", "2"});
-        EXPECT_EQ(edit_menu(m, con), Next::module_screen) << answer;
+        EXPECT_EQ(menu_run(m, con), Next::module_screen) << answer;
         EXPECT_EQ(shown(con)[1], kEntryError) << "answer '" << answer << "'";
         EXPECT_TRUE(contains(shown(con)[2], "UTILITIES/EDIT MENU FOR CURRENT ANALYSIS"));
         EXPECT_TRUE(m.data == before) << answer;
@@ -159,7 +197,7 @@ TEST(EditMenu, LineCodesInEitherCaseEditTheirItemAndComeBack) {
                 // CURRENT VS. PROPOSED mode that one adds the pause), then the menu.
                 ScriptedConsole con({code, "1", "2"});
                 if (n == 7 && mode == kCurrentVsProposedMode) con = ScriptedConsole({code, "1", "", "2"});
-                EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+                EXPECT_EQ(menu_run(m, con), Next::module_screen);
                 const std::string edit = shown(con)[1];
                 EXPECT_TRUE(contains(edit, kTitleBlock + "EDITING DATA ITEMS:"));
                 EXPECT_TRUE(contains(edit, "I(" + std::to_string(n) + ")")) << edit;
@@ -176,7 +214,7 @@ TEST(EditMenu, I12InLowerAndUpperCaseEditsI12) {
     for (const std::string code : {"i12", "I12"}) {
         Module m = regular_module(kCurrentMode);
         ScriptedConsole con({code, "5000", "2"});
-        edit_menu(m, con);
+        menu_run(m, con);
         EXPECT_EQ(m.data.entered_retirement_balances, 5000) << code;
         EXPECT_EQ(m.data.retirement_balances, (Figure{5000, 323000})) << code;
     }
@@ -199,7 +237,7 @@ TEST(EditMenu, AssumptionsFromTheMenuComeBackToIt) {
         answers.insert(answers.end(), c.assumption_answers.begin(), c.assumption_answers.end());
         answers.push_back("2");
         ScriptedConsole con(answers);
-        EXPECT_EQ(edit_menu(m, con), Next::module_screen) << c.answer;
+        EXPECT_EQ(menu_run(m, con), Next::module_screen) << c.answer;
         EXPECT_EQ(con.answers_left(), 0u) << c.answer;
         const std::string screen = shown(con)[1];
         EXPECT_EQ(contains(screen, "\nEDITING ECONOMIC ASSUMPTIONS     (If"), c.editing_heading);
@@ -221,7 +259,7 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
         write_data_set(m.data, DataSet::saved);
         write_data_set(m.data, DataSet::working);
         ScriptedConsole con({"3", yes, "2"});
-        EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+        EXPECT_EQ(menu_run(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, kCurrentMode) << yes;
         for (const char* name : kDataFiles) EXPECT_FALSE(dir.dir().exists(name)) << name;
         EXPECT_EQ(m.data.personal_insurance, Figure{});
@@ -250,7 +288,7 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
         write_data_set(m.data, DataSet::saved);
         const PlanningData before = m.data;
         ScriptedConsole con({"3", no, "2"});
-        EXPECT_EQ(edit_menu(m, con), Next::module_screen);
+        EXPECT_EQ(menu_run(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, kCurrentVsProposedMode);
         EXPECT_TRUE(m.data == before);
         EXPECT_TRUE(dir.dir().exists("LIFA.DAT"));

@@ -5,7 +5,6 @@
 
 #include "common/console.h"
 #include "common/number_format.h"
-#include "module/economic_assumptions.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
@@ -217,8 +216,7 @@ void apply_amount_answer(float& value, float answer, AnswerForm form) {
     if (answer == 1) value = 0;
 }
 
-Next full_entry(Module& m, Console& con) {
-    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
+Next entry_screens(Module& m, Console& con) {
     for (auto* screen :
          {entry_screen_1, entry_screen_2, entry_screen_3, entry_screen_4, entry_screen_5}) {
         do {

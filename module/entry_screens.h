@@ -1,5 +1,5 @@
-// The full entry sequence (economic assumptions, then entry screens 1 to 5)
-// and the item steps that the single-item edit runs one at a time.
+// Entry screens 1 to 5 of the full entry sequence and the item steps that
+// the single-item edit runs one at a time.
 #pragma once
 
 #include <string>
@@ -9,9 +9,10 @@
 
 namespace voldrin::module {
 
-// Options-menu option 1: economic assumptions (selector 0), entry screens 1
-// to 5; returns Next::module_screen.
-Next full_entry(Module& m, Console& console);
+// Entry screens 1 to 5 of the full entry sequence, each repeated while its
+// confirmation is 1; the sequence cannot be left part-way. Returns
+// Next::module_screen.
+Next entry_screens(Module& m, Console& console);
 
 // Runs the item step of a line code ("I1" .. "I18") as a single-item edit.
 void single_item_edit(Module& m, Console& console, const std::string& line_code);

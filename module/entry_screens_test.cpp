@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/program.h"
+#include "module/module_flow_test_support.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -21,6 +22,12 @@ const std::string kC4 = "      Enter NEW AMOUNT or Press Return for SAME:.......
 const std::string kP2 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $  ";
 const std::string kP3 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $   ";
 const std::string kP4 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $    ";
+
+// Options 1 through the module's loop: the economic assumptions screen, then
+// entry screens 1 to 5, up to the module screen.
+Next full_entry(Module& m, Console& con) {
+    return run_to(Next::full_entry, Next::module_screen, m, con);
+}
 
 Module regular_module(float analysis_mode) {
     Module m;

@@ -1,5 +1,6 @@
 #include "module/module_loop.h"
 
+#include "module/economic_assumptions.h"
 #include "module/edit_menu.h"
 #include "module/entry_screens.h"
 #include "module/illustration.h"
@@ -8,41 +9,70 @@
 
 namespace voldrin::module {
 
-void run_module(Module& m, Console& console, Printer& printer) {
-    Next next = Next::start_up;
-    for (;;) {
-        switch (next) {
-            case Next::start_up:
-                next = start_up(m, console);
-                break;
-            case Next::module_screen:
-                next = module_screen(m, console);
-                break;
-            case Next::full_entry:
-                next = full_entry(m, console);
-                break;
-            case Next::edit_menu:
-                next = edit_menu(m, console);
-                break;
-            case Next::print_menu:
-                next = print_menu(m, console, printer);
-                break;
-            case Next::leave_without_saving:
-                next = leave_without_saving(m, console);
-                break;
-            case Next::save_and_leave:
-                next = save_and_leave(m, console);
-                break;
-            case Next::questionnaire_handover:
-                next = questionnaire_handover(m, console, printer);
-                break;
-            case Next::help_handover:
-                next = help_handover(m, console, printer);
-                break;
-            case Next::start_shell:
-                return;
-        }
+Next show_screen(Next where, Module& m, Console& console, Printer& printer) {
+    switch (where) {
+        // Start-up, also after the print and help part, ends at the module
+        // screen, the hub every option comes back to.
+        case Next::start_up:
+            return start_up(m, console);
+        case Next::module_screen:
+            return module_screen(m, console);
+
+        // Options 1: the economic assumptions, then entry screens 1 to 5,
+        // then the module screen.
+        case Next::full_entry:
+            return economic_assumptions(m, console, AssumptionsOpening::entry_sequence);
+        case Next::entry_screens:
+            return entry_screens(m, console);
+
+        // The UTILITIES/EDIT MENU and its options: each comes back to the
+        // menu, except option 2 (the module screen) and option 5 (help).
+        // A line code is edited on the menu's own next screen.
+        case Next::edit_menu:
+            return edit_menu(m, console);
+        case Next::edit_assumptions:
+            return economic_assumptions(m, console, AssumptionsOpening::edit_both);
+        case Next::edit_yield_rate:
+            return economic_assumptions(m, console, AssumptionsOpening::edit_yield_rate);
+        case Next::edit_tax_bracket:
+            return economic_assumptions(m, console, AssumptionsOpening::edit_tax_bracket);
+        case Next::delete_data:
+            return delete_all_data(m, console);
+        case Next::change_mode:
+            return change_mode(m);
+
+        case Next::print_menu:
+            return print_menu(m, console, printer);
+
+        // The ways out: to the shell, or through the print and help part
+        // back to start-up.
+        case Next::leave_without_saving:
+            return leave_without_saving(m, console);
+        case Next::save_and_leave:
+            return save_and_leave(m, console);
+        case Next::questionnaire_handover:
+            return questionnaire_handover(m, console, printer);
+        case Next::help_handover:
+            return help_handover(m, console, printer);
+
+        case Next::start_shell:
+            break;
     }
+    return where;
+}
+
+Next run_screens(Next from, Module& m, Console& console, Printer& printer,
+                 const std::function<bool(Next)>& before_each) {
+    Next next = from;
+    while (next != Next::start_shell) {
+        if (before_each && !before_each(next)) break;
+        next = show_screen(next, m, console, printer);
+    }
+    return next;
+}
+
+void run_module(Module& m, Console& console, Printer& printer) {
+    run_screens(Next::start_up, m, console, printer);
 }
 
 }  // namespace voldrin::module
