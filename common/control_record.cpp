@@ -1,6 +1,8 @@
 #include "common/control_record.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "common/record_file.h"
 
@@ -51,16 +53,16 @@ ControlRecord decode_control_record(const std::string& bytes) {
     return record;
 }
 
-std::array<uint8_t, kControlRecordLength> encode_control_record(const ControlRecord& record) {
-    std::array<uint8_t, kControlRecordLength> bytes{};
+std::string encode_control_record(const ControlRecord& record) {
+    std::string bytes(kControlRecordLength, '\0');
     ControlRecord copy = record;
     auto fields = fields_of(copy);
     for (size_t i = 0; i < kFields.size(); ++i) {
         auto value = static_cast<uint16_t>(to_int16(*fields[i]));
         size_t at = static_cast<size_t>(kFields[i].offset);
-        bytes[at] = static_cast<uint8_t>(value & 0xFF);
-        bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-        for (int k = 2; k < kFields[i].width; ++k) bytes[at + static_cast<size_t>(k)] = 0x20;
+        bytes[at] = static_cast<char>(value & 0xFF);
+        bytes[at + 1] = static_cast<char>(value >> 8);
+        for (int k = 2; k < kFields[i].width; ++k) bytes[at + static_cast<size_t>(k)] = ' ';
     }
     return bytes;
 }
@@ -70,8 +72,7 @@ ControlRecord read_control_record() {
 }
 
 void write_control_record(const ControlRecord& record) {
-    auto bytes = encode_control_record(record);
-    write_records({{kControlFileName, std::string(bytes.begin(), bytes.end())}});
+    write_records({{kControlFileName, encode_control_record(record)}});
 }
 
 void normalising_write(ControlRecord& record) {

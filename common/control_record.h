@@ -1,8 +1,6 @@
 // The 27-byte hand-over record OPNS.CTR shared by both programs.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 namespace voldrin {
@@ -86,7 +84,7 @@ struct ControlRecord {
 // a little-endian int16 (missing bytes are zero, pad bytes ignored); encoding
 // rounds to the nearest integer, ties to even, and pads with blanks.
 ControlRecord decode_control_record(const std::string& bytes);
-std::array<uint8_t, kControlRecordLength> encode_control_record(const ControlRecord& record);
+std::string encode_control_record(const ControlRecord& record);  // 27 bytes
 
 // Reads OPNS.CTR in the current directory, creating it empty when missing.
 // A file system failure throws FatalError.

@@ -15,10 +15,7 @@ std::string bytes_of(std::initializer_list<int> values) {
     return s;
 }
 
-std::string encoded(const ControlRecord& r) {
-    auto bytes = encode_control_record(r);
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string encoded(const ControlRecord& r) { return encode_control_record(r); }
 
 // The record the shell writes when it starts the module in REGULAR mode,
 // CURRENT mode, laser printer, no presentation.

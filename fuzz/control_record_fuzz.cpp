@@ -10,9 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     voldrin::ControlRecord record = voldrin::decode_control_record(bytes);
-    auto encoded = voldrin::encode_control_record(record);
     voldrin::ControlRecord again =
-        voldrin::decode_control_record(std::string(encoded.begin(), encoded.end()));
+        voldrin::decode_control_record(voldrin::encode_control_record(record));
     if (!(again == record)) std::abort();
     return 0;
 }

@@ -48,8 +48,7 @@ void write_data_set(const PlanningData& data, DataSet set) {
 }
 
 void write_handover(const Module& m) {
-    auto control = encode_control_record(m.control);
-    std::vector<RecordWrite> writes{{kControlFileName, std::string(control.begin(), control.end())}};
+    std::vector<RecordWrite> writes{{kControlFileName, encode_control_record(m.control)}};
     if (!m.demonstration()) append_data_set(m.data, DataSet::working, writes);
     write_records(writes);
 }

@@ -19,10 +19,7 @@ namespace voldrin::test {
 inline constexpr const char* kSavedSetWriteOrder[] = {"LIFD.DAT", "LIFE.DAT", "LIFA.DAT", "LIFB.DAT",
                                                       "LIFC.DAT"};
 
-inline std::string control_bytes(const ControlRecord& record) {
-    auto bytes = encode_control_record(record);
-    return std::string(bytes.begin(), bytes.end());
-}
+inline std::string control_bytes(const ControlRecord& record) { return encode_control_record(record); }
 
 inline void write_control(const TempDir& dir, const ControlRecord& record) {
     dir.write(kControlFileName, control_bytes(record));
