@@ -37,8 +37,9 @@ public:
     // Shows the prompt and reads a text answer under the same rule.
     std::string ask_text(std::string_view prompt);
 
-    // Steps 3 and 4 of the fatal report: new line, "Hit any key to return to
-    // system", discard typed-ahead keys, wait for one key, new line.
+    // The end of the fatal and break reports: a new line unless at column 1,
+    // "Hit any key to return to system", one whole key (typed-ahead keys
+    // discarded), new line.
     void hit_any_key_to_return();
 
     // Sends buffered output (before a program start and at exit).

@@ -109,6 +109,19 @@ Open create_new(const std::string& name, const char* location) {
     return Open(fd);
 }
 
+// Reads from offset 0 until `into` is full or the file ends; the number of
+// bytes read or -errno.
+long read_at_start(const Open& file, std::string& into) {
+    size_t done = 0;
+    while (done < into.size()) {
+        long n = file_system().pread(file.fd(), into.data() + done, into.size() - done, done);
+        if (n < 0) return n;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
 // Writes the bytes at offset 0; 0 or -errno.
 long write_at_start(const Open& file, const std::string& bytes) {
     size_t done = 0;
@@ -189,6 +202,9 @@ bool sync_file_systems(std::vector<Target>& targets, const char* location) {
 // for the disk, and the directory when a file was created; closes the targets.
 void make_durable(std::vector<Target>& targets, const char* location) {
     FileSystem& fs = file_system();
+    // A target is made durable as a target, not opened again as a file
+    // written earlier.
+    for (const Target& t : targets) unsynced().files.erase(t.write->path);
     if (sync_file_systems(targets, location)) {
         for (Target& t : targets) close_or_fail(t.file, location);
         unsynced() = {};
@@ -200,7 +216,6 @@ void make_durable(std::vector<Target>& targets, const char* location) {
         if (result < 0) fail(result, location);
         close_or_fail(t.file, location);
         directory = directory || t.created;
-        unsynced().files.erase(t.write->path);
     }
     for (const std::string& name : unsynced().files) {
         Open file = open_existing(name, O_RDONLY, location);
@@ -366,14 +381,9 @@ std::vector<RecordWrite> read_journal(bool& removal) {
     if (result < 0) fail(result, kRecoveryFailed);
     if (status.type != FileType::regular || status.size > kJournalLimit) return set;
     std::string bytes(static_cast<size_t>(status.size), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        long n = fs.pread(journal.fd(), bytes.data() + done, bytes.size() - done, done);
-        if (n < 0) fail(n, kRecoveryFailed);
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
+    long n = read_at_start(journal, bytes);
+    if (n < 0) fail(n, kRecoveryFailed);
+    bytes.resize(static_cast<size_t>(n));
     close_or_fail(journal, kRecoveryFailed);
     if (!decode_journal(bytes, set, removal)) set.clear();
     return set;
@@ -382,7 +392,6 @@ std::vector<RecordWrite> read_journal(bool& removal) {
 }  // namespace
 
 std::string read_record(const std::string& path, size_t length) {
-    FileSystem& fs = file_system();
     Open file = open_existing(path, O_RDONLY, kReadFailed);
     std::string record(length, '\0');
     if (!file.is_open()) {
@@ -391,13 +400,8 @@ std::string read_record(const std::string& path, size_t length) {
         close_or_fail(created, kReadFailed);
         return record;
     }
-    size_t done = 0;
-    while (done < length) {
-        long n = fs.pread(file.fd(), record.data() + done, length - done, done);
-        if (n < 0) fail(n, kReadFailed);
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
+    long n = read_at_start(file, record);  // missing bytes stay zero
+    if (n < 0) fail(n, kReadFailed);
     close_or_fail(file, kReadFailed);
     return record;
 }

@@ -273,7 +273,6 @@ int MemoryFileSystem::sync_file_system(int fd) {
 }
 
 int MemoryFileSystem::close(int fd) {
-    if (crashed_) return 0;
     if (int e = enter(CallKind::close)) {
         descriptors_.erase(fd);  // released even when close reports an error
         return e;
