@@ -100,14 +100,14 @@ bool round_magnitude_exactly(float value, int decimals, std::string& int_digits,
 // integer digits and the decimal digits.
 void round_magnitude(float value, int decimals, std::string& int_digits, std::string& dec_digits) {
     if (round_magnitude_exactly(value, decimals, int_digits, dec_digits)) return;
-    // A float's exact expansion has at most 149 decimals; printf prints it exactly.
+    // The rest (beyond 2^64): on the exact decimal expansion, which has at
+    // most 149 decimals and which printf prints exactly.
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.160f", std::fabs(static_cast<double>(value)));
     std::string s(buf);
     size_t point = s.find('.');
     std::string digits = s.substr(0, point) + s.substr(point + 1);
-    size_t int_len = point;
-    size_t keep = int_len + static_cast<size_t>(decimals);
+    size_t keep = point + static_cast<size_t>(decimals);
     bool round_up = digits[keep] >= '5';
     digits.resize(keep);
     if (round_up) {
@@ -117,13 +117,9 @@ void round_magnitude(float value, int decimals, std::string& int_digits, std::st
             ++digits[k];
         } else {
             digits.insert(digits.begin(), '1');
-            ++int_len;
         }
     }
-    int_digits = digits.substr(0, int_len);
-    dec_digits = digits.substr(int_len);
-    size_t nz = int_digits.find_first_not_of('0');
-    int_digits = nz == std::string::npos ? std::string() : int_digits.substr(nz);
+    split_digits(std::move(digits), decimals, int_digits, dec_digits);
 }
 
 std::string group(const std::string& digits) {

@@ -46,15 +46,14 @@ void close_others_on_exec() {
     for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// Waits for the child; true when it exited with status 0.
-bool reap(pid_t pid, int& wait_status) {
+// Waits for the child; a wait that fails leaves a status that is no exit.
+void reap(pid_t pid, int& wait_status) {
     while (::waitpid(pid, &wait_status, 0) < 0) {
         if (errno != EINTR) {
             wait_status = -1;
-            return false;
+            return;
         }
     }
-    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
 }
 
 // Hands the whole job to the pipe to `lp`. The planner holds a reading end
@@ -71,7 +70,7 @@ bool hand_over(int fd, const std::string& job, pid_t pid, bool& reaped, int& wai
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN) return false;  // EPIPE, EIO, ...
+        if (errno != EAGAIN) return false;  // EIO, ...
         pollfd out{fd, POLLOUT, 0};
         if (::poll(&out, 1, 100) == 0) {
             pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
@@ -144,22 +143,15 @@ void SpoolerPrinter::send(const std::string& job) {
         device_timeout();
     }
 
-    // A spooler that stops reading early must not kill the planner.
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &previous);
     bool reaped = false;
     int wait_status = 0;
     bool handed_over = hand_over(data[1], job, pid, reaped, wait_status);
     // A job that did not go over whole must not be printed in part.
     if (!handed_over && !reaped) ::kill(pid, SIGTERM);
     close_fd(data[1]);
-    ::sigaction(SIGPIPE, &previous, nullptr);
 
-    bool exited_0 = reaped ? WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0
-                           : reap(pid, wait_status);
+    if (!reaped) reap(pid, wait_status);
+    bool exited_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
     // What `lp` ended without reading is still in the pipe.
     int left = 0;
     if (::ioctl(data[0], FIONREAD, &left) != 0) left = 0;
