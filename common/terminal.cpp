@@ -427,9 +427,9 @@ void TerminalConsole::wait_for_key() {
         // A script: the key is the next line (or nothing at end of input).
         char c;
         for (;;) {
-            ssize_t n = ::read(STDIN_FILENO, &c, 1);
-            if (n == 1 && c != '\n') continue;
-            if (n < 0 && errno == EINTR && !g_hangup && !g_break_requested) continue;
+            const int got = read_byte(c, {});
+            if (got > 0 && c != '\n') continue;
+            if (got == 0 && !g_hangup && !g_break_requested) continue;
             break;
         }
         g_break_requested = 0;
