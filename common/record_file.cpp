@@ -25,9 +25,11 @@ constexpr const char* kRemoveFailed = "1A00:0040";
 constexpr const char* kRecoveryFailed = "1A00:0050";
 
 // The only files a journal may name.
-constexpr std::array<const char*, 11> kPlannerFiles = {
-    kControlFileName, "LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
-    "LIFF.DAT",       "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+constexpr std::array<const char*, 11> kPlannerFiles = [] {
+    std::array<const char*, 11> all{kControlFileName};
+    std::copy(kDataFileNames.begin(), kDataFileNames.end(), all.begin() + 1);
+    return all;
+}();
 
 // Journal layout: magic, file count (u32, its top bit set for a set of
 // removals), per file its name length (u8), name, record length (u32) and

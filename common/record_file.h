@@ -10,10 +10,17 @@
 // after their record, which is never read.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace voldrin {
+
+// The planning data files: LIFA.DAT to LIFE.DAT hold the saved set, LIFF.DAT
+// to LIFJ.DAT the working set, file for file in the same layouts.
+inline constexpr std::array<const char*, 10> kDataFileNames = {
+    "LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
+    "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
 
 // The commit record of a set write in progress.
 inline constexpr const char* kJournalFileName = "VOLDRIN.JNL";

@@ -12,11 +12,9 @@ namespace {
 // The order in which a set is read and written.
 constexpr DataFile kSetOrder[] = {DataFile::d, DataFile::e, DataFile::a, DataFile::b, DataFile::c};
 
-// LIFA.DAT .. LIFE.DAT in the saved set, LIFF.DAT .. LIFJ.DAT in the working
-// set: the letter counts the layout, from A or from F.
+// The set's file of the layout: the layouts in order, the saved set first.
 std::string file_name(DataSet set, DataFile file) {
-    const int letter = static_cast<int>(file) + (set == DataSet::working ? 5 : 0);
-    return std::string("LIF") + static_cast<char>('A' + letter) + ".DAT";
+    return kDataFileNames[static_cast<size_t>(file) + (set == DataSet::working ? 5 : 0)];
 }
 
 }  // namespace
@@ -81,9 +79,8 @@ void load_planning_data(Module& m) {
 }
 
 void save_planning_data(const Module& m) {
-    write_data_set(m.data, m.control.handover_code == handover_code::working_set
-                               ? DataSet::working
-                               : DataSet::saved);
+    write_data_set(m.data, m.control.handover_code == handover_code::working_set ? DataSet::working
+                                                                                 : DataSet::saved);
 }
 
 }  // namespace voldrin::module
