@@ -7,6 +7,15 @@
 
 namespace voldrin::shell {
 
+namespace {
+
+// True for the two successors that end a run of the shell.
+bool ends_the_run(Next next) {
+    return next == Next::start_module || next == Next::exit_program;
+}
+
+}  // namespace
+
 Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
     switch (where) {
         // An ordinary start leads through the introduction, in DEMONSTRATION
@@ -93,8 +102,6 @@ Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
     }
     return where;
 }
-
-bool ends_the_run(Next next) { return next == Next::start_module || next == Next::exit_program; }
 
 Next run_screens(Next from, Shell& shell, Console& console, Printer& printer,
                  const std::function<bool(Next)>& before_each) {

@@ -12,9 +12,6 @@ namespace voldrin::shell {
 // and exit_program are no screens: they come back unchanged.
 Next show_screen(Next where, Shell& shell, Console& console, Printer& printer);
 
-// True for the two successors that end a run of the shell.
-bool ends_the_run(Next next);
-
 // Runs screen after screen from `from` until one returns start_module or
 // exit_program, and returns that. `before_each`, when given, sees each screen
 // before it is drawn and stops the run early by returning false; the run then

@@ -116,6 +116,17 @@ void customer_service_prompt(const Shell& shell, Console& con) {
                                            : "Press Return to Continue:... ");
 }
 
+// Runs screens that take their setting from the control file: the record is
+// written with the hand-over code that names them, the screens run, and the
+// record is read back with the code cleared in memory.
+void run_handed_over(Shell& shell, Console& con, float code, void (*screens)(Console&)) {
+    shell.control.handover_code = code;
+    write_control_record(shell.control);
+    screens(con);
+    shell.control = read_control_record();
+    shell.control.handover_code = handover_code::none;
+}
+
 }  // namespace
 
 Next customer_service(Shell& shell, Console& con) {
@@ -422,14 +433,6 @@ Next order_form(Shell& shell, Console& con, Printer& printer) {
     wait_screen(con, "----- Printing KOVAR Registration/Order Form - Wait for New Screen -----");
     print_order_form(shell, printer);
     return Next::customer_service;
-}
-
-void run_handed_over(Shell& shell, Console& con, float code, void (*screens)(Console&)) {
-    shell.control.handover_code = code;
-    write_control_record(shell.control);
-    screens(con);
-    shell.control = read_control_record();
-    shell.control.handover_code = handover_code::none;
 }
 
 void total_analysis_description(Console& con) {

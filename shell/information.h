@@ -26,15 +26,10 @@ Next customer_service_page_3(Shell& shell, Console& console);
 Next order_form(Shell& shell, Console& console, Printer& printer);
 
 // The three description screens, the first directly below the utilities
-// option 2 heading. They read the control record themselves; they are run
-// through run_handed_over with the description's hand-over code.
+// option 2 heading. They read the control record themselves; they run
+// with the description's hand-over code written.
 void total_analysis_description(Console& console);
 // That run, after the utilities option 2 heading. Returns Next::utilities_menu.
 Next analysis_description(Shell& shell, Console& console);
-
-// Runs screens that take their setting from the control file: the record is
-// written with the hand-over code that names them, the screens run, and the
-// record is read back with the code cleared in memory.
-void run_handed_over(Shell& shell, Console& console, float code, void (*screens)(Console&));
 
 }  // namespace voldrin::shell

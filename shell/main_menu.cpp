@@ -240,7 +240,7 @@ Next main_menu(Shell& shell, Console& console) {
     main_menu_options(shell, console);
     console.line(rule_line(kDivider));
 
-    float choice = !shell.demonstration() || !shell.presentation_running()
+    float choice = !shell.tour_prompts()
                        ? console.ask_number("Type Number of Option Desired, Then Press Return:  ")
                        : tour_prompt(shell, console, TourMenu::main_menu);
     return main_menu_successor(shell, choice);

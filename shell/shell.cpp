@@ -39,7 +39,7 @@ void take_tour_answer(std::string_view typed, float& answer) {
 }
 
 bool continue_prompt(Shell& shell, Console& console) {
-    if (!shell.demonstration() || !shell.presentation_running()) {
+    if (!shell.tour_prompts()) {
         console.ask_number("Press Return to Continue:.....  ");
         return false;
     }

@@ -44,10 +44,10 @@ enum class Next {
     customer_service,        // main menu option 4: page 1
     customer_service_page_2,
     customer_service_page_3,  // the last page with the order prompt
-    order_form,              // the printer-ready prompt and the printed order form
-    exit_screen,             // main menu option 5
-    start_module,            // the control record is written: start VOLDRINM
-    exit_program,            // the exit screen has been shown: end with status 0
+    order_form,               // the printer-ready prompt and the printed order form
+    exit_screen,              // main menu option 5
+    start_module,             // the control record is written: start VOLDRINM
+    exit_program,             // the exit screen has been shown: end with status 0
 };
 
 // What lives while the shell runs: its copy of the control record and the
@@ -69,6 +69,9 @@ struct Shell {
     bool presentation_running() const {
         return control.presentation_flag != presentation_flag::off;
     }
+    // The menus and prompts ask the tour's questions: DEMONSTRATION mode with
+    // the tour running.
+    bool tour_prompts() const { return demonstration() && presentation_running(); }
     // The flag as the screens' tour variants test it: exactly on.
     bool presentation_on() const { return control.presentation_flag == presentation_flag::running; }
 };

@@ -87,7 +87,7 @@ Next printer_setup(Shell& shell, Console& console) {
     console.line(tour_shown ? ">>>>> Type 1 and Press Return to CHANGE PRINTER SET-UP or"
                             : "Type 1 and Press Return to CHANGE PRINTER SET-UP or");
 
-    if (shell.demonstration() && shell.presentation_running()) {
+    if (shell.tour_prompts()) {
         std::string answer = console.ask_text(
             "                       Just Press Return for UTILITIES MENU (z to STOP):..... ");
         take_tour_answer(answer, shell.change_answer);
@@ -176,7 +176,7 @@ Next utilities_menu(Shell& shell, Console& console) {
     console.line();
     console.line(rule_line(kDivider));
 
-    if (shell.demonstration() && shell.presentation_running())
+    if (shell.tour_prompts())
         return utilities_successor(tour_prompt(shell, console, TourMenu::utilities_menu));
     console.line("Type Number of ITEM DESIRED and Press Return or");
     return utilities_successor(console.ask_number(

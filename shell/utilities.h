@@ -14,8 +14,8 @@ Next utilities_explanation(Shell& shell, Console& console);
 // chosen, the menu again, or the main menu.
 Next utilities_menu(Shell& shell, Console& console);
 
-// Option 2: the heading, then the description screens, which read the
-// control record to learn that they were called as the description.
+// Option 2: its heading; the description (Next::analysis_description)
+// follows.
 Next total_analysis(Shell& shell, Console& console);
 // Option 3: the printing instructions with the printer set-up switch; a
 // change shows the screen again. The set-up is kept in memory and reaches
