@@ -38,11 +38,7 @@ void refresh_entered_values(Module& m) {
         k.e4 = 0;
         return;
     }
-    p.entered_savings = p.savings.current;
-    p.entered_retirement_balances = p.retirement_balances.current;
-    p.entered_emergency_fund = p.emergency_fund.current;
-    p.entered_education_fund = p.education_fund.current;
-    p.entered_other_debts = p.other_debts.current;
+    copy_current_to_entered(p);
     k.e2 = k.c11;
     k.e3 = k.c13;
     k.e10 = k.c14;
