@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/screen_pieces.h"
 
@@ -18,5 +19,10 @@ namespace voldrin::module {
 std::string module_title_line(bool demonstration);
 // Rule line, module title line, rule line (of bottom_rule hyphens).
 void module_title_block(bool demonstration, Console& console, int bottom_rule = 79);
+
+// The change from current to proposed, evaluated in double and kept as float.
+float change(float current, float proposed);
+// The figures of a CURRENT, PROPOSED, CHANGE row, each in templ.
+std::string three_column_figures(std::string_view templ, float current, float proposed);
 
 }  // namespace voldrin::module
