@@ -198,7 +198,7 @@ struct ColumnReport {
 
 ColumnReport column_report(const Result& r, float after_tax_rate) {
     ColumnReport c;
-    c.short_of_capital = r.income_from_capital < 0.001f && r.net_capital < 0.001f;
+    c.short_of_capital = short_of_capital(r);
     c.net_capital_shortage = c.short_of_capital ? -r.net_capital : 0.0f;
     c.cover_amount = at_least_zero(c.short_of_capital
                                        ? capital_for_shortfall(r.monthly_shortfall, after_tax_rate)
