@@ -365,22 +365,16 @@ void page_2_prompt(Console& console) {
 void questionnaire_print_menu(Console& console, Printer& printer, const ControlRecord& control) {
     for (;;) {
         const PlanningData figures = enter(console, control);
-        bool cancelled = false;
-        while (!cancelled) {
+        // A cancelled print prompt enters the figures again.
+        for (;;) {
             const float answer = menu(console, control);
             if (answer == 0) return;
             if (answer == 1) {
-                if (!data_sheet_prompt(console)) {
-                    cancelled = true;
-                    continue;
-                }
+                if (!data_sheet_prompt(console)) break;
                 printing_message(console);
                 print_data_sheet(printer, control);
             } else if (answer == 2) {
-                if (!questionnaire_prompt(console)) {
-                    cancelled = true;
-                    continue;
-                }
+                if (!questionnaire_prompt(console)) break;
                 QuestionnairePages pages(printer, control, figures);
                 printing_message(console);
                 pages.page_1();
