@@ -29,10 +29,8 @@ class Page {
         for (const char* text : texts) console_.line(text);
     }
     float ask_number(std::string_view prompt) { return console_.ask_number(prompt); }
-    // This part reads the program mode itself: 4 is REGULAR, any other value
-    // DEMONSTRATION.
     void title_block(const ControlRecord& control) {
-        module_title_block(control.program_mode != kRegularMode, console_);
+        module_title_block(!print_and_help_regular(control), console_);
     }
 
   private:

@@ -16,11 +16,6 @@ namespace voldrin::module {
 
 namespace {
 
-// This part reads the program mode itself: 4 is REGULAR, any other value
-// DEMONSTRATION (title line, heading and where the noted figures come from).
-bool regular_mode(const ControlRecord& control) {
-    return control.program_mode == kRegularMode;
-}
 bool current_data_noted(const ControlRecord& control) {
     return control.analysis_mode == kCurrentVsProposedMode;
 }
@@ -142,7 +137,7 @@ class QuestionnairePages {
 
 void QuestionnairePages::heading() {
     p_.line(rule_line());
-    if (regular_mode(control_)) {
+    if (print_and_help_regular(control_)) {
         p_.line("CAPITAL NEEDS QUESTIONNAIRE");
         p_.line("---------------------------");
     } else {
@@ -286,7 +281,7 @@ void QuestionnairePages::page_2() {
 // printed with current data noted.
 PlanningData enter(Console& console, const ControlRecord& control) {
     if (!current_data_noted(control)) return {};
-    if (!regular_mode(control)) {
+    if (!print_and_help_regular(control)) {
         console.clear();
         return sample_noted_figures();
     }
@@ -296,7 +291,7 @@ PlanningData enter(Console& console, const ControlRecord& control) {
 
 float menu(Console& console, const ControlRecord& control) {
     console.clear();
-    module_title_block(!regular_mode(control), console, 78);
+    module_title_block(!print_and_help_regular(control), console, 78);
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
     console.line();

@@ -16,6 +16,10 @@ void module_title_block(bool demonstration, Console& console, int bottom_rule) {
     console.line(rule_line(bottom_rule));
 }
 
+bool print_and_help_regular(const ControlRecord& control) {
+    return control.program_mode == kRegularMode;
+}
+
 float change(float current, float proposed) {
     return static_cast<float>(static_cast<double>(proposed) - static_cast<double>(current));
 }
