@@ -61,9 +61,12 @@ void compute_analysis(PlanningData& p) {
         not_negative(store(d(pro.monthly_shortfall) * 1200.0 / d(p.after_tax_rate.proposed)));
 }
 
+bool short_of_capital(const Result& column) {
+    return column.income_from_capital < 0.001f && column.net_capital < 0.001f;
+}
+
 void adjust_for_negative_net_capital(Result& column, float after_tax_rate) {
-    if (!(column.income_from_capital < 0.001f)) return;
-    if (!(store(d(column.capital_available) - d(column.death_expenses)) < 0.001f)) return;
+    if (!short_of_capital(column)) return;
     // No income from capital: the capital must first make up the deficit
     // against the death expenses and then earn the whole shortfall.
     float required = store(d(column.death_expenses) - d(column.capital_available) +

@@ -11,9 +11,13 @@ namespace voldrin::module {
 // stored as float.
 void compute_analysis(PlanningData& data);
 
-// The module screen's negative net capital adjustment of one column: with no
-// income from capital and net capital below 0.001 the capital increase becomes
-// the death-expense deficit plus shortfall * 1200 / rate (0 when below 0.001).
+// Whether a computed column is short of capital: no income from capital and
+// net capital below 0.001.
+bool short_of_capital(const Result& column);
+
+// The module screen's negative net capital adjustment of one computed column:
+// when it is short of capital the capital increase becomes the death-expense
+// deficit plus shortfall * 1200 / rate (0 when below 0.001).
 void adjust_for_negative_net_capital(Result& column, float after_tax_rate);
 
 }  // namespace voldrin::module

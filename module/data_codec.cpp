@@ -145,10 +145,7 @@ std::string encode(const FileLayout& layout) {
 
 }  // namespace
 
-size_t record_length(DataFile file) {
-    PlanningData scratch;
-    return layout_of(file, scratch).length;
-}
+size_t record_length(DataFile file) { return shape_of(file).length; }
 
 void decode_data_set(const DataSetRecords& records, PlanningData& data) {
     for (DataFile file : kDataFiles) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/number_format.h"
+#include "module/module_flow_test_support.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -14,12 +15,6 @@ namespace {
 using test::ScriptedConsole;
 
 const std::string kRule(79, '-');
-
-Module make_module(float program_mode, float analysis_mode) {
-    Module m;
-    m.control = {.analysis_mode = analysis_mode, .program_mode = program_mode};
-    return m;
-}
 
 TEST(AfterTaxRate, WorkedFigures) {
     EXPECT_EQ(format("##.##%", after_tax_rate(10, 35)), " 6.50%");
@@ -43,11 +38,7 @@ TEST(EconomicAssumptions, CurrentModeScreenFromTheOptionsMenu) {
 
     EXPECT_EQ(
         con.screen().text(),
-        kRule +
-            "\n"
-            "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
-            kRule +
-            "\n"
+        regular_title_block() +
             "ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)\n"
             "--------------------\n"
             "\n"

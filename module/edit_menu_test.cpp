@@ -17,12 +17,11 @@ namespace {
 using test::ScriptedConsole;
 
 const std::string kRule(79, '-');
-const std::string kTitleBlock =
-    kRule + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" + kRule + "\n";
+const std::string kTitleBlock = regular_title_block();
 
-Module regular_module(float analysis_mode) {
-    Module m;
-    m.control = {.analysis_mode = analysis_mode, .program_mode = kRegularMode};
+// A REGULAR module with a few figures in both columns.
+Module regular_case(float analysis_mode) {
+    Module m = regular_module(analysis_mode);
     PlanningData& d = m.data;
     d.income_required = {3000, 3500};
     d.personal_insurance = {100000, 250000};
@@ -55,7 +54,7 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 TEST(EditMenu, CurrentModeMenuAndOption2) {
-    Module m = regular_module(kCurrentMode);
+    Module m = regular_case(kCurrentMode);
     ScriptedConsole con({"2"});
     EXPECT_EQ(menu_run(m, con), Next::module_screen);
     EXPECT_EQ(shown(con)[0],
@@ -98,7 +97,7 @@ TEST(EditMenu, EachAnswerLeadsToItsSuccessorOnACleanScreen) {
         {{"x", ""}, Next::edit_menu},
     };
     for (const Case& c : cases) {
-        Module m = regular_module(kCurrentVsProposedMode);
+        Module m = regular_case(kCurrentVsProposedMode);
         const Module before = m;
         ScriptedConsole con(c.answers);
         EXPECT_EQ(edit_menu(m, con), c.next) << c.answers[0];
@@ -115,7 +114,7 @@ TEST(EditMenu, ChangeModeSwitchesTheModeAndComesBack) {
     for (const auto& [from, to] : {std::pair{kCurrentMode, kCurrentVsProposedMode},
                                    std::pair{kCurrentVsProposedMode, kCurrentMode},
                                    std::pair{0.0f, kCurrentMode}}) {
-        Module m = regular_module(from);
+        Module m = regular_case(from);
         EXPECT_EQ(change_mode(m), Next::edit_menu);
         EXPECT_EQ(m.control.analysis_mode, to) << from;
     }
@@ -123,7 +122,7 @@ TEST(EditMenu, ChangeModeSwitchesTheModeAndComesBack) {
 
 TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
     for (float start : {kCurrentMode, kCurrentVsProposedMode}) {
-        Module m = regular_module(start);
+        Module m = regular_case(start);
         const PlanningData before = m.data;
         ScriptedConsole con({"4", "4", "2"});
         EXPECT_EQ(menu_run(m, con), Next::module_screen);
@@ -145,7 +144,7 @@ TEST(EditMenu, ChangeModeTwiceGivesBackTheStartingModeAndEveryAmount) {
         EXPECT_LE(con.most_rows_used(), 24);
     }
     // Any mode other than 1 becomes 1; the heading treats it as PROPOSED, option 4 as CURRENT.
-    Module m = regular_module(0);
+    Module m = regular_case(0);
     ScriptedConsole con({"4", "2"});
     menu_run(m, con);
     EXPECT_EQ(m.control.analysis_mode, kCurrentMode);
@@ -175,7 +174,7 @@ const std::string kEntryError =
 TEST(EditMenu, AnswersThatAreNoLineCodeShowTheEntryError) {
     for (const std::string answer :
          {"", "i11a", "I11A", "I19", "i19", "I(4)", "F(1)", "I 4", "I0", "0", "6", "f3", "i01"}) {
-        Module m = regular_module(kCurrentMode);
+        Module m = regular_case(kCurrentMode);
         const PlanningData before = m.data;
         ScriptedConsole con({answer, "", "2"});
         EXPECT_EQ(menu_run(m, con), Next::module_screen) << answer;
@@ -192,7 +191,7 @@ TEST(EditMenu, LineCodesInEitherCaseEditTheirItemAndComeBack) {
             for (const std::string letter : {"I", "i"}) {
                 const std::string code = letter + std::to_string(n);
                 SCOPED_TRACE(code + " mode " + std::to_string(int(mode)));
-                Module m = regular_module(mode);
+                Module m = regular_case(mode);
                 // One answer for the item (1: set to 0, or no spouse work; in
                 // CURRENT VS. PROPOSED mode that one adds the pause), then the menu.
                 ScriptedConsole con({code, "1", "2"});
@@ -212,7 +211,7 @@ TEST(EditMenu, LineCodesInEitherCaseEditTheirItemAndComeBack) {
 
 TEST(EditMenu, I12InLowerAndUpperCaseEditsI12) {
     for (const std::string code : {"i12", "I12"}) {
-        Module m = regular_module(kCurrentMode);
+        Module m = regular_case(kCurrentMode);
         ScriptedConsole con({code, "5000", "2"});
         menu_run(m, con);
         EXPECT_EQ(m.data.entered_retirement_balances, 5000) << code;
@@ -232,7 +231,7 @@ TEST(EditMenu, AssumptionsFromTheMenuComeBackToIt) {
         {"f2", {"", ""}, false, false, true},
     };
     for (const Case& c : cases) {
-        Module m = regular_module(kCurrentMode);
+        Module m = regular_case(kCurrentMode);
         std::vector<std::string> answers{c.answer};
         answers.insert(answers.end(), c.assumption_answers.begin(), c.assumption_answers.end());
         answers.push_back("2");
@@ -255,7 +254,7 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
     // Any number but 0 deletes: the files go, the figures are 0 and the mode is CURRENT.
     for (const std::string yes : {"2", "1", "-1"}) {
         voldrin::test::InTempDir dir;
-        Module m = regular_module(kCurrentVsProposedMode);
+        Module m = regular_case(kCurrentVsProposedMode);
         write_data_set(m.data, DataSet::saved);
         write_data_set(m.data, DataSet::working);
         ScriptedConsole con({"3", yes, "2"});
@@ -284,7 +283,7 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
     // Return (or 0) keeps everything.
     for (const std::string no : {"", "0"}) {
         voldrin::test::InTempDir dir;
-        Module m = regular_module(kCurrentVsProposedMode);
+        Module m = regular_case(kCurrentVsProposedMode);
         write_data_set(m.data, DataSet::saved);
         const PlanningData before = m.data;
         ScriptedConsole con({"3", no, "2"});

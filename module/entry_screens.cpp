@@ -1,5 +1,6 @@
 #include "module/entry_screens.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,6 @@ namespace {
 constexpr const char* kConfirmPrompt = "CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN   ";
 constexpr const char* kSpousePrompt =
     "       IF YES=PRESS RETURN - IF NO=TYPE 1 AND PRESS RETURN   ";
-
-const QuestionnaireLine& item(std::string_view code) {
-    return questionnaire_line(code);
-}
 
 bool shows_proposed(const Module& m, ModeTest test) {
     return test == ModeTest::current_if_1 ? m.control.analysis_mode != kCurrentMode
@@ -74,7 +71,7 @@ enum class SpouseStart {
 
 // The I(7)/I(8) step. The two spouse-works answers live only inside it.
 void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
-    const QuestionnaireLine& i8 = item("I8");
+    const QuestionnaireLine& i8 = questionnaire_line("I8");
     Figure& income = m.data.spouse_income;
     const bool proposed = current_vs_proposed(m);
     float current_answer = 0;
@@ -82,7 +79,7 @@ void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
 
     if (start == SpouseStart::question) {
         if (!proposed) {
-            con.line(item("I7").title);
+            con.line(questionnaire_line("I7").title);
             current_answer = con.ask_number(kSpousePrompt);
         } else {
             con.line(income.current <= 0 ? "I(7)  CURRENT SITUATION SHOWS NO INCOME FROM SPOUSE."
@@ -142,13 +139,13 @@ void entry_screen_1(Module& m, Console& con) {
             ? "PROPOSED CAPITAL NEEDS INPUT:    (If Changing Data to 0, Type 1 & Press Return)"
             : "CURRENT CAPITAL NEEDS INPUT:     (If Changing Data to 0, Type 1 & Press Return)",
         "-----------------------------");
-    line_step(m, con, item("I1"));
+    line_step(m, con, questionnaire_line("I1"));
     con.line();
-    line_step(m, con, item("I2"));
+    line_step(m, con, questionnaire_line("I2"));
     con.line();
-    line_step(m, con, item("I3"));
+    line_step(m, con, questionnaire_line("I3"));
     con.line();
-    line_step(m, con, item("I4"));
+    line_step(m, con, questionnaire_line("I4"));
     // Two blank lines before the rule line in CURRENT mode. An analysis mode
     // other than 1 and 2 (no control file) shows the proposed lines of I(1) to
     // I(4) under the CURRENT heading; the blank lines are left out then, or the
@@ -159,12 +156,17 @@ void entry_screen_1(Module& m, Console& con) {
     }
 }
 
-void entry_screen_2(Module& m, Console& con) {
+// A continued screen of the lines of codes, each followed by a blank line.
+void continued_screen(Module& m, Console& con, std::initializer_list<std::string_view> codes) {
     begin_continued_screen(m, con);
-    line_step(m, con, item("I5"));
-    con.line();
-    line_step(m, con, item("I6"));
-    con.line();
+    for (std::string_view code : codes) {
+        line_step(m, con, questionnaire_line(code));
+        con.line();
+    }
+}
+
+void entry_screen_2(Module& m, Console& con) {
+    continued_screen(m, con, {"I5", "I6"});
     con.line();
 }
 
@@ -172,34 +174,18 @@ void entry_screen_3(Module& m, Console& con) {
     begin_continued_screen(m, con);
     spouse_step(m, con, SpouseStart::question, EditScope::full_entry);
     con.line();  // the I(9) step's own blank line
-    line_step(m, con, item("I9"));
+    line_step(m, con, questionnaire_line("I9"));
     con.line();
-    line_step(m, con, item("I10"));
+    line_step(m, con, questionnaire_line("I10"));
     if (!current_vs_proposed(m)) con.line();
 }
 
 void entry_screen_4(Module& m, Console& con) {
-    begin_continued_screen(m, con);
-    line_step(m, con, item("I11"));
-    con.line();
-    line_step(m, con, item("I12"));
-    con.line();
-    line_step(m, con, item("I13"));
-    con.line();
-    line_step(m, con, item("I14"));
-    con.line();
+    continued_screen(m, con, {"I11", "I12", "I13", "I14"});
 }
 
 void entry_screen_5(Module& m, Console& con) {
-    begin_continued_screen(m, con);
-    line_step(m, con, item("I15"));
-    con.line();
-    line_step(m, con, item("I16"));
-    con.line();
-    line_step(m, con, item("I17"));
-    con.line();
-    line_step(m, con, item("I18"));
-    con.line();
+    continued_screen(m, con, {"I15", "I16", "I17", "I18"});
 }
 
 }  // namespace

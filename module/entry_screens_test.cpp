@@ -29,12 +29,6 @@ Next full_entry(Module& m, Console& con) {
     return run_to(Next::full_entry, Next::module_screen, m, con);
 }
 
-Module regular_module(float analysis_mode) {
-    Module m;
-    m.control = {.analysis_mode = analysis_mode, .program_mode = kRegularMode};
-    return m;
-}
-
 // Every questionnaire amount (current, proposed, entered) set to a distinct value.
 void fill_distinct(PlanningData& d) {
     float v = 100;
@@ -312,9 +306,6 @@ TEST(FullEntry, BlankLinesBeforeTheRuleLineAndTheLongestScreensFit) {
     }
 }
 
-std::string title_block() {
-    return kRule + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" + kRule + "\n";
-}
 
 TEST(FullEntry, ScreenOneInCurrentModeAndItsRepeat) {
     Module m = regular_module(kCurrentMode);
@@ -329,7 +320,7 @@ TEST(FullEntry, ScreenOneInCurrentModeAndItsRepeat) {
     EXPECT_THROW(full_entry(m, con), InputEnded);
 
     const std::string expected =
-        title_block() +
+        regular_title_block() +
         "CURRENT CAPITAL NEEDS INPUT:     (If Changing Data to 0, Type 1 & Press Return)\n"
         "-----------------------------\n"
         "\n"
@@ -375,7 +366,7 @@ TEST(FullEntry, ScreenThreeInCurrentVsProposedModeWithThePause) {
     EXPECT_THROW(full_entry(m, con), InputEnded);
 
     const std::string expected =
-        title_block() +
+        regular_title_block() +
         "CAPITAL NEEDS INPUT (CONTINUED)  (If Changing Data to 0, Type 1 & Press Return)\n"
         "-------------------------------\n"
         "\n"
@@ -414,7 +405,7 @@ TEST(FullEntry, ScreenOneInCurrentVsProposedMode) {
     EXPECT_THROW(full_entry(m, con), InputEnded);
 
     const std::string expected =
-        title_block() +
+        regular_title_block() +
         "PROPOSED CAPITAL NEEDS INPUT:    (If Changing Data to 0, Type 1 & Press Return)\n"
         "-----------------------------\n"
         "\n"

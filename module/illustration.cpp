@@ -22,9 +22,6 @@ constexpr std::string_view kColumnDoubleRule =
     "                                     ==========  ==========  ==========";
 
 // Formulas are evaluated in double from the stored floats and kept as float.
-float difference(float minuend, float subtrahend) {
-    return static_cast<float>(static_cast<double>(minuend) - subtrahend);
-}
 float sum(float a, float b) {
     return static_cast<float>(static_cast<double>(a) + b);
 }
@@ -184,7 +181,7 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
 
 void three_column_row(Printer& p, std::string_view label, float current, float proposed) {
     p.print(label);
-    p.print(format("  $#,###,###", {current, proposed, difference(proposed, current)}));
+    p.print(three_column_figures("  $#,###,###", current, proposed));
     p.line();
 }
 void three_column_row(Printer& p, std::string_view label, const Figure& figure) {
@@ -201,7 +198,7 @@ struct ColumnReport {
 
 ColumnReport column_report(const Result& r, float after_tax_rate) {
     ColumnReport c;
-    c.short_of_capital = r.income_from_capital < 0.001f && r.net_capital < 0.001f;
+    c.short_of_capital = short_of_capital(r);
     c.net_capital_shortage = c.short_of_capital ? -r.net_capital : 0.0f;
     c.cover_amount = at_least_zero(c.short_of_capital
                                        ? capital_for_shortfall(r.monthly_shortfall, after_tax_rate)
@@ -245,8 +242,7 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
 
     p.print("        Net Capital Invested at:...");
     p.print(
-        format("     ###.##%", {d.after_tax_rate.current, d.after_tax_rate.proposed,
-                                difference(d.after_tax_rate.proposed, d.after_tax_rate.current)}));
+        three_column_figures("     ###.##%", d.after_tax_rate.current, d.after_tax_rate.proposed));
     p.line();
     p.line();
     three_column_row(p, "        provides monthly income:...", cur.income_from_capital,

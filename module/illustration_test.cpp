@@ -9,6 +9,7 @@
 
 #include "common/number_format.h"
 #include "module/analysis.h"
+#include "module/module_flow_test_support.h"
 #include "module/questionnaire_lines.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
@@ -49,10 +50,6 @@ std::vector<std::string> print_once(const Module& m) {
     print_illustration(m, printer);
     EXPECT_EQ(printer.jobs.size(), 1u);
     return printer.jobs.empty() ? std::vector<std::string>{} : printer.jobs[0];
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& text) {
-    return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,40 @@
-// In-process runs of the module's loop for the tests: from one screen to the
-// next, with a capturing printer, until a given screen comes up.
+// What the module's tests share: modules to start from, the REGULAR title
+// block, a line finder, and in-process runs of the module's loop from one
+// screen to the next, with a capturing printer, until a given screen comes up.
 #pragma once
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
 #include "module/module.h"
 #include "module/module_loop.h"
 #include "support/capture_printer.h"
 
 namespace voldrin::module {
+
+// A module in the given modes with all figures 0.
+inline Module make_module(float program_mode, float analysis_mode) {
+    Module m;
+    m.control = {.analysis_mode = analysis_mode, .program_mode = program_mode};
+    return m;
+}
+inline Module regular_module(float analysis_mode) {
+    return make_module(kRegularMode, analysis_mode);
+}
+
+// Rule line, the REGULAR MODE title line, rule line of bottom_rule hyphens,
+// each ended by a newline.
+inline std::string regular_title_block(int bottom_rule = 79) {
+    return std::string(79, '-') + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
+           std::string(static_cast<size_t>(bottom_rule), '-') + "\n";
+}
+
+// Whether one of lines is exactly text.
+inline bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
 
 // Runs the module's loop from `from` until the first screen `until` after it
 // comes up, and returns that (or start_shell if the run ends first). The

@@ -29,10 +29,8 @@ class Page {
         for (const char* text : texts) console_.line(text);
     }
     float ask_number(std::string_view prompt) { return console_.ask_number(prompt); }
-    // This part reads the program mode itself: 4 is REGULAR, any other value
-    // DEMONSTRATION.
     void title_block(const ControlRecord& control) {
-        module_title_block(control.program_mode != kRegularMode, console_);
+        module_title_block(!print_and_help_regular(control), console_);
     }
 
   private:
@@ -207,15 +205,17 @@ HelpScreen options_menu(Page& page) {
         "                         Just Press Return for MODULE HELP/TRAINING MENU:.. "));
 }
 
-// Rule line of 78 hyphens, then the option's heading and underline.
-void option_heading(Page& page, const char* heading, const char* underline) {
-    page.line(rule_line(78));
+// The head of an explanation screen: a rule line of rule hyphens, then the
+// heading and its underline. The option and questionnaire screens follow a
+// rule of 78, the item screens one of 79.
+void screen_heading(Page& page, int rule, const char* heading, const char* underline) {
+    page.line(rule_line(rule));
     page.line(heading);
     page.line(underline);
 }
 
 HelpScreen option_enter_all(Page& page) {
-    option_heading(page, "OPTION #1. ENTER/REENTER ALL INFORMATION",
+    screen_heading(page, 78, "OPTION #1. ENTER/REENTER ALL INFORMATION",
                    "----------------------------------------");
     page.lines({
         "  THIS OPTION REQUIRES THE INPUT OF ALL INFORMATION: THE ECONOMIC ASSUMPTIONS",
@@ -232,7 +232,7 @@ HelpScreen option_enter_all(Page& page) {
 }
 
 HelpScreen option_edit_selected(Page& page) {
-    option_heading(page, "OPTION #2. EDIT SELECTED INFORMATION",
+    screen_heading(page, 78, "OPTION #2. EDIT SELECTED INFORMATION",
                    "------------------------------------");
     page.lines({
         "  DATA IS EDITED AS THE MODULE UTILITIES/EDIT MENU SHOWS: TYPE THE NUMBER OF",
@@ -253,7 +253,7 @@ HelpScreen option_edit_selected(Page& page) {
 }
 
 HelpScreen option_return_not_saving(Page& page) {
-    option_heading(page, "OPTION #3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
+    screen_heading(page, 78, "OPTION #3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
                    "----------------------------------------------------");
     page.lines({
         "  TO LEAVE THE CAPITAL NEEDS MODULE WITHOUT SAVING NEW OR CHANGED DATA",
@@ -265,7 +265,7 @@ HelpScreen option_return_not_saving(Page& page) {
 }
 
 HelpScreen option_return_saving(Page& page) {
-    option_heading(page, "OPTION #5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
+    screen_heading(page, 78, "OPTION #5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
                    "---------------------------------------------------");
     page.lines({
         "  TO LEAVE THE CAPITAL NEEDS MODULE, SAVING NEW OR CHANGED DATA,",
@@ -280,7 +280,7 @@ HelpScreen option_return_saving(Page& page) {
 }
 
 HelpScreen option_print_illustration(Page& page) {
-    option_heading(page,
+    screen_heading(page, 78,
                    "OPTION #6. PRINT ILLUSTRATION (Will NOT appear in regular Options Menu. You",
                    "-----------------------------  only need to Press Return to Print Report)");
     page.lines({
@@ -343,14 +343,7 @@ HelpScreen option_questionnaire_menu(Page& page) {
         "                               Just Press Return for MODULE OPTIONS MENU:.. "));
 }
 
-// The common frame of the two QUESTIONNAIRE PRINT MENU explanations.
-void questionnaire_heading(Page& page, const char* heading, const char* underline) {
-    page.line(rule_line(78));
-    page.line(heading);
-    page.line(underline);
-    page.line();
-}
-
+// The common foot of the two QUESTIONNAIRE PRINT MENU explanations.
 HelpScreen questionnaire_footing(Page& page) {
     page.lines({
         "",
@@ -364,9 +357,10 @@ HelpScreen questionnaire_footing(Page& page) {
 }
 
 HelpScreen data_sheet(Page& page) {
-    questionnaire_heading(page, "QUESTIONNAIRE PRINT MENU #1 - INSURANCE INFORMATION DATA SHEET",
-                          "--------------------------------------------------------------");
+    screen_heading(page, 78, "QUESTIONNAIRE PRINT MENU #1 - INSURANCE INFORMATION DATA SHEET",
+                   "--------------------------------------------------------------");
     page.lines({
+        "",
         "   A one-page blank form for recording all of your life and disability",
         "   insurance policies: insured, owner, beneficiary, amounts, policy numbers,",
         "   companies, premiums and where each policy is kept. Complete it, bring it",
@@ -377,9 +371,10 @@ HelpScreen data_sheet(Page& page) {
 }
 
 HelpScreen questionnaire(Page& page) {
-    questionnaire_heading(page, "QUESTIONNAIRE PRINT MENU #2 - LIFE INSURANCE QUESTIONNAIRE",
-                          "----------------------------------------------------------");
+    screen_heading(page, 78, "QUESTIONNAIRE PRINT MENU #2 - LIFE INSURANCE QUESTIONNAIRE",
+                   "----------------------------------------------------------");
     page.lines({
+        "",
         "   The questionnaire asks for the figures of the capital needs analysis,",
         "   the economic assumptions F(1)-F(2) and the lines I(1) to I(18). It is",
         "   2 pages and the printer will stop between the pages.",
@@ -432,16 +427,9 @@ HelpScreen utilities_to_options(Page& page) {
     return press_return(page, kBackToOptionsMenu, HelpScreen::options_menu);
 }
 
-// Each item screen follows a rule line, then shows its heading and underline.
-void item_heading(Page& page, const char* heading, const char* underline) {
-    page.line(rule_line());
-    page.line(heading);
-    page.line(underline);
-}
-
 HelpScreen item_economic_assumptions(Page& page) {
-    item_heading(page, "EDIT ITEM 1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
-                 "---------------------------------------------");
+    screen_heading(page, 79, "EDIT ITEM 1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
+                   "---------------------------------------------");
     page.lines({
         "  THIS ITEM ASKS FOR THE TWO ECONOMIC ASSUMPTIONS:",
         "          F(1) BEFORE-TAX Yield Rate",
@@ -454,8 +442,8 @@ HelpScreen item_economic_assumptions(Page& page) {
 }
 
 HelpScreen item_edit_complete(Page& page) {
-    item_heading(page, "EDIT ITEM 2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN",
-                 "---------------------------------------------------------");
+    screen_heading(page, 79, "EDIT ITEM 2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN",
+                   "---------------------------------------------------------");
     page.lines({
         "  WHEN YOUR EDITING IS DONE, THIS ITEM RETURNS YOU TO THE MODULE SCREEN AND",
         "  ITS OPTIONS MENU, COMPUTED AGAIN WITH THE EDITED DATA.",
@@ -466,8 +454,8 @@ HelpScreen item_edit_complete(Page& page) {
 }
 
 HelpScreen item_delete_all(Page& page) {
-    item_heading(page, "EDIT ITEM 3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS",
-                 "-------------------------------------------------------");
+    screen_heading(page, 79, "EDIT ITEM 3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS",
+                   "-------------------------------------------------------");
     page.lines({
         "",
         "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING QUESTION APPEARS-",
@@ -491,8 +479,9 @@ HelpScreen item_delete_all(Page& page) {
 }
 
 HelpScreen item_change_mode(Page& page) {
-    item_heading(page, "EDIT ITEM 4. CHANGE MODE FROM //CURRENT MODE// TO //OTHER MODE// ANALYSIS",
-                 "-------------------------------------------------------------------------");
+    screen_heading(page, 79,
+                   "EDIT ITEM 4. CHANGE MODE FROM //CURRENT MODE// TO //OTHER MODE// ANALYSIS",
+                   "-------------------------------------------------------------------------");
     page.lines({
         "  THE MODULE SCREEN SHOWS ONE COLUMN OF NUMBERS IN CURRENT MODE, AND THREE",
         "  COLUMNS, CURRENT-PROPOSED-CHANGE, IN CURRENT VS. PROPOSED MODE. THE HEADING",
@@ -507,7 +496,7 @@ HelpScreen item_change_mode(Page& page) {
 }
 
 HelpScreen item_help_training(Page& page) {
-    item_heading(page, "EDIT ITEM 5. HELP/TRAINING MENU", "-------------------------------");
+    screen_heading(page, 79, "EDIT ITEM 5. HELP/TRAINING MENU", "-------------------------------");
     page.lines({
         "  THIS ITEM OPENS THIS MODULE HELP/TRAINING MENU. GENERAL HELP FOR THE WHOLE",
         "  PROGRAM IS AT THE MAIN MENU OF OPTIONS: OPTION #3 MAIN UTILITIES MENU,",
@@ -519,8 +508,9 @@ HelpScreen item_help_training(Page& page) {
 }
 
 HelpScreen item_line_number(Page& page) {
-    item_heading(page, "EDIT ITEM 6. To Edit Specific Line Number (Will not have a Number in the",
-                 "-----------------------------------------  Module - Needs Questionnarie Line #)");
+    screen_heading(
+        page, 79, "EDIT ITEM 6. To Edit Specific Line Number (Will not have a Number in the",
+        "-----------------------------------------  Module - Needs Questionnarie Line #)");
     page.lines({
         "  REFER TO THE QUESTIONNAIRE FOR THE LINE NUMBER OF THE ITEM TO EDIT,",
         "         and Enter Line Number WITHOUT the () i.e. I(4) as I4.",

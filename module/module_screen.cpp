@@ -10,10 +10,6 @@ namespace voldrin::module {
 
 namespace {
 
-float change(float current, float proposed) {
-    return static_cast<float>(static_cast<double>(proposed) - static_cast<double>(current));
-}
-
 void one_column(const Module& m, Console& con) {
     const PlanningData& p = m.data;
     const Result& c = p.current;
@@ -49,7 +45,7 @@ void three_columns(const Module& m, Console& con) {
     const Result& r = p.proposed;
     // One row: the label, then current, proposed and their change.
     auto row = [&con](const char* label, const char* templ, float current, float proposed) {
-        con.line(label + format(templ, {current, proposed, change(current, proposed)}));
+        con.line(label + three_column_figures(templ, current, proposed));
     };
     constexpr const char* kAmount = "  $#,###,###";
     con.line(m.demonstration()

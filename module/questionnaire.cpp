@@ -16,11 +16,6 @@ namespace voldrin::module {
 
 namespace {
 
-// This part reads the program mode itself: 4 is REGULAR, any other value
-// DEMONSTRATION (title line, heading and where the noted figures come from).
-bool regular_mode(const ControlRecord& control) {
-    return control.program_mode == kRegularMode;
-}
 bool current_data_noted(const ControlRecord& control) {
     return control.analysis_mode == kCurrentVsProposedMode;
 }
@@ -142,7 +137,7 @@ class QuestionnairePages {
 
 void QuestionnairePages::heading() {
     p_.line(rule_line());
-    if (regular_mode(control_)) {
+    if (print_and_help_regular(control_)) {
         p_.line("CAPITAL NEEDS QUESTIONNAIRE");
         p_.line("---------------------------");
     } else {
@@ -286,7 +281,7 @@ void QuestionnairePages::page_2() {
 // printed with current data noted.
 PlanningData enter(Console& console, const ControlRecord& control) {
     if (!current_data_noted(control)) return {};
-    if (!regular_mode(control)) {
+    if (!print_and_help_regular(control)) {
         console.clear();
         return sample_noted_figures();
     }
@@ -296,7 +291,7 @@ PlanningData enter(Console& console, const ControlRecord& control) {
 
 float menu(Console& console, const ControlRecord& control) {
     console.clear();
-    module_title_block(!regular_mode(control), console, 78);
+    module_title_block(!print_and_help_regular(control), console, 78);
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
     console.line();
@@ -365,22 +360,16 @@ void page_2_prompt(Console& console) {
 void questionnaire_print_menu(Console& console, Printer& printer, const ControlRecord& control) {
     for (;;) {
         const PlanningData figures = enter(console, control);
-        bool cancelled = false;
-        while (!cancelled) {
+        // A cancelled print prompt enters the figures again.
+        for (;;) {
             const float answer = menu(console, control);
             if (answer == 0) return;
             if (answer == 1) {
-                if (!data_sheet_prompt(console)) {
-                    cancelled = true;
-                    continue;
-                }
+                if (!data_sheet_prompt(console)) break;
                 printing_message(console);
                 print_data_sheet(printer, control);
             } else if (answer == 2) {
-                if (!questionnaire_prompt(console)) {
-                    cancelled = true;
-                    continue;
-                }
+                if (!questionnaire_prompt(console)) break;
                 QuestionnairePages pages(printer, control, figures);
                 printing_message(console);
                 pages.page_1();

@@ -256,14 +256,6 @@ const std::array<QuestionnaireLine, 20> kLines{{
 }};
 // clang-format on
 
-// The entered current values are equal to the current ones wherever the user
-// can see them.
-void copy_current_to_entered(PlanningData& data) {
-    for (const QuestionnaireLine& line : kLines) {
-        if (line.entered) data.*line.entered = (data.*line.figure).current;
-    }
-}
-
 PlanningData make_sample_case() {
     PlanningData sample;
     for (const QuestionnaireLine& line : kLines) {
@@ -275,6 +267,12 @@ PlanningData make_sample_case() {
 }
 
 }  // namespace
+
+void copy_current_to_entered(PlanningData& data) {
+    for (const QuestionnaireLine& line : kLines) {
+        if (line.entered) data.*line.entered = (data.*line.figure).current;
+    }
+}
 
 std::span<const QuestionnaireLine> questionnaire_lines() {
     return kLines;

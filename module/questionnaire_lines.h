@@ -107,6 +107,9 @@ std::vector<const QuestionnaireLine*> illustration_rows(IllustrationSection sect
 // value where the data files keep one, otherwise the current value.
 float noted_value(const QuestionnaireLine& line, const PlanningData& data);
 
+// Sets every entered current value equal to its line's current value.
+void copy_current_to_entered(PlanningData& data);
+
 // The whole sample case: every line's sample figures, the sample after-tax
 // rates and the entered values equal to the current ones.
 const PlanningData& sample_case();

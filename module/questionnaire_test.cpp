@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "module/module_flow_test_support.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
@@ -69,10 +70,6 @@ ControlRecord control(float program_mode, float analysis_mode, float printer_set
             .program_mode = program_mode,
             .handover_code = handover_code::working_set,
             .printer_setup = printer_setup};
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& text) {
-    return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
 size_t count_of(const std::vector<std::string>& screens, const std::string& text) {
@@ -290,15 +287,10 @@ TEST_F(QuestionnaireMenu, DataSheetText) {
 
 TEST_F(QuestionnaireMenu, MenuScreen) {
     run(control(kRegularMode, kCurrentMode, 0), {"0"});
-    const std::string rule(79, '-');
     const std::string short_rule(78, '-');
     EXPECT_EQ(
         console_.screens().back(),
-        rule +
-            "\n"
-            "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
-            short_rule +
-            "\n"
+        regular_title_block(78) +
             "QUESTIONNAIRE PRINT MENU:\n"
             "-------------------------\n"
             "\n"

@@ -1,6 +1,7 @@
 #include "module/screen_parts.h"
 
 #include "common/console.h"
+#include "common/number_format.h"
 
 namespace voldrin::module {
 
@@ -13,6 +14,18 @@ void module_title_block(bool demonstration, Console& console, int bottom_rule) {
     console.line(rule_line());
     console.line(module_title_line(demonstration));
     console.line(rule_line(bottom_rule));
+}
+
+bool print_and_help_regular(const ControlRecord& control) {
+    return control.program_mode == kRegularMode;
+}
+
+float change(float current, float proposed) {
+    return static_cast<float>(static_cast<double>(proposed) - static_cast<double>(current));
+}
+
+std::string three_column_figures(std::string_view templ, float current, float proposed) {
+    return format(templ, {current, proposed, change(current, proposed)});
 }
 
 }  // namespace voldrin::module

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "common/control_record.h"
 #include "common/screen_pieces.h"
 
 namespace voldrin {
@@ -18,5 +20,13 @@ namespace voldrin::module {
 std::string module_title_line(bool demonstration);
 // Rule line, module title line, rule line (of bottom_rule hyphens).
 void module_title_block(bool demonstration, Console& console, int bottom_rule = 79);
+// The print and help part reads the program mode itself: 4 is REGULAR, any
+// other value DEMONSTRATION.
+bool print_and_help_regular(const ControlRecord& control);
+
+// The change from current to proposed, evaluated in double and kept as float.
+float change(float current, float proposed);
+// The figures of a CURRENT, PROPOSED, CHANGE row, each in templ.
+std::string three_column_figures(std::string_view templ, float current, float proposed);
 
 }  // namespace voldrin::module

@@ -1,5 +1,7 @@
 #include "module/start_up.h"
 
+#include <string_view>
+
 #include "common/console.h"
 #include "common/screen_pieces.h"
 #include "module/analysis.h"
@@ -38,20 +40,21 @@ void refresh_entered_values(Module& m) {
         k.e4 = 0;
         return;
     }
-    p.entered_savings = p.savings.current;
-    p.entered_retirement_balances = p.retirement_balances.current;
-    p.entered_emergency_fund = p.emergency_fund.current;
-    p.entered_education_fund = p.education_fund.current;
-    p.entered_other_debts = p.other_debts.current;
+    copy_current_to_entered(p);
     k.e2 = k.c11;
     k.e3 = k.c13;
     k.e10 = k.c14;
     k.a7 = k.c12;
 }
 
-// Writes the control record and, in REGULAR mode, the working set, then runs
-// the print and help part; afterwards the module starts again from the top.
-Next hand_over(Module& m, Console& console, Printer& printer) {
+// Shows the wait message, asks the print and help part for request, writes the
+// control record and, in REGULAR mode, the working set, then runs the print
+// and help part; afterwards the module starts again from the top.
+Next hand_over(Module& m, Console& console, Printer& printer, std::string_view message,
+               float request) {
+    wait_screen(console, message);
+    m.control.module_request = request;
+    m.control.handover_code = handover_code::working_set;
     write_handover(m);
     print_and_help_part(console, printer);
     console.clear();
@@ -110,17 +113,15 @@ Next save_and_leave(Module& m, Console& console) {
 }
 
 Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
-    m.control.handover_code = handover_code::working_set;
-    wait_screen(console, "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----");
-    m.control.module_request = module_request::questionnaire_print;
-    return hand_over(m, console, printer);
+    return hand_over(m, console, printer,
+                     "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----",
+                     module_request::questionnaire_print);
 }
 
 Next help_handover(Module& m, Console& console, Printer& printer) {
-    wait_screen(console, "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------");
-    m.control.module_request = module_request::help_training;
-    m.control.handover_code = handover_code::working_set;
-    return hand_over(m, console, printer);
+    return hand_over(m, console, printer,
+                     "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------",
+                     module_request::help_training);
 }
 
 }  // namespace voldrin::module
