@@ -20,6 +20,7 @@
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -77,15 +78,6 @@ void lay_out_saved_case(const TempDir& dir) {
 // then back to the module screen.
 const std::vector<std::string> kEditPersonalInsurance = {"2", "I2", "300000", "2"};
 
-std::vector<std::string> then(std::vector<std::string> answers, const std::vector<std::string>& more) {
-    answers.insert(answers.end(), more.begin(), more.end());
-    return answers;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // The next start of the shell after the module handed back: straight to the
 // MAIN MENU OF OPTIONS, option 2 starts the module, which shows the saved
 // figures; leave without saving and exit.
@@ -124,16 +116,15 @@ TEST(FaultEndToEnd, SaveThatCannotCommitKeepsThePreviousSaveAndTheNextStartLoads
         Files before = directory_files(dir);
 
         RunOptions options;
-        options.input = script(then(kEditPersonalInsurance, {"5", "x"}));
+        options.input = script(joined({kEditPersonalInsurance, {"5", "x"}}));
         options.file_size_limit = c.file_size_limit;
         RunResult r = run_in(dir, kModule, options);
 
         EXPECT_EQ(r.exit_status, kExitFatalError) << r.output;
         EXPECT_TRUE(contains(r.output, kEditedTotal)) << r.output;
         EXPECT_TRUE(std::regex_search(
-            r.output, std::regex("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n" + c.error +
-                                 " in module VOLDRINM at address [0-9A-F]{4}:[0-9A-F]{4}\n" +
-                                 kHitAnyKey + "\n$")))
+            r.output, fatal_report("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n" + c.error,
+                                           kModuleProgramName)))
             << r.output;
         // Every file as it was (the control file kept what start-up wrote),
         // and no journal left behind.
@@ -181,7 +172,7 @@ std::vector<Stop> prompts_of_each_kind() {
          {kEditedTotal, kOptionsPrompt}, kExitEndOfInput},
         {"module text prompt, unsaved edit", true, {"2", "I2", "300000"}, {kEditPrompt, kEditPrompt},
          kExitEndOfInput},
-        {"module hit any key after a failed save", true, then(kEditPersonalInsurance, {"5"}),
+        {"module hit any key after a failed save", true, joined({kEditPersonalInsurance, {"5"}}),
          {"Path/File access error", kHitAnyKey}, kExitFatalError},
     };
 }
@@ -247,7 +238,7 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
         // The help part runs with code 1: an ordinary start of the shell.
         {{"module in its help/training menu",
           true,
-          then(kEditPersonalInsurance, {"2", "5"}),
+          joined({kEditPersonalInsurance, {"2", "5"}}),
           {help_prompt},
           kExitBreak},
          {.module_request = module_request::help_training,

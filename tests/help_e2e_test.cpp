@@ -11,6 +11,7 @@
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -18,18 +19,6 @@ namespace {
 const std::string kOptionsPrompt =
     "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
 const std::string kModuleHeading = "          CAPITAL NEEDS PLANNING MODULE          CURRENT\n";
-
-// The screens of a run: the output split at each screen clear.
-std::vector<std::string> screens_of(const std::string& output) {
-    std::vector<std::string> screens;
-    size_t start = 0;
-    for (size_t clear = output.find('\f'); clear != std::string::npos; clear = output.find('\f', start)) {
-        screens.push_back(output.substr(start, clear - start));
-        start = clear + 1;
-    }
-    screens.push_back(output.substr(start));
-    return screens;
-}
 
 // The module screens of a run, each up to its options prompt (without the
 // answer typed there).
@@ -42,15 +31,6 @@ std::vector<std::string> module_screens(const std::string& output) {
         }
     }
     return found;
-}
-
-void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
-    size_t at = 0;
-    for (const std::string& part : parts) {
-        size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << text.substr(at);
-        at = found + part.size();
-    }
 }
 
 TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {

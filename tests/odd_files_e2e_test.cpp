@@ -13,6 +13,7 @@
 #include "common/program.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -42,12 +43,6 @@ std::vector<std::string> module_walk() {
 // At the shell's MAIN MENU OF OPTIONS in REGULAR mode: the MAIN UTILITIES
 // MENU, the printer set-up left unchanged, back to the main menu.
 const std::vector<std::string> kShellUtilities = {"3", "3", "", ""};
-
-std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 // A record as the module's start-up leaves it, with the fields a case varies.
 ControlRecord record(float analysis_mode, float program_mode, float handover,
@@ -304,15 +299,6 @@ std::vector<Case> cases() {
           .reserved_9 = -1,
           .printer_setup = -1}});
     return all;
-}
-
-void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
-    size_t at = 0;
-    for (const std::string& part : parts) {
-        size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << text;
-        at = found + part.size();
-    }
 }
 
 TEST(OddFilesEndToEnd, BothProgramsRunTheirScreensAndLeaveTheNormalWay) {

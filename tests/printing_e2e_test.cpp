@@ -9,6 +9,7 @@
 #include "common/program.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -51,10 +52,6 @@ RunResult run_module(const TempDir& dir, const std::vector<std::string>& answers
     options.input = script(answers);
     options.lp = lp;
     return run_in(dir, VOLDRINM_BIN, options);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {

@@ -16,6 +16,7 @@
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -52,17 +53,6 @@ void lay_out_saved_case(const TempDir& dir) {
 // At the module screen: I(2) raised to 300,000, save with option 5; the shell
 // that follows resumes at its main menu and exits.
 const std::vector<std::string> kEditAndSave = {"2", "I2", "300000", "2", "5", "5"};
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::regex fatal_report(const std::string& text, const std::string& program) {
-    std::string name = program;
-    name.resize(8, ' ');
-    return std::regex(text + " in module " + name + " at address [0-9A-F]{4}:[0-9A-F]{4}\n" +
-                      kHitAnyKey + "\n$");
-}
 
 // A program started through a command prefix (a shell script in its own
 // directory, since the runner starts programs without arguments).

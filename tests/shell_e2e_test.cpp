@@ -7,8 +7,10 @@
 #include <regex>
 
 #include "common/control_record.h"
+#include "common/program.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -23,10 +25,6 @@ RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers,
     RunOptions options;
     options.input = script(answers);
     return run_in(dir, program, options);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 bool ends_with(const std::string& text, const std::string& end) {
@@ -108,9 +106,7 @@ TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMe
     RunResult r = run_shell(dir, {"", "2", "any key"}, bin.shell());
     EXPECT_EQ(r.exit_status, 1) << r.output;
     EXPECT_TRUE(std::regex_search(
-        r.output, std::regex(kLoadingLine + "\nFile not found in module VOLDRIN  at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4}\n"
-                                            "Hit any key to return to system\n$")))
+        r.output, fatal_report(kLoadingLine + "\nFile not found", kShellProgramName)))
         << r.output;
     EXPECT_PRED_FORMAT2(same_record, control_of(dir),
                         (ControlRecord{.module_request = module_request::fresh_start,
