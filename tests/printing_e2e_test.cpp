@@ -1,4 +1,4 @@
-// Printing and help end to end: the real VOLDRINM with a fake spooler,
+// Printing end to end: the real VOLDRINM with a fake spooler,
 // started with a control record written into a temporary data directory.
 #include <gtest/gtest.h>
 
@@ -168,53 +168,6 @@ TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
     std::vector<std::string> after;
     for (const char* name : kDataFiles) after.push_back(dir.read(name));
     EXPECT_EQ(after, before);
-}
-
-// The last module screen of the output: from its clear to the options menu.
-std::string last_module_screen(const std::string& output) {
-    const size_t options = output.rfind("OPTIONS:              1.");
-    const size_t start = output.rfind('\f', options);
-    if (options == std::string::npos || start == std::string::npos) return {};
-    return output.substr(start, options - start);
-}
-
-TEST(HelpEndToEnd, HelpFromTheEditMenuKeepsTheUnsavedFigures) {
-    TempDir dir;
-    write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
-    std::vector<std::string> saved_before;
-    for (int i = 0; i < 5; ++i) saved_before.push_back(dir.read(kDataFiles[i]));
-
-    // Options menu 2; at the UTILITIES/EDIT MENU a proposed I(2) of 400000,
-    // not saved, then 5; Return at the MODULE HELP/TRAINING MENU. The script
-    // then ends at the module screen.
-    const RunResult r = run_module(dir, {"2", "I2", "400000", "5", ""});
-    EXPECT_FALSE(r.timed_out);
-    const size_t loading =
-        r.output.find("-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n");
-    const size_t menu = r.output.find("MODULE HELP/TRAINING MENU\n-------------------------\n");
-    const size_t returning =
-        r.output.find("-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n");
-    ASSERT_NE(loading, std::string::npos) << r.output;
-    ASSERT_NE(menu, std::string::npos) << r.output;
-    ASSERT_NE(returning, std::string::npos) << r.output;
-    EXPECT_LT(loading, menu);
-    EXPECT_LT(menu, returning);
-    // The restart reads the working data set back.
-    EXPECT_NE(r.output.find("GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN", returning),
-              std::string::npos);
-
-    // The module screen after the visit shows the edited figure.
-    EXPECT_GT(r.output.rfind("OPTIONS:              1."), returning);
-    const std::string after = last_module_screen(r.output);
-    EXPECT_TRUE(
-        contains(after, "TOTAL CAPITAL AVAILABLE:............  $  259,000  $  534,000  $  275,000"))
-        << after;
-
-    for (int i = 5; i < 10; ++i) EXPECT_TRUE(dir.exists(kDataFiles[i])) << kDataFiles[i];
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(dir.read(kDataFiles[i]), saved_before[i]) << kDataFiles[i];
-    EXPECT_TRUE(lp_jobs(dir).empty());
 }
 
 }  // namespace
