@@ -38,42 +38,6 @@ const std::string kEditPrompt = "ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTION
 const std::string kHitAnyKey = "Hit any key to return to system";
 const std::string kStartUpPrompt = "Just Press Return for REGULAR Program:....  ";
 
-// The user's last save: total capital available 259,000 (I(2) 125,000 +
-// I(3) 40,000 + I(11) 64,000 + I(18) 30,000).
-module::PlanningData saved_case() {
-    module::PlanningData d;
-    d.income_required = {5500, 6500};
-    d.personal_insurance = {125000, 250000};
-    d.group_insurance = {40000, 40000};
-    d.spouse_income = {1800, 1800};
-    d.burial_expenses = {7000, 7000};
-    d.savings = {64000, 64000};
-    d.entered_savings = 64000;
-    d.emergency_fund = {15000, 15000};
-    d.entered_emergency_fund = 15000;
-    d.mortgage_balance = {98000, 98000};
-    d.sale_proceeds = {30000, 30000};
-    d.yield_rate = {9, 9};
-    d.tax_bracket = {28, 28};
-    d.after_tax_rate = {6.48f, 6.48f};
-    return d;
-}
-
-const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
-const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
-
-// The record the shell writes when it starts the module in REGULAR, CURRENT
-// mode, with the status code the module's start-up writes, so that start-up
-// leaves the control file byte for byte as it is.
-const ControlRecord kSavedCaseControl = regular_module_started(kCurrentMode);
-
-// A data directory as the shell leaves it when it starts the module, with the
-// saved case on disk.
-void lay_out_saved_case(const TempDir& dir) {
-    write_control(dir, kSavedCaseControl);
-    write_data_set_in(dir, saved_case());
-}
-
 // From the module screen: I(2) raised to 300,000 at the UTILITIES/EDIT MENU,
 // then back to the module screen.
 const std::vector<std::string> kEditPersonalInsurance = {"2", "I2", "300000", "2"};

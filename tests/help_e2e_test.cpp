@@ -90,7 +90,7 @@ TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
         EXPECT_EQ(shown[2], shown[1]);
         EXPECT_TRUE(contains(shown[2], c.total)) << shown[2];
 
-        for (const char* name : {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"}) {
+        for (const char* name : kWorkingSet) {
             EXPECT_TRUE(dir.exists(name)) << name;
         }
         std::vector<std::string> saved_after;

@@ -105,9 +105,6 @@ std::string pattern(size_t length) {
     return bytes;
 }
 
-const char* const kAllDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
-                                     "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
-
 struct Case {
     std::string name;
     bool module_first;                       // else the shell starts
@@ -133,10 +130,10 @@ void two_sets(const TempDir& dir) {
     write_data_set_in(dir, other, DataSet::working);
 }
 void one_byte_files(const TempDir& dir) {
-    for (const char* name : kAllDataFiles) dir.write(name, "\x01");
+    for (const std::string& name : data_files()) dir.write(name, "\x01");
 }
 void ten_kilobyte_files(const TempDir& dir) {
-    for (const char* name : kAllDataFiles) dir.write(name, pattern(10240));
+    for (const std::string& name : data_files()) dir.write(name, pattern(10240));
 }
 
 std::vector<Case> cases() {

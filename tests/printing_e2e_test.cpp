@@ -16,9 +16,6 @@ namespace {
 
 using module::PlanningData;
 
-const char* const kDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
-                                  "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
-
 // The record the shell writes when it starts the module.
 void write_control(const TempDir& dir, float program_mode, float analysis_mode,
                    float printer_setup = kRegularPrinter) {
@@ -149,7 +146,7 @@ TEST(PrintingEndToEnd, DemonstrationQuestionnaireAndDataSheet) {
     EXPECT_TRUE(contains(jobs[0], "                          INSURANCE INFORMATION DATA\r\n"));
     EXPECT_TRUE(contains(jobs[1], "CAPITAL NEEDS QUESTIONNAIRE (SAMPLE)\r\n"));
     EXPECT_TRUE(contains(jobs[2], "Page 2 of 2 Pages\r\n"));
-    for (const char* name : kDataFiles) EXPECT_FALSE(dir.exists(name)) << name;
+    for (const std::string& name : data_files()) EXPECT_FALSE(dir.exists(name)) << name;
 }
 
 TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
@@ -157,7 +154,7 @@ TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
     write_data_set_in(dir, saved_figures());
     std::vector<std::string> before;
-    for (const char* name : kDataFiles) before.push_back(dir.read(name));
+    for (const std::string& name : data_files()) before.push_back(dir.read(name));
     const std::string control_before = dir.read(kControlFileName);
 
     const RunResult r = run_module(dir, {"", "", "x"}, FakeLp::fails);
@@ -166,7 +163,7 @@ TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
     EXPECT_TRUE(contains(r.output, "Device fault in module VOLDRINM at address ")) << r.output;
     EXPECT_TRUE(contains(r.output, "Hit any key to return to system")) << r.output;
     std::vector<std::string> after;
-    for (const char* name : kDataFiles) after.push_back(dir.read(name));
+    for (const std::string& name : data_files()) after.push_back(dir.read(name));
     EXPECT_EQ(after, before);
 }
 

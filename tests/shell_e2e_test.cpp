@@ -143,7 +143,7 @@ TEST(ShellEndToEnd, TypicalRunThroughTheModuleAndOut) {
                                        .analysis_mode = kCurrentMode,
                                        .program_mode = kRegularMode,
                                        .handover_code = handover_code::none}));
-    for (const char* name : {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"})
+    for (const char* name : kSavedSet)
         EXPECT_TRUE(dir.exists(name)) << name;
 }
 
