@@ -14,8 +14,6 @@
 namespace voldrin::test {
 namespace {
 
-using module::PlanningData;
-
 // The record the shell writes when it starts the module.
 void write_control(const TempDir& dir, float program_mode, float analysis_mode,
                    float printer_setup = kRegularPrinter) {
@@ -24,23 +22,6 @@ void write_control(const TempDir& dir, float program_mode, float analysis_mode,
                         .program_mode = program_mode,
                         .handover_code = handover_code::back_to_shell,
                         .printer_setup = printer_setup});
-}
-
-PlanningData saved_figures() {
-    PlanningData d;
-    d.income_required = {5500, 6500};
-    d.personal_insurance = {125000, 250000};
-    d.group_insurance = {40000, 40000};
-    d.spouse_income = {1800, 1800};
-    d.burial_expenses = {7000, 7000};
-    d.savings = {64000, 64000};
-    d.emergency_fund = {15000, 15000};
-    d.mortgage_balance = {98000, 98000};
-    d.sale_proceeds = {30000, 30000};
-    d.yield_rate = {9, 9};
-    d.tax_bracket = {28, 28};
-    d.after_tax_rate = {6.48f, 6.48f};
-    return d;
 }
 
 RunResult run_module(const TempDir& dir, const std::vector<std::string>& answers,
@@ -54,7 +35,7 @@ RunResult run_module(const TempDir& dir, const std::vector<std::string>& answers
 TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode, kLaserPrinter);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     // Return at the options prompt, Return at the print prompt; the script
     // then ends at the module screen.
     const RunResult r = run_module(dir, {"", ""});
@@ -79,7 +60,7 @@ TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
 TEST(PrintingEndToEnd, CancelPrintsNothing) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     const RunResult r = run_module(dir, {"", "1", "4", "1", "1", "2", "1", "0"});
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(contains(r.output, "QUESTIONNAIRE PRINT MENU:")) << r.output;
@@ -89,7 +70,7 @@ TEST(PrintingEndToEnd, CancelPrintsNothing) {
 TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     const RunResult r = run_module(dir, {"4", "2", "", "", "0"});
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(
@@ -118,7 +99,7 @@ TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
 TEST(PrintingEndToEnd, QuestionnaireNotesCurrentFiguresTypedBeforeTheHandover) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     // UTILITIES/EDIT MENU: to CURRENT mode, I(13) and I(16) current, back to
     // CURRENT VS. PROPOSED mode, edit complete; then option 4 and answer 2.
     const RunResult r = run_module(
@@ -152,7 +133,7 @@ TEST(PrintingEndToEnd, DemonstrationQuestionnaireAndDataSheet) {
 TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     std::vector<std::string> before;
     for (const std::string& name : data_files()) before.push_back(dir.read(name));
     const std::string control_before = dir.read(kControlFileName);
