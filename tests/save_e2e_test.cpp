@@ -25,7 +25,6 @@ using Files = std::map<std::string, std::string>;
 
 const std::string kShell = VOLDRIN_BIN;
 const std::string kModule = VOLDRINM_BIN;
-const std::string kHitAnyKey = "Hit any key to return to system";
 
 // At the module screen: I(2) raised to 300,000, save with option 5; the shell
 // that follows resumes at its main menu and exits.
