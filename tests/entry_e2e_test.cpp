@@ -9,6 +9,7 @@
 #include "common/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -35,12 +36,6 @@ std::vector<std::string> entry_screens(const std::string& personal_insurance) {
             "122000", "30000",
             "2000",   "15000",
             ""};  // I(15) .. I(18)
-}
-
-std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 void expect_lines(const std::string& output, const std::vector<std::string>& lines) {

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -18,13 +17,14 @@
 #include "common/program.h"
 #include "common/record_file.h"
 #include "support/live_process.h"
+#include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
 
-namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
 const std::string kShell = VOLDRIN_BIN;
@@ -37,54 +37,9 @@ const std::string kEditPrompt = "ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTION
 const std::string kHitAnyKey = "Hit any key to return to system";
 const std::string kStartUpPrompt = "Just Press Return for REGULAR Program:....  ";
 
-// The user's last save: total capital available 259,000 (I(2) 125,000 +
-// I(3) 40,000 + I(11) 64,000 + I(18) 30,000).
-module::PlanningData saved_case() {
-    module::PlanningData d;
-    d.income_required = {5500, 6500};
-    d.personal_insurance = {125000, 250000};
-    d.group_insurance = {40000, 40000};
-    d.spouse_income = {1800, 1800};
-    d.burial_expenses = {7000, 7000};
-    d.savings = {64000, 64000};
-    d.entered_savings = 64000;
-    d.emergency_fund = {15000, 15000};
-    d.entered_emergency_fund = 15000;
-    d.mortgage_balance = {98000, 98000};
-    d.sale_proceeds = {30000, 30000};
-    d.yield_rate = {9, 9};
-    d.tax_bracket = {28, 28};
-    d.after_tax_rate = {6.48f, 6.48f};
-    return d;
-}
-
-const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
-const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
-
-// The record the shell writes when it starts the module in REGULAR, CURRENT
-// mode, with the status code the module's start-up writes, so that start-up
-// leaves the control file byte for byte as it is.
-const ControlRecord kSavedCaseControl = regular_module_started(kCurrentMode);
-
-// A data directory as the shell leaves it when it starts the module, with the
-// saved case on disk.
-void lay_out_saved_case(const TempDir& dir) {
-    write_control(dir, kSavedCaseControl);
-    write_data_set_in(dir, saved_case());
-}
-
 // From the module screen: I(2) raised to 300,000 at the UTILITIES/EDIT MENU,
 // then back to the module screen.
 const std::vector<std::string> kEditPersonalInsurance = {"2", "I2", "300000", "2"};
-
-std::vector<std::string> then(std::vector<std::string> answers, const std::vector<std::string>& more) {
-    answers.insert(answers.end(), more.begin(), more.end());
-    return answers;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The next start of the shell after the module handed back: straight to the
 // MAIN MENU OF OPTIONS, option 2 starts the module, which shows the saved
@@ -124,16 +79,15 @@ TEST(FaultEndToEnd, SaveThatCannotCommitKeepsThePreviousSaveAndTheNextStartLoads
         Files before = directory_files(dir);
 
         RunOptions options;
-        options.input = script(then(kEditPersonalInsurance, {"5", "x"}));
+        options.input = script(joined({kEditPersonalInsurance, {"5", "x"}}));
         options.file_size_limit = c.file_size_limit;
         RunResult r = run_in(dir, kModule, options);
 
         EXPECT_EQ(r.exit_status, kExitFatalError) << r.output;
         EXPECT_TRUE(contains(r.output, kEditedTotal)) << r.output;
         EXPECT_TRUE(std::regex_search(
-            r.output, std::regex("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n" + c.error +
-                                 " in module VOLDRINM at address [0-9A-F]{4}:[0-9A-F]{4}\n" +
-                                 kHitAnyKey + "\n$")))
+            r.output, fatal_report("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n" + c.error,
+                                           kModuleProgramName)))
             << r.output;
         // Every file as it was (the control file kept what start-up wrote),
         // and no journal left behind.
@@ -147,21 +101,21 @@ TEST(FaultEndToEnd, SaveThatCannotCommitKeepsThePreviousSaveAndTheNextStartLoads
     }
 }
 
-// A bin directory with VOLDRIN alone: the module is missing.
-class ShellWithoutModule {
-  public:
-    ShellWithoutModule() { fs::copy_file(kShell, bin_.file("VOLDRIN")); }
-    std::string shell() const { return bin_.file("VOLDRIN"); }
-
-  private:
-    TempDir bin_;
+// What a run starts with.
+enum class Setup {
+    shell,        // VOLDRIN in an empty data directory
+    shell_alone,  // the same, with no VOLDRINM beside VOLDRIN
+    saved_case,   // VOLDRINM with the saved case laid out
+    failing_save  // the same, with a directory where the save's journal goes
 };
+
+bool runs_module(Setup setup) { return setup == Setup::saved_case || setup == Setup::failing_save; }
 
 // Where a run is stopped: the program, the answers that lead there, and the
 // texts that show it has arrived, in order (the last one is the prompt).
 struct Stop {
     std::string name;
-    bool module;  // VOLDRINM with the saved case laid out, else VOLDRIN
+    Setup setup;
     std::vector<std::string> answers;
     std::vector<std::string> arrived;
     int fatal_status;  // the status when the program is stopped at this prompt
@@ -169,32 +123,35 @@ struct Stop {
 
 std::vector<Stop> prompts_of_each_kind() {
     return {
-        {"shell number prompt", false, {""}, {kMainMenuPrompt}, kExitEndOfInput},
+        {"shell number prompt", Setup::shell, {""}, {kMainMenuPrompt}, kExitEndOfInput},
         {"shell text prompt (the tour)",
-         false,
+         Setup::shell,
          {"1", "", "1", ""},
          {"Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... "},
          kExitEndOfInput},
-        {"shell hit any key after File not found", false, {"", "2"}, {"File not found", kHitAnyKey},
+        {"shell hit any key after File not found",
+         Setup::shell_alone,
+         {"", "2"},
+         {"File not found", kHitAnyKey},
          kExitFatalError},
-        {"module number prompt, unsaved edit", true, kEditPersonalInsurance,
+        {"module number prompt, unsaved edit", Setup::saved_case, kEditPersonalInsurance,
          {kEditedTotal, kOptionsPrompt}, kExitEndOfInput},
-        {"module text prompt, unsaved edit", true, {"2", "I2", "300000"}, {kEditPrompt, kEditPrompt},
-         kExitEndOfInput},
-        {"module hit any key after a failed save", true, then(kEditPersonalInsurance, {"5"}),
+        {"module text prompt, unsaved edit", Setup::saved_case, {"2", "I2", "300000"},
+         {kEditPrompt, kEditPrompt}, kExitEndOfInput},
+        {"module hit any key after a failed save", Setup::failing_save, joined({kEditPersonalInsurance, {"5"}}),
          {"Path/File access error", kHitAnyKey}, kExitFatalError},
     };
 }
 
 // Starts the run of the stop in dir and waits until it is at its prompt.
 std::unique_ptr<LiveProcess> start_until(const Stop& stop, const TempDir& dir,
-                                         const ShellWithoutModule& lone_shell) {
-    std::string program = stop.module ? kModule : kShell;
-    if (stop.module) {
+                                         const ShellBin& lone_shell) {
+    std::string program = kShell;
+    if (runs_module(stop.setup)) {
+        program = kModule;
         lay_out_saved_case(dir);
-        // The failed save: a directory where the save's journal goes.
-        if (contains(stop.name, "failed save")) ::mkdir(dir.file(kJournalFileName).c_str(), 0755);
-    } else if (contains(stop.name, "File not found")) {
+        if (stop.setup == Setup::failing_save) ::mkdir(dir.file(kJournalFileName).c_str(), 0755);
+    } else if (stop.setup == Setup::shell_alone) {
         program = lone_shell.shell();
     }
     auto run = std::make_unique<LiveProcess>(dir, program);
@@ -206,7 +163,7 @@ std::unique_ptr<LiveProcess> start_until(const Stop& stop, const TempDir& dir,
 }
 
 TEST(FaultEndToEnd, EndOfInputOrHangUpAtAPromptEndsTheProgramAndChangesNoFile) {
-    ShellWithoutModule lone_shell;
+    ShellBin lone_shell;
     for (const Stop& stop : prompts_of_each_kind()) {
         for (bool hang_up : {false, true}) {
             SCOPED_TRACE(stop.name + (hang_up ? ", SIGHUP" : ", end of input"));
@@ -238,7 +195,7 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
         // The module was started by the shell (code 3): the shell resumes at
         // its MAIN MENU OF OPTIONS, and the module loads the last save.
         {{"module at the options prompt, unsaved edit",
-          true,
+          Setup::saved_case,
           kEditPersonalInsurance,
           {kEditedTotal, kOptionsPrompt},
           kExitBreak},
@@ -246,8 +203,8 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
          {"2", "3", "5"}},
         // The help part runs with code 1: an ordinary start of the shell.
         {{"module in its help/training menu",
-          true,
-          then(kEditPersonalInsurance, {"2", "5"}),
+          Setup::saved_case,
+          joined({kEditPersonalInsurance, {"2", "5"}}),
           {help_prompt},
           kExitBreak},
          {.module_request = module_request::help_training,
@@ -256,12 +213,12 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
           .program_mode = kRegularMode,
           .handover_code = handover_code::working_set},
          {"", "2", "3", "5"}},
-        {{"shell at the main menu", false, {""}, {kMainMenuPrompt}, kExitBreak},
+        {{"shell at the main menu", Setup::shell, {""}, {kMainMenuPrompt}, kExitBreak},
          // As the start-up wrote it, before the program mode was chosen.
          {.module_request = module_request::fresh_start, .analysis_mode = kCurrentMode},
          {"", "5"}},
         {{"shell in the total analysis description",
-          false,
+          Setup::shell,
           {"", "3", "2"},
           {"Press Return to Continue:.....  "},
           kExitBreak},
@@ -271,7 +228,7 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
           .handover_code = handover_code::description},
          {"", "5"}},
     };
-    ShellWithoutModule unused;
+    ShellBin unused;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stop.name);
         TempDir dir;
@@ -297,7 +254,7 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
             << next.output;
         EXPECT_TRUE(contains(next.output, "MAIN MENU OF OPTIONS:"));
         // The edit made before the break is lost: the module shows the save.
-        if (c.stop.module) {
+        if (runs_module(c.stop.setup)) {
             EXPECT_TRUE(contains(next.output, kSavedTotal)) << next.output;
         }
     }

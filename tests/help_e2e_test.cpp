@@ -11,102 +11,100 @@
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
 
 const std::string kOptionsPrompt =
     "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
-const std::string kModuleHeading = "          CAPITAL NEEDS PLANNING MODULE          CURRENT\n";
-
-// The screens of a run: the output split at each screen clear.
-std::vector<std::string> screens_of(const std::string& output) {
-    std::vector<std::string> screens;
-    size_t start = 0;
-    for (size_t clear = output.find('\f'); clear != std::string::npos; clear = output.find('\f', start)) {
-        screens.push_back(output.substr(start, clear - start));
-        start = clear + 1;
-    }
-    screens.push_back(output.substr(start));
-    return screens;
-}
-
-// The module screens of a run, each up to its options prompt (without the
-// answer typed there).
-std::vector<std::string> module_screens(const std::string& output) {
+// The module screens of a run under the given heading, each up to its
+// options prompt (without the answer typed there).
+std::vector<std::string> module_screens(const std::string& output, const std::string& heading) {
     std::vector<std::string> found;
     for (const std::string& screen : screens_of(output)) {
         size_t prompt = screen.find(kOptionsPrompt);
-        if (screen.find(kModuleHeading) != std::string::npos && prompt != std::string::npos) {
+        if (screen.find(heading) != std::string::npos && prompt != std::string::npos) {
             found.push_back(screen.substr(0, prompt));
         }
     }
     return found;
 }
 
-void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
-    size_t at = 0;
-    for (const std::string& part : parts) {
-        size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << text.substr(at);
-        at = found + part.size();
-    }
-}
-
 TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
+    // I(2) raised and not saved (in CURRENT VS. PROPOSED mode the proposed
+    // figure); the UTILITIES/EDIT MENU again, 5 for the help menu, Return back
+    // to the module, option 3.
+    struct Case {
+        std::string name;
+        float analysis_mode;
+        std::string personal_insurance;
+        std::string heading;
+        std::string total;  // the total after the edit
+    };
+    const Case cases[] = {
+        {"CURRENT", kCurrentMode, "300000",
+         "          CAPITAL NEEDS PLANNING MODULE          CURRENT\n",
+         "          TOTAL CAPITAL AVAILABLE:............ $  364,000\n"},
+        {"CURRENT VS. PROPOSED", kCurrentVsProposedMode, "400000",
+         "CAPITAL NEEDS PLANNING MODULE           CURRENT    PROPOSED     CHANGE\n",
+         "TOTAL CAPITAL AVAILABLE:............  $  189,000  $  464,000  $  275,000\n"},
+    };
     ModuleBin bin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_control(dir, regular_module_start(c.analysis_mode));
+        module::PlanningData saved;
+        saved.income_required = {5500, 5500};
+        saved.personal_insurance = {125000, 125000};
+        saved.savings = {64000, 64000};
+        saved.entered_savings = 64000;
+        saved.burial_expenses = {7000, 7000};
+        saved.yield_rate = {9, 9};
+        saved.tax_bracket = {28, 28};
+        saved.after_tax_rate = {6.48f, 6.48f};
+        write_data_set_in(dir, saved);
+        std::vector<std::string> saved_files;
+        for (const char* name : kSavedSetWriteOrder) saved_files.push_back(dir.read(name));
 
-    TempDir dir;
-    write_control(dir, regular_module_start(kCurrentMode));
-    module::PlanningData saved;
-    saved.income_required = {5500, 5500};
-    saved.personal_insurance = {125000, 125000};
-    saved.savings = {64000, 64000};
-    saved.entered_savings = 64000;
-    saved.burial_expenses = {7000, 7000};
-    saved.yield_rate = {9, 9};
-    saved.tax_bracket = {28, 28};
-    saved.after_tax_rate = {6.48f, 6.48f};
-    write_data_set_in(dir, saved);
-    std::vector<std::string> saved_files;
-    for (const char* name : kSavedSetWriteOrder) saved_files.push_back(dir.read(name));
+        RunOptions options;
+        options.input = script({"2", "I2", c.personal_insurance, "2", "2", "5", "", "3"});
+        RunResult r = run_in(dir, bin.module(), options);
+        EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
+        expect_in_order(r.output,
+                        {"ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: 5\n",
+                         "\n\n\n-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n",
+                         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n",
+                         "MODULE HELP/TRAINING MENU\n-------------------------\n",
+                         "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. \n",
+                         "-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n",
+                         "\n\n\nGETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n", c.heading, c.total,
+                         kOptionsPrompt + "3\n", "SHELL STARTED\n"});
 
-    // I(2) raised to 300,000 and not saved; the UTILITIES/EDIT MENU again,
-    // 5 for the help menu, Return back to the module, option 3.
-    RunOptions options;
-    options.input = script({"2", "I2", "300000", "2", "2", "5", "", "3"});
-    RunResult r = run_in(dir, bin.module(), options);
-    EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
-    expect_in_order(r.output,
-                    {"ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: 5\n",
-                     "\n\n\n-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n",
-                     "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n",
-                     "MODULE HELP/TRAINING MENU\n",
-                     "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. \n",
-                     "\n\n\nGETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n", kModuleHeading,
-                     "          TOTAL CAPITAL AVAILABLE:............ $  364,000\n",
-                     kOptionsPrompt + "3\n", "SHELL STARTED\n"});
+        // The module screen after the help menu is the one before it, figure
+        // for figure: the unsaved edit came back through the working data set.
+        std::vector<std::string> shown = module_screens(r.output, c.heading);
+        ASSERT_EQ(shown.size(), 3u) << r.output;  // start, after the edit, after the help menu
+        EXPECT_NE(shown[0], shown[1]);
+        EXPECT_EQ(shown[2], shown[1]);
+        EXPECT_TRUE(contains(shown[2], c.total)) << shown[2];
 
-    // The module screen after the help menu is the one before it, figure for
-    // figure: the unsaved edit came back through the working data set.
-    std::vector<std::string> shown = module_screens(r.output);
-    ASSERT_EQ(shown.size(), 3u) << r.output;  // start, after the edit, after the help menu
-    EXPECT_NE(shown[0], shown[1]);
-    EXPECT_EQ(shown[2], shown[1]);
-
-    for (const char* name : {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"}) {
-        EXPECT_TRUE(dir.exists(name)) << name;
+        for (const char* name : kWorkingSet) {
+            EXPECT_TRUE(dir.exists(name)) << name;
+        }
+        std::vector<std::string> saved_after;
+        for (const char* name : kSavedSetWriteOrder) saved_after.push_back(dir.read(name));
+        EXPECT_EQ(saved_after, saved_files);
+        EXPECT_TRUE(lp_jobs(dir).empty());
+        // The module request stays at help/training after the help hand-over.
+        EXPECT_PRED_FORMAT2(same_record, control_of(dir),
+                            (ControlRecord{.module_request = module_request::help_training,
+                                           .status_code = status_code::module_started,
+                                           .analysis_mode = c.analysis_mode,
+                                           .program_mode = kRegularMode,
+                                           .handover_code = handover_code::back_to_shell}));
     }
-    std::vector<std::string> saved_after;
-    for (const char* name : kSavedSetWriteOrder) saved_after.push_back(dir.read(name));
-    EXPECT_EQ(saved_after, saved_files);
-    // The module request stays at help/training after the help hand-over.
-    EXPECT_PRED_FORMAT2(same_record, control_of(dir),
-                        (ControlRecord{.module_request = module_request::help_training,
-                                       .status_code = status_code::module_started,
-                                       .analysis_mode = kCurrentMode,
-                                       .program_mode = kRegularMode,
-                                       .handover_code = handover_code::back_to_shell}));
 }
 
 TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {

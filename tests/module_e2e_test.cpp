@@ -28,8 +28,6 @@ RunResult run(const ModuleBin& bin, const TempDir& dir, const std::vector<std::s
     return run_in(dir, bin.module(), options);
 }
 
-const char* const kSaved[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"};
-
 TEST(ModuleEndToEnd, DemonstrationStartShowsTheSampleCaseAndOption3StartsTheShell) {
     ModuleBin bin;
     TempDir dir;  // no control file: DEMONSTRATION mode, analysis mode 0
@@ -50,7 +48,7 @@ TEST(ModuleEndToEnd, DemonstrationStartShowsTheSampleCaseAndOption3StartsTheShel
                         (ControlRecord{.status_code = status_code::module_started,
                                        .program_mode = kDemonstrationMode,
                                        .handover_code = handover_code::back_to_shell}));
-    for (const char* name : kSaved) EXPECT_FALSE(dir.exists(name)) << name;
+    for (const char* name : kSavedSet) EXPECT_FALSE(dir.exists(name)) << name;
 }
 
 TEST(ModuleEndToEnd, RegularOption5SavesAndStartsTheShell) {
@@ -67,7 +65,7 @@ TEST(ModuleEndToEnd, RegularOption5SavesAndStartsTheShell) {
               std::string::npos);
     EXPECT_TRUE(r.output.ends_with("SHELL STARTED\n")) << r.output;
     const size_t lengths[] = {140, 140, 98, 44, 112};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(dir.read(kSaved[i]).size(), lengths[i]) << kSaved[i];
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(dir.read(kSavedSet[i]).size(), lengths[i]) << kSavedSet[i];
     EXPECT_PRED_FORMAT2(same_record, control_of(dir),
                         kRegularStarted);  // option 5 keeps the mode the file held
 }
@@ -79,7 +77,7 @@ TEST(ModuleEndToEnd, SaveThatFailsPartWayKeepsThePreviousSave) {
     // A previous save of all zeros; this start-up raises the rates to 0.001,
     // so the new save would differ from it.
     const size_t lengths[] = {140, 140, 98, 44, 112};
-    for (size_t i = 0; i < 5; ++i) dir.write(kSaved[i], std::string(lengths[i], '\0'));
+    for (size_t i = 0; i < 5; ++i) dir.write(kSavedSet[i], std::string(lengths[i], '\0'));
 
     // LIFE.DAT (112 bytes) is over the limit; the control file and LIFD.DAT are not.
     RunResult r = run(bin, dir, {"5", "x"}, 100);
@@ -89,8 +87,8 @@ TEST(ModuleEndToEnd, SaveThatFailsPartWayKeepsThePreviousSave) {
     EXPECT_NE(r.output.find("Hit any key to return to system"), std::string::npos);
     EXPECT_EQ(r.output.find("SHELL STARTED"), std::string::npos);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(dir.read(kSaved[i]), std::string(lengths[i], '\0')) << kSaved[i];
-        EXPECT_FALSE(dir.exists(std::string(kSaved[i]) + ".tmp")) << kSaved[i];
+        EXPECT_EQ(dir.read(kSavedSet[i]), std::string(lengths[i], '\0')) << kSavedSet[i];
+        EXPECT_FALSE(dir.exists(std::string(kSavedSet[i]) + ".tmp")) << kSavedSet[i];
     }
     EXPECT_PRED_FORMAT2(same_record, control_of(dir), kRegularStarted);
 }

@@ -13,6 +13,7 @@
 #include "common/program.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -42,12 +43,6 @@ std::vector<std::string> module_walk() {
 // At the shell's MAIN MENU OF OPTIONS in REGULAR mode: the MAIN UTILITIES
 // MENU, the printer set-up left unchanged, back to the main menu.
 const std::vector<std::string> kShellUtilities = {"3", "3", "", ""};
-
-std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 // A record as the module's start-up leaves it, with the fields a case varies.
 ControlRecord record(float analysis_mode, float program_mode, float handover,
@@ -110,9 +105,6 @@ std::string pattern(size_t length) {
     return bytes;
 }
 
-const char* const kAllDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
-                                     "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
-
 struct Case {
     std::string name;
     bool module_first;                       // else the shell starts
@@ -138,10 +130,10 @@ void two_sets(const TempDir& dir) {
     write_data_set_in(dir, other, DataSet::working);
 }
 void one_byte_files(const TempDir& dir) {
-    for (const char* name : kAllDataFiles) dir.write(name, "\x01");
+    for (const std::string& name : data_files()) dir.write(name, "\x01");
 }
 void ten_kilobyte_files(const TempDir& dir) {
-    for (const char* name : kAllDataFiles) dir.write(name, pattern(10240));
+    for (const std::string& name : data_files()) dir.write(name, pattern(10240));
 }
 
 std::vector<Case> cases() {
@@ -304,15 +296,6 @@ std::vector<Case> cases() {
           .reserved_9 = -1,
           .printer_setup = -1}});
     return all;
-}
-
-void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
-    size_t at = 0;
-    for (const std::string& part : parts) {
-        size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << text;
-        at = found + part.size();
-    }
 }
 
 TEST(OddFilesEndToEnd, BothProgramsRunTheirScreensAndLeaveTheNormalWay) {

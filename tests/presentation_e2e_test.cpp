@@ -5,6 +5,7 @@
 #include "common/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -78,27 +79,6 @@ const ControlRecord kStoppedAfterTheModule = {.module_request = module_request::
                                               .analysis_mode = kCurrentVsProposedMode,
                                               .presentation_step = presentation_step::none,
                                               .program_mode = kDemonstrationMode};
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// Finds each part after the one before; reports the first one missing.
-void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
-    size_t at = 0;
-    for (const std::string& part : parts) {
-        size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n"
-                                            << text.substr(at);
-        at = found + part.size();
-    }
-}
-
-// The text after the last screen clear.
-std::string last_screen(const std::string& output) {
-    size_t clear = output.rfind('\f');
-    return clear == std::string::npos ? output : output.substr(clear + 1);
-}
 
 TEST(PresentationEndToEnd, ReturnAtEveryPromptWalksTheWholeTour) {
     TempDir dir;

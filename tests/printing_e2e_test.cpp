@@ -1,4 +1,4 @@
-// Printing and help end to end: the real VOLDRINM with a fake spooler,
+// Printing end to end: the real VOLDRINM with a fake spooler,
 // started with a control record written into a temporary data directory.
 #include <gtest/gtest.h>
 
@@ -9,14 +9,10 @@
 #include "common/program.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
-
-using module::PlanningData;
-
-const char* const kDataFiles[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
-                                  "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
 
 // The record the shell writes when it starts the module.
 void write_control(const TempDir& dir, float program_mode, float analysis_mode,
@@ -28,23 +24,6 @@ void write_control(const TempDir& dir, float program_mode, float analysis_mode,
                         .printer_setup = printer_setup});
 }
 
-PlanningData saved_figures() {
-    PlanningData d;
-    d.income_required = {5500, 6500};
-    d.personal_insurance = {125000, 250000};
-    d.group_insurance = {40000, 40000};
-    d.spouse_income = {1800, 1800};
-    d.burial_expenses = {7000, 7000};
-    d.savings = {64000, 64000};
-    d.emergency_fund = {15000, 15000};
-    d.mortgage_balance = {98000, 98000};
-    d.sale_proceeds = {30000, 30000};
-    d.yield_rate = {9, 9};
-    d.tax_bracket = {28, 28};
-    d.after_tax_rate = {6.48f, 6.48f};
-    return d;
-}
-
 RunResult run_module(const TempDir& dir, const std::vector<std::string>& answers,
                      FakeLp lp = FakeLp::records) {
     RunOptions options;
@@ -53,14 +32,10 @@ RunResult run_module(const TempDir& dir, const std::vector<std::string>& answers
     return run_in(dir, VOLDRINM_BIN, options);
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode, kLaserPrinter);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     // Return at the options prompt, Return at the print prompt; the script
     // then ends at the module screen.
     const RunResult r = run_module(dir, {"", ""});
@@ -85,7 +60,7 @@ TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
 TEST(PrintingEndToEnd, CancelPrintsNothing) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     const RunResult r = run_module(dir, {"", "1", "4", "1", "1", "2", "1", "0"});
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(contains(r.output, "QUESTIONNAIRE PRINT MENU:")) << r.output;
@@ -95,7 +70,7 @@ TEST(PrintingEndToEnd, CancelPrintsNothing) {
 TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     const RunResult r = run_module(dir, {"4", "2", "", "", "0"});
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(
@@ -124,7 +99,7 @@ TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
 TEST(PrintingEndToEnd, QuestionnaireNotesCurrentFiguresTypedBeforeTheHandover) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     // UTILITIES/EDIT MENU: to CURRENT mode, I(13) and I(16) current, back to
     // CURRENT VS. PROPOSED mode, edit complete; then option 4 and answer 2.
     const RunResult r = run_module(
@@ -152,15 +127,15 @@ TEST(PrintingEndToEnd, DemonstrationQuestionnaireAndDataSheet) {
     EXPECT_TRUE(contains(jobs[0], "                          INSURANCE INFORMATION DATA\r\n"));
     EXPECT_TRUE(contains(jobs[1], "CAPITAL NEEDS QUESTIONNAIRE (SAMPLE)\r\n"));
     EXPECT_TRUE(contains(jobs[2], "Page 2 of 2 Pages\r\n"));
-    for (const char* name : kDataFiles) EXPECT_FALSE(dir.exists(name)) << name;
+    for (const std::string& name : data_files()) EXPECT_FALSE(dir.exists(name)) << name;
 }
 
 TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
     TempDir dir;
     write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
+    write_data_set_in(dir, saved_case());
     std::vector<std::string> before;
-    for (const char* name : kDataFiles) before.push_back(dir.read(name));
+    for (const std::string& name : data_files()) before.push_back(dir.read(name));
     const std::string control_before = dir.read(kControlFileName);
 
     const RunResult r = run_module(dir, {"", "", "x"}, FakeLp::fails);
@@ -169,55 +144,8 @@ TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
     EXPECT_TRUE(contains(r.output, "Device fault in module VOLDRINM at address ")) << r.output;
     EXPECT_TRUE(contains(r.output, "Hit any key to return to system")) << r.output;
     std::vector<std::string> after;
-    for (const char* name : kDataFiles) after.push_back(dir.read(name));
+    for (const std::string& name : data_files()) after.push_back(dir.read(name));
     EXPECT_EQ(after, before);
-}
-
-// The last module screen of the output: from its clear to the options menu.
-std::string last_module_screen(const std::string& output) {
-    const size_t options = output.rfind("OPTIONS:              1.");
-    const size_t start = output.rfind('\f', options);
-    if (options == std::string::npos || start == std::string::npos) return {};
-    return output.substr(start, options - start);
-}
-
-TEST(HelpEndToEnd, HelpFromTheEditMenuKeepsTheUnsavedFigures) {
-    TempDir dir;
-    write_control(dir, kRegularMode, kCurrentVsProposedMode);
-    write_data_set_in(dir, saved_figures());
-    std::vector<std::string> saved_before;
-    for (int i = 0; i < 5; ++i) saved_before.push_back(dir.read(kDataFiles[i]));
-
-    // Options menu 2; at the UTILITIES/EDIT MENU a proposed I(2) of 400000,
-    // not saved, then 5; Return at the MODULE HELP/TRAINING MENU. The script
-    // then ends at the module screen.
-    const RunResult r = run_module(dir, {"2", "I2", "400000", "5", ""});
-    EXPECT_FALSE(r.timed_out);
-    const size_t loading =
-        r.output.find("-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n");
-    const size_t menu = r.output.find("MODULE HELP/TRAINING MENU\n-------------------------\n");
-    const size_t returning =
-        r.output.find("-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n");
-    ASSERT_NE(loading, std::string::npos) << r.output;
-    ASSERT_NE(menu, std::string::npos) << r.output;
-    ASSERT_NE(returning, std::string::npos) << r.output;
-    EXPECT_LT(loading, menu);
-    EXPECT_LT(menu, returning);
-    // The restart reads the working data set back.
-    EXPECT_NE(r.output.find("GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN", returning),
-              std::string::npos);
-
-    // The module screen after the visit shows the edited figure.
-    EXPECT_GT(r.output.rfind("OPTIONS:              1."), returning);
-    const std::string after = last_module_screen(r.output);
-    EXPECT_TRUE(
-        contains(after, "TOTAL CAPITAL AVAILABLE:............  $  259,000  $  534,000  $  275,000"))
-        << after;
-
-    for (int i = 5; i < 10; ++i) EXPECT_TRUE(dir.exists(kDataFiles[i])) << kDataFiles[i];
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(dir.read(kDataFiles[i]), saved_before[i]) << kDataFiles[i];
-    EXPECT_TRUE(lp_jobs(dir).empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -24,45 +25,10 @@ using Files = std::map<std::string, std::string>;
 
 const std::string kShell = VOLDRIN_BIN;
 const std::string kModule = VOLDRINM_BIN;
-const std::string kHitAnyKey = "Hit any key to return to system";
-const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
-const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
-
-// The case on disk: total capital available 259,000.
-module::PlanningData saved_case() {
-    module::PlanningData d;
-    d.income_required = {5500, 6500};
-    d.personal_insurance = {125000, 250000};
-    d.group_insurance = {40000, 40000};
-    d.savings = {64000, 64000};
-    d.entered_savings = 64000;
-    d.sale_proceeds = {30000, 30000};
-    d.yield_rate = {9, 9};
-    d.tax_bracket = {28, 28};
-    d.after_tax_rate = {6.48f, 6.48f};
-    return d;
-}
-
-// The module as the shell starts it in REGULAR, CURRENT mode.
-void lay_out_saved_case(const TempDir& dir) {
-    write_control(dir, regular_module_started(kCurrentMode));
-    write_data_set_in(dir, saved_case());
-}
 
 // At the module screen: I(2) raised to 300,000, save with option 5; the shell
 // that follows resumes at its main menu and exits.
 const std::vector<std::string> kEditAndSave = {"2", "I2", "300000", "2", "5", "5"};
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::regex fatal_report(const std::string& text, const std::string& program) {
-    std::string name = program;
-    name.resize(8, ' ');
-    return std::regex(text + " in module " + name + " at address [0-9A-F]{4}:[0-9A-F]{4}\n" +
-                      kHitAnyKey + "\n$");
-}
 
 // A program started through a command prefix (a shell script in its own
 // directory, since the runner starts programs without arguments).
@@ -213,12 +179,10 @@ TEST(SaveEndToEnd, PlantedLinkIsNeverWrittenThroughAndTheSaveKeepsModes) {
     }
 }
 
-// The five saved files, and what they hold after the edit was saved.
-const char* const kSaved[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"};
-
+// What the five saved files hold.
 Files saved_files(const TempDir& dir) {
     Files files;
-    for (const char* name : kSaved) files[name] = dir.read(name);
+    for (const char* name : kSavedSet) files[name] = dir.read(name);
     return files;
 }
 

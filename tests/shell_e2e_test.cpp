@@ -1,14 +1,15 @@
 // The shell program VOLDRIN end to end: the built programs run with a piped
 // script in a temporary data directory.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
 #include <regex>
 
 #include "common/control_record.h"
+#include "common/program.h"
+#include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -25,31 +26,10 @@ RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers,
     return run_in(dir, program, options);
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-
-// A bin directory holding a copy of VOLDRIN and, when given, a VOLDRINM
-// stand-in script, so the shell starts the stand-in (or finds nothing).
-class BinDir {
-  public:
-    explicit BinDir(const std::string& module_script = "") {
-        std::filesystem::copy_file(kShell, dir_.file("VOLDRIN"));
-        if (!module_script.empty()) {
-            dir_.write("VOLDRINM", "#!/bin/sh\n" + module_script);
-            ::chmod(dir_.file("VOLDRINM").c_str(), 0755);
-        }
-    }
-    std::string shell() const { return dir_.file("VOLDRIN"); }
-
-  private:
-    TempDir dir_;
-};
 
 TEST(ShellEndToEnd, FirstStartInAnEmptyDirectoryCreatesTheControlFileAndExits) {
     TempDir dir;
@@ -71,7 +51,7 @@ TEST(ShellEndToEnd, RegularCurrentLaserStartWritesTheExampleRecord) {
     TempDir dir;
     write_control(dir, {.printer_setup = kLaserPrinter});
     // The stand-in module keeps the record as the shell left it.
-    BinDir bin("cp OPNS.CTR shell-wrote.ctr\n");
+    ShellBin bin("cp OPNS.CTR shell-wrote.ctr\n");
     RunResult r = run_shell(dir, {"", "2"}, bin.shell());
     EXPECT_EQ(r.exit_status, 0) << r.output;
     EXPECT_TRUE(ends_with(r.output, kLoadingLine + "\n")) << r.output;
@@ -84,7 +64,7 @@ TEST(ShellEndToEnd, RegularCurrentLaserStartWritesTheExampleRecord) {
 TEST(ShellEndToEnd, PrinterSetUpReachesTheModuleThroughTheNextWrite) {
     TempDir dir;
     write_control(dir, {.printer_setup = 3});  // a value no program writes there
-    BinDir bin("cp OPNS.CTR shell-wrote.ctr\n");
+    ShellBin bin("cp OPNS.CTR shell-wrote.ctr\n");
     // REGULAR, utilities, option 3: a stored 3 shows REGULAR PRINTERS and
     // switches to LASER; Return, then back to the main menu and start the module.
     RunResult r = run_shell(dir, {"", "3", "3", "1", "", "", "2"}, bin.shell());
@@ -104,13 +84,11 @@ TEST(ShellEndToEnd, PrinterSetUpReachesTheModuleThroughTheNextWrite) {
 
 TEST(ShellEndToEnd, MissingModuleEndsWithTheReportAndTheNextStartGoesToTheMainMenu) {
     TempDir dir;
-    BinDir bin;  // no VOLDRINM beside the shell
+    ShellBin bin;  // no VOLDRINM beside the shell
     RunResult r = run_shell(dir, {"", "2", "any key"}, bin.shell());
     EXPECT_EQ(r.exit_status, 1) << r.output;
     EXPECT_TRUE(std::regex_search(
-        r.output, std::regex(kLoadingLine + "\nFile not found in module VOLDRIN  at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4}\n"
-                                            "Hit any key to return to system\n$")))
+        r.output, fatal_report(kLoadingLine + "\nFile not found", kShellProgramName)))
         << r.output;
     EXPECT_PRED_FORMAT2(same_record, control_of(dir),
                         (ControlRecord{.module_request = module_request::fresh_start,
@@ -147,7 +125,7 @@ TEST(ShellEndToEnd, TypicalRunThroughTheModuleAndOut) {
                                        .analysis_mode = kCurrentMode,
                                        .program_mode = kRegularMode,
                                        .handover_code = handover_code::none}));
-    for (const char* name : {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"})
+    for (const char* name : kSavedSet)
         EXPECT_TRUE(dir.exists(name)) << name;
 }
 

@@ -4,8 +4,10 @@
 
 #include <regex>
 
+#include "common/program.h"
 #include "support/live_process.h"
 #include "support/process.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -74,9 +76,7 @@ TEST(TerminalEndToEnd, PlatformFailuresEndWithTheFixedReport) {
         RunResult r = probe(dir, {c.mode, "any key"}, c.lp);
         EXPECT_EQ(r.exit_status, 1) << r.output;
         EXPECT_TRUE(std::regex_match(
-            r.output, std::regex("Mode:  " + c.mode + "\n" + c.text +
-                                 " in module VOLDRINM at address [0-9A-F]{4}:[0-9A-F]{4}\n"
-                                 "Hit any key to return to system\n")))
+            r.output, fatal_report("Mode:  " + c.mode + "\n" + c.text, kModuleProgramName)))
             << r.output;
         EXPECT_TRUE(lp_jobs(dir).empty());
     }

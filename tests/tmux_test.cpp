@@ -32,6 +32,19 @@ std::string shell_quoted(const std::string& s) {
     return out + "'";
 }
 
+// Checks the condition every interval until it holds (true) or the time is
+// up (false); it is checked once more at the end.
+bool wait_until(const std::function<bool()>& holds,
+                std::chrono::milliseconds within = std::chrono::seconds(20),
+                std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
+    auto deadline = std::chrono::steady_clock::now() + within;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(interval);
+    }
+    return true;
+}
+
 bool tmux_available() {
     return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
@@ -72,12 +85,7 @@ class TmuxPane {
 
     // Polls the pane until the condition holds; false after the deadline.
     bool wait_for(const std::function<bool(const std::string&)>& holds, int seconds = 10) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (holds(text())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return wait_until([&] { return holds(text()); }, std::chrono::seconds(seconds));
     }
     bool wait_for_text(const std::string& wanted, int seconds = 10) {
         return wait_for([&](const std::string& t) { return t.find(wanted) != std::string::npos; },
@@ -226,10 +234,7 @@ TEST(TerminalInTmux, ClosedTerminalEndsTheProgramWithoutWritingAFile) {
         ASSERT_TRUE(pane.wait_for_text("Module request:")) << pane.text();
         pane.type("2");  // typed, but the terminal goes before Return
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!dir.exists("ended") && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    wait_until([&] { return dir.exists("ended"); }, std::chrono::seconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(dir.read("ended"), "status 2\n");
     EXPECT_FALSE(dir.exists("OPNS.CTR"));
@@ -270,25 +275,22 @@ struct Pane {
 // (false); `last` is what the pane showed at the end.
 bool wait_for_pane(TmuxPane& pane, const std::function<bool(const Pane&)>& holds, Pane& last,
                    int seconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        last = Pane{pane.raw_rows(), pane.cursor()};
-        if (holds(last)) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    return wait_until(
+        [&] {
+            last = Pane{pane.raw_rows(), pane.cursor()};
+            return holds(last);
+        },
+        std::chrono::seconds(seconds), std::chrono::milliseconds(25));
 }
 
 bool wait_for_file(const TempDir& dir, const std::string& name, int seconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!dir.exists(name)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (!wait_until([&] { return dir.exists(name); }, std::chrono::seconds(seconds),
+                    std::chrono::milliseconds(25))) {
+        return false;
     }
     // The shell writes the line right after creating the file.
-    for (int i = 0; i < 200 && dir.read(name).find('\n') == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    wait_until([&] { return dir.read(name).find('\n') != std::string::npos; },
+               std::chrono::seconds(2), std::chrono::milliseconds(10));
     return true;
 }
 
@@ -402,15 +404,6 @@ bool waits_for_a_key(const std::string& tty) {
     bool got = ::tcgetattr(fd, &modes) == 0;
     ::close(fd);
     return got && (modes.c_lflag & ICANON) == 0 && (modes.c_iflag & ICRNL) == 0;
-}
-
-bool wait_until(const std::function<bool()>& holds, int seconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // SIGTERM (a closed terminal tab, kill, a logout) and Ctrl-\ at a prompt or

@@ -7,13 +7,27 @@
 
 #include <climits>
 #include <sstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/control_record.h"
 #include "module/data_files.h"
 #include "support/process.h"
 
 namespace voldrin::test {
+
+// The saved data set, and the working data set the module writes for the
+// print and help part.
+inline constexpr const char* kSavedSet[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"};
+inline constexpr const char* kWorkingSet[] = {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+
+// Every data file: the saved set, then the working set.
+inline std::vector<std::string> data_files() {
+    std::vector<std::string> names(std::begin(kSavedSet), std::end(kSavedSet));
+    names.insert(names.end(), std::begin(kWorkingSet), std::end(kWorkingSet));
+    return names;
+}
 
 // The saved data set in the order the module writes it.
 inline constexpr const char* kSavedSetWriteOrder[] = {"LIFD.DAT", "LIFE.DAT", "LIFA.DAT", "LIFB.DAT",
@@ -80,6 +94,44 @@ inline void write_data_set_in(const TempDir& dir, const module::PlanningData& da
         }
     } back{previous};
     module::write_data_set(data, set);
+}
+
+// A user's last save: total capital available 259,000 (I(2) 125,000 +
+// I(3) 40,000 + I(11) 64,000 + I(18) 30,000).
+inline module::PlanningData saved_case() {
+    module::PlanningData d;
+    d.income_required = {5500, 6500};
+    d.personal_insurance = {125000, 250000};
+    d.group_insurance = {40000, 40000};
+    d.spouse_income = {1800, 1800};
+    d.burial_expenses = {7000, 7000};
+    d.savings = {64000, 64000};
+    d.entered_savings = 64000;
+    d.emergency_fund = {15000, 15000};
+    d.entered_emergency_fund = 15000;
+    d.mortgage_balance = {98000, 98000};
+    d.sale_proceeds = {30000, 30000};
+    d.yield_rate = {9, 9};
+    d.tax_bracket = {28, 28};
+    d.after_tax_rate = {6.48f, 6.48f};
+    return d;
+}
+
+// The module screen's total for the saved case, and after I(2) is raised to
+// 300,000.
+inline const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
+inline const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
+
+// The record the shell writes when it starts the module in REGULAR, CURRENT
+// mode, with the status code the module's start-up writes, so that start-up
+// leaves the control file byte for byte as it is.
+inline const ControlRecord kSavedCaseControl = regular_module_started(kCurrentMode);
+
+// A data directory as the shell leaves it when it starts the module, with the
+// saved case on disk.
+inline void lay_out_saved_case(const TempDir& dir) {
+    write_control(dir, kSavedCaseControl);
+    write_data_set_in(dir, saved_case());
 }
 
 }  // namespace voldrin::test
