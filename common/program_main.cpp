@@ -12,7 +12,7 @@ int program_main(std::string_view own_name,
     ensure_standard_descriptors();
     install_signal_handlers();
     TerminalConsole console;
-    SpoolerPrinter printer;
+    SpoolerPrinter printer(kSpoolerTimeout);
     return run_program(console, own_name, [&]() -> int {
         recover_files();
         if (const char* next = run(console, printer)) start_program(console, next);
