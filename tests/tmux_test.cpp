@@ -552,6 +552,25 @@ struct Typed {
 Typed text(const std::string& s) { return {true, s}; }
 Typed press(const std::string& key) { return {false, key}; }
 
+// A pane's command: the command, then its exit status noted in the file
+// "status".
+std::string noting_status(const std::string& command) {
+    return "sh -c " + shell_quoted(command + "; echo \"status $?\" > status; exec sleep 600");
+}
+
+const std::string kMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
+
+// VOLDRIN has started in the pane: Return at the start-up prompt, and the
+// main menu waits for its answer.
+bool reach_main_menu(TmuxPane& pane, Pane& shown) {
+    if (!wait_for_pane(pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); },
+                       shown)) {
+        return false;
+    }
+    pane.keys({"Enter"});
+    return wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, kMenuPrompt); }, shown);
+}
+
 void type_into(TmuxPane& pane, const std::vector<Typed>& steps) {
     for (const Typed& step : steps) {
         if (step.literal) {
@@ -596,8 +615,7 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
         {"ctrl-d", {press("C-d"), text("yes")}, "yes", 10, "yes"},
     };
     TempDir dir;
-    TmuxPane pane(dir, "sh -c " + shell_quoted(shell_quoted(kProbe) +
-                                                "; echo \"status $?\" > status; exec sleep 600"));
+    TmuxPane pane(dir, noting_status(shell_quoted(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     pane.type("edit");
@@ -639,19 +657,12 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
 TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    TmuxPane pane(dir, "sh -c " + shell_quoted(shell_quoted(VOLDRIN_BIN) +
-                                                "; echo \"status $?\" > status; exec sleep 600"));
+    TmuxPane pane(dir, noting_status(shell_quoted(VOLDRIN_BIN)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
-    const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
+    const std::string& menu_prompt = kMenuPrompt;
     Pane shown;
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); },
-                              shown))
-        << shown.text();
-    pane.keys({"Enter"});
     Pane menu;
-    ASSERT_TRUE(
-        wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt); }, menu))
-        << menu.text();
+    ASSERT_TRUE(reach_main_menu(pane, menu)) << menu.text();
 
     std::string pasted;
     for (int i = 0; i < 3000; ++i) pasted += static_cast<char>('a' + i % 26);
@@ -696,15 +707,9 @@ TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
     ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
     pane.type(shell_quoted(VOLDRIN_BIN));
     pane.keys({"Enter"});
-    const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
+    const std::string& menu_prompt = kMenuPrompt;
     Pane shown;
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); },
-                              shown))
-        << shown.text();
-    pane.keys({"Enter"});
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt); },
-                              shown))
-        << shown.text();
+    ASSERT_TRUE(reach_main_menu(pane, shown)) << shown.text();
     pane.type("123");
     ASSERT_TRUE(wait_for_pane(
         pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt + "123"); }, shown))
@@ -753,10 +758,8 @@ TEST(TerminalInTmux, CtrlCWhileTheSpoolerIsBusyBreaksAtOnceAndPrintsNothing) {
               "while [ ! -e lp-release ]; do sleep 0.05; done\n"
               "mkdir -p lp-jobs && mv lp-job lp-jobs/job-1\n");
     ::chmod(dir.file("bin/lp").c_str(), 0755);
-    const std::string command = "PATH=" + shell_quoted(dir.file("bin")) + ":$PATH; trap : INT; " +
-                                shell_quoted(kProbe) +
-                                "; echo \"status $?\" > status; exec sleep 600";
-    TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+    TmuxPane pane(dir, noting_status("PATH=" + shell_quoted(dir.file("bin")) +
+                                     ":$PATH; trap : INT; " + shell_quoted(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     pane.type("print");
