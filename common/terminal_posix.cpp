@@ -519,7 +519,6 @@ std::optional<std::string> TerminalConsole::read_terminal_line() {
     take_terminal();
     editor_.start(screen_, screen_from_clear_, screen_size());
     editing_ = true;
-    g_resized = 0;
     for (;;) {
         if (g_break_requested) {
             leave_answer();
@@ -531,6 +530,8 @@ std::optional<std::string> TerminalConsole::read_terminal_line() {
             leave_answer();
             return std::nullopt;
         }
+        // A new size (since the prompt was shown, too): the terminal may
+        // have wrapped the rows anew, or cut them; all is drawn again.
         if (g_resized) {
             g_resized = 0;
             show(editor_.redraw(screen_size()));

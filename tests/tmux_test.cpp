@@ -51,9 +51,10 @@ bool tmux_available() {
 
 class TmuxPane {
   public:
-    TmuxPane(const TempDir& dir, const std::string& command) : socket_(dir.file(".tmux-socket")) {
-        ok_ = run({"new-session", "-d", "-s", "probe", "-x", "80", "-y", "25", "-c", dir.path(),
-                   command}) == 0;
+    TmuxPane(const TempDir& dir, const std::string& command, int columns = 80, int rows = 25)
+        : socket_(dir.file(".tmux-socket")) {
+        ok_ = run({"new-session", "-d", "-s", "probe", "-x", std::to_string(columns), "-y",
+                   std::to_string(rows), "-c", dir.path(), command}) == 0;
     }
     ~TmuxPane() { run({"kill-server"}); }
     bool ok() const { return ok_; }
@@ -62,6 +63,10 @@ class TmuxPane {
         std::vector<std::string> args{"send-keys", "-t", "probe"};
         args.insert(args.end(), keys.begin(), keys.end());
         run(args);
+    }
+    void resize(int columns, int rows) {
+        run({"resize-window", "-t", "probe", "-x", std::to_string(columns), "-y",
+             std::to_string(rows)});
     }
     // Literal text, not key names.
     void type(const std::string& text) { run({"send-keys", "-t", "probe", "-l", text}); }
@@ -648,6 +653,62 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
     pane.keys({"Enter"});
     ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
     EXPECT_EQ(dir.read("status"), "status 0\n");
+}
+
+// An answer that wraps in a 60-column pane, edited across the wrap, then in
+// a 100-column one after a resize: the rows show it as typed each time, and
+// the answer is taken whole.
+TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxPane pane(dir, noting_status(shell_quoted(kProbe)), 60, 20);
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+    pane.type("edit");
+    pane.keys({"Enter"});
+    const std::string prompt = "Text:  ";
+    Pane shown;
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(1, prompt); }, shown))
+        << shown.text();
+    std::string answer;
+    for (int i = 0; i < 70; ++i) answer += static_cast<char>('a' + i % 26);
+    // 7 + 70 characters: 17 on the second row; 20 off takes it back
+    // across the wrap.
+    pane.type(answer);
+    for (int i = 0; i < 20; ++i) pane.keys({"BSpace"});
+    answer.resize(50);
+    auto shows = [&](const Pane& p, int columns) {
+        const std::string all = prompt + answer;
+        std::string on_rows;
+        for (size_t r = 1; r < p.rows.size(); ++r) {
+            std::string row = p.rows[r];
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            on_rows += row;
+        }
+        const int end = static_cast<int>(all.size());
+        return on_rows == all && p.cursor == std::pair<int, int>{end % columns, 1 + end / columns};
+    };
+    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 60); }, shown))
+        << shown.text();
+
+    pane.resize(100, 30);
+    pane.type("XYZ");
+    answer += "XYZ";
+    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 100); }, shown))
+        << shown.text();
+    pane.resize(30, 20);
+    pane.keys({"BSpace"});
+    answer.pop_back();
+    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 30); }, shown))
+        << shown.text();
+    pane.keys({"Enter"});
+    EXPECT_TRUE(wait_for_pane(pane,
+                              [&](const Pane& p) {
+                                  return (p.rows[0] + p.rows[1] + p.rows[2])
+                                      .starts_with("text [" + answer + "]");
+                              },
+                              shown))
+        << shown.text();
 }
 
 // A paste of 3,000 characters at the main menu: the prompt's row stays on
