@@ -101,12 +101,13 @@ extern "C" void on_child_ended(int) { wake(); }
 // more is written anywhere; the terminal gets its modes back (unless another
 // program has it in the foreground now).
 extern "C" void on_terminate(int signal_number) {
+    if (g_output_is_terminal && g_line_end_length > 0 &&
+        ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp()) {
+        ssize_t ignored =
+            ::write(STDOUT_FILENO, g_line_end, static_cast<size_t>(g_line_end_length));
+        (void)ignored;
+    }
     if (g_have_found_modes && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
-        if (g_output_is_terminal && g_line_end_length > 0) {
-            ssize_t ignored =
-                ::write(STDOUT_FILENO, g_line_end, static_cast<size_t>(g_line_end_length));
-            (void)ignored;
-        }
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes);
     }
     ::_exit(kExitSignalBase + signal_number);
