@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "module/data_files.h"
-#include "module/module_flow_test_support.h"
 #include "support/in_temp_dir.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "module/module_flow_test_support.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {

@@ -50,17 +50,16 @@ void banner_and_notice(Console& console) {
 
 // The main menu's option lines; ">>>>>" marks the option the tour opens next.
 void main_menu_options(Shell& shell, Console& console) {
-    namespace step = presentation_step;
-    const ControlRecord& c = shell.control;
-    console.line(shell.presentation_on() && c.presentation_step == step::none
+    const float marked = tour_option(TourMenu::main_menu, shell.control.presentation_step);
+    // Option 1 is marked only while the tour runs; the others by the step alone.
+    console.line(shell.presentation_on() && marked == 1
                      ? "             >>>>> 1 = Program Narrative Presentation."
                      : "                   1 = Program Narrative Presentation.");
     console.line();
-    console.line(c.presentation_step == step::narrative_visited
-                     ? "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"
-                     : "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE");
+    console.line(marked == 2 ? "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"
+                             : "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE");
     console.line();
-    if (c.presentation_step == step::module_visited) {
+    if (marked == 3) {
         // Back from the module's part of the tour: the tour goes on.
         shell.control.presentation_flag = presentation_flag::running;
         console.line("             >>>>> 3 = Main Utilities Options Menu.");
@@ -68,7 +67,7 @@ void main_menu_options(Shell& shell, Console& console) {
         console.line("                   3 = Main Utilities Options Menu.");
     }
     console.line();
-    console.line(c.presentation_step == step::customer_service_next
+    console.line(marked == 4
                      ? "             >>>>> 4 = Customer Service and Order Information/Form."
                      : "                   4 = Customer Service and Order Information/Form.");
     console.line();
@@ -114,7 +113,7 @@ Next start_up(Shell& shell, Console&) {
     // over from a screen that was interrupted; they start the shell as usual.
     if (shell.control.handover_code == handover_code::back_to_shell) return Next::main_menu;
 
-    shell.control.reserved_6 = 0;
+    shell.control.reserved_6 = kReservedValue;
     shell.control.presentation_flag = presentation_flag::off;
     shell.control.status_code = status_code::none;
     shell.control.presentation_step = presentation_step::none;

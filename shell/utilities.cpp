@@ -155,24 +155,23 @@ Next utilities(Shell& shell, Console&) {
 }
 
 Next utilities_menu(Shell& shell, Console& console) {
-    namespace step = presentation_step;
-    const float at = shell.control.presentation_step;
+    const float marked = tour_option(TourMenu::utilities_menu, shell.control.presentation_step);
     console.clear();
     title_block(shell, console);
     console.line("MAIN UTILITIES MENU");
     console.line("-------------------");
     console.line();
-    console.line(at == step::total_analysis_next
+    console.line(marked == 2
                      ? " >>>>> 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM"
                      : "       2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM");
     console.line();
-    console.line(at == step::printer_setup_next ? " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING"
-                            : "       3. SPECIAL INSTRUCTIONS FOR PRINTING");
+    console.line(marked == 3 ? " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING"
+                             : "       3. SPECIAL INSTRUCTIONS FOR PRINTING");
     console.line();
-    console.line(at == step::general_help_next ? " >>>>> 4. GENERAL HELP/TRAINING MENU"
-                            : "       4. GENERAL HELP/TRAINING MENU");
+    console.line(marked == 4 ? " >>>>> 4. GENERAL HELP/TRAINING MENU"
+                             : "       4. GENERAL HELP/TRAINING MENU");
     console.line();
-    console.line(at == step::license_next ? " >>>>> 5. LICENSE AGREEMENT" : "       5. LICENSE AGREEMENT");
+    console.line(marked == 5 ? " >>>>> 5. LICENSE AGREEMENT" : "       5. LICENSE AGREEMENT");
     console.line();
     console.line(rule_line(kDivider));
 
