@@ -119,11 +119,8 @@ Next delete_all_data(Module& m, Console& con) {
     }
     con.clear();
     module_title_block(m.demonstration(), con);
-    con.line();
-    con.line();
-    con.line();
-    con.line(" ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******");
-    con.flush();
+    wait_message(con,
+                 " ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******");
     delete_planning_data(m);
     return Next::edit_menu;
 }

@@ -44,7 +44,7 @@ PlanningData sample_noted_figures() {
 // Insurance information data sheet: one page, no figures.
 
 void print_data_sheet(Printer& p, const ControlRecord& control) {
-    const std::string periods(79, '.');
+    const std::string periods = dotted_rule();
     constexpr std::string_view rule_a =
         "         ------- ------- ----------- ---------- ------------- -----------------";
     constexpr std::string_view rule_b =
@@ -131,7 +131,7 @@ class QuestionnairePages {
     const ControlRecord& control_;
     const PlanningData& figures_;
     const bool noted_;
-    const std::string periods_ = std::string(79, '.');
+    const std::string periods_ = dotted_rule();
     const std::string underscores_ = std::string(79, '_');
 };
 
@@ -285,13 +285,13 @@ PlanningData enter(Console& console, const ControlRecord& control) {
         console.clear();
         return sample_noted_figures();
     }
-    wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    wait_screen(console, kGettingDataMessage);
     return read_noted_figures();
 }
 
 float menu(Console& console, const ControlRecord& control) {
     console.clear();
-    module_title_block(!print_and_help_regular(control), console, 78);
+    module_title_block(!print_and_help_regular(control), console, kShortRule);
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
     console.line();
@@ -320,7 +320,7 @@ float menu(Console& console, const ControlRecord& control) {
         console.line("    Proposed Mode. Change at Edit Menu Option #4)");
     }
     console.line();
-    console.line(rule_line(78));
+    console.line(rule_line(kShortRule));
     console.line("TO PRINT - Type Number of Item Desired and Press Return or");
     return console.ask_number(
         "                   Just Press Return for CAPTIAL NEEDS PLANNING MODULE:....  ");

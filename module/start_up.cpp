@@ -8,6 +8,7 @@
 #include "module/data_files.h"
 #include "module/print_help.h"
 #include "module/questionnaire_lines.h"
+#include "module/screen_parts.h"
 
 namespace voldrin::module {
 
@@ -76,7 +77,7 @@ Next start_up(Module& m, Console& console) {
         set_sample_case(m.data);
         return Next::module_screen;
     }
-    wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    wait_screen(console, kGettingDataMessage);
     load_planning_data(m);
     floor_rates(m.data);
     refresh_entered_values(m);

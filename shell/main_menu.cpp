@@ -140,10 +140,9 @@ Next introduction(Shell& shell, Console& console) {
 }
 
 Next suggested_instructions(Shell& shell, Console& console) {
-    console.clear();
-    title_block(shell, console);
-    console.line("SUGGESTED INSTRUCTIONS TO USE THIS PROGRAM");
-    console.line("------------------------------------------");
+    open_screen(shell, console);
+    heading(console, "SUGGESTED INSTRUCTIONS TO USE THIS PROGRAM",
+            "------------------------------------------");
     console.line();
     console.line("     This program has two main modes, DEMONSTRATION and REGULAR. Review the");
     console.line(
@@ -165,10 +164,9 @@ Next suggested_instructions(Shell& shell, Console& console) {
 
 Next presentation_offer(Shell& shell, Console& console) {
     console.clear();
-    console.line(rule_line(kDivider));
-    console.line(
-        "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN");
-    console.line(rule_line(kDivider));
+    title_block(console,
+                "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN",
+                kDivider, kDivider);
     console.line();
     console.line(std::string(28, ' ') + kMakerName);
     console.line();
@@ -198,8 +196,7 @@ Next presentation_offer(Shell& shell, Console& console) {
 }
 
 Next main_menu_explanation(Shell& shell, Console& console) {
-    console.clear();
-    title_block(shell, console);
+    open_screen(shell, console);
     console.line(
         "(In the Demonstration Mode, Each Menu will be preceded by an explanation screen)");
     console.line();
@@ -231,10 +228,8 @@ Next main_menu(Shell& shell, Console& console) {
     shell.stopped = false;
     shell.utilities_explanation_shown = false;
 
-    console.clear();
-    title_block(shell, console);
-    console.line("MAIN MENU OF OPTIONS:");
-    console.line("---------------------");
+    open_screen(shell, console);
+    heading(console, "MAIN MENU OF OPTIONS:", "---------------------");
     console.line();
     main_menu_options(shell, console);
     console.line(rule_line(kDivider));
@@ -251,8 +246,7 @@ Next planning_module(Shell& shell, Console& console) {
         return Next::start_module;
     }
 
-    console.clear();
-    title_block(shell, console);
+    open_screen(shell, console);
     console.line("     Capital needs planning asks how much capital a family would need if the");
     console.line("breadwinner died: to pay the expenses that fall due at death, and to provide");
     console.line("the monthly income the survivors require. That need is usually covered by life");
