@@ -1,5 +1,9 @@
 #include "module/analysis.h"
 
+#include <vector>
+
+#include "module/questionnaire_lines.h"
+
 namespace voldrin::module {
 
 namespace {
@@ -13,17 +17,20 @@ float store(double v) {
     return static_cast<float>(v);
 }
 
+// The total of a section's figures on one side, added in the section's order.
+float section_total(const PlanningData& p, IllustrationSection section, float Figure::*side) {
+    const std::vector<const QuestionnaireLine*> terms = total_terms(section);
+    double total = d((p.*terms.front()->figure).*side);
+    for (size_t i = 1; i < terms.size(); ++i) total += d((p.*terms[i]->figure).*side);
+    return store(total);
+}
+
 float death_expenses(const PlanningData& p, float Figure::*side) {
-    return store(d(p.burial_expenses.*side) + d(p.emergency_fund.*side) +
-                 d(p.education_fund.*side) + d(p.mortgage_balance.*side) + d(p.other_debts.*side) +
-                 d(p.policy_loans.*side));
+    return section_total(p, IllustrationSection::death_expenses, side);
 }
 
 float capital_available(const PlanningData& p, float Figure::*side) {
-    return store(d(p.personal_insurance.*side) + d(p.group_insurance.*side) +
-                 d(p.mortgage_insurance.*side) + d(p.pension_insurance.*side) + d(p.savings.*side) +
-                 d(p.other_insurance.*side) + d(p.retirement_balances.*side) +
-                 d(p.sale_proceeds.*side));
+    return section_total(p, IllustrationSection::capital, side);
 }
 
 float not_negative(float v) {

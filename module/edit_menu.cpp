@@ -1,11 +1,11 @@
 #include "module/edit_menu.h"
 
-#include <cctype>
 #include <string>
 
 #include "common/console.h"
 #include "module/data_files.h"
 #include "module/entry_screens.h"
+#include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
@@ -42,20 +42,13 @@ std::string draw_menu_and_ask(Module& m, Console& con) {
     return answer;
 }
 
-// Lower-case line codes the menu accepts: "i1" to "i19" and "i11a".
-bool is_lower_case_line_code(const std::string& answer) {
-    if (answer == "i11a") return true;
-    for (int n = 1; n <= 19; ++n) {
-        if (answer == "i" + std::to_string(n)) return true;
-    }
-    return false;
-}
-
-bool is_line_code(const std::string& code) {
-    for (int n = 1; n <= 18; ++n) {
-        if (code == "I" + std::to_string(n)) return true;
-    }
-    return false;
+// A line code as the menu takes it: a questionnaire line's code, also with a
+// lower-case "i" (F(1) and F(2) are options of their own). Empty when the
+// answer is none.
+std::string line_code(const std::string& answer) {
+    std::string code = answer;
+    if (!code.empty() && code.front() == 'i') code.front() = 'I';
+    return find_questionnaire_line(code) ? code : std::string();
 }
 
 void entry_error(Console& con) {
@@ -74,17 +67,15 @@ void entry_error(Console& con) {
 }
 
 // The screen was cleared by the menu.
-void line_code_screen(Module& m, Console& con, std::string answer) {
+void line_code_screen(Module& m, Console& con, const std::string& answer) {
     module_title_block(m.demonstration(), con);
     con.line("EDITING DATA ITEMS:              (If Changing Data to 0, Type 1 & Press Return)");
     con.line("-------------------");
     con.line();
     con.line();
-    if (is_lower_case_line_code(answer)) {
-        for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    if (is_line_code(answer)) {
-        single_item_edit(m, con, answer);
+    const std::string code = line_code(answer);
+    if (!code.empty()) {
+        single_item_edit(m, con, code);
     } else {
         entry_error(con);
     }

@@ -71,6 +71,7 @@ enum class SpouseStart {
 
 // The I(7)/I(8) step. The two spouse-works answers live only inside it.
 void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
+    const QuestionnaireLine& i7 = questionnaire_line("I7");
     const QuestionnaireLine& i8 = questionnaire_line("I8");
     Figure& income = m.data.spouse_income;
     const bool proposed = current_vs_proposed(m);
@@ -79,12 +80,11 @@ void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
 
     if (start == SpouseStart::question) {
         if (!proposed) {
-            con.line(questionnaire_line("I7").title);
+            con.line(i7.title);
             current_answer = con.ask_number(kSpousePrompt);
         } else {
-            con.line(income.current <= 0 ? "I(7)  CURRENT SITUATION SHOWS NO INCOME FROM SPOUSE."
-                                         : "I(7)  CURRENT SITUATION SHOWS INCOME FROM SPOUSE.");
-            con.line("      FOR PROPOSED, WOULD SPOUSE WORK OR CONTINUE TO WORK?");
+            con.line(income.current <= 0 ? i7.situation_without : i7.situation_with);
+            con.line(i7.proposed_question);
             proposed_answer = con.ask_number(kSpousePrompt);
         }
         con.line();
@@ -94,7 +94,7 @@ void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
         income.current = 0;
         // In a single-item edit the step ends without the line.
         if (scope == EditScope::full_entry) {
-            con.line("I(8)   NOT APPLICABLE");
+            con.line(i8.not_applicable);
             con.line();
         }
     } else {

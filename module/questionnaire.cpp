@@ -110,17 +110,22 @@ class QuestionnairePages {
         p_.tab(noted_ ? 0 : 6);
         p_.line(text);
     }
-    // A line of the table; on the noted questionnaire its current figure
-    // follows at the line's column. F(1) and F(2) have one more blank line then.
+    // A line of the table, after its title; on the noted questionnaire its
+    // current figure follows at the line's column; then its notes. F(1) and
+    // F(2) have one more blank line then.
     void item(std::string_view code) {
         const QuestionnaireLine& line = questionnaire_line(code);
+        if (line.questionnaire_title) indented(line.questionnaire_title);
         p_.tab(noted_ ? 0 : 6);
         p_.print(line.questionnaire_text);
-        if (noted_) {
+        if (noted_ && line.figure) {
             p_.tab(line.noted_column);
             p_.print(format(line.noted_template, noted_value(line, figures_)));
         }
         p_.line();
+        for (const char* note : line.questionnaire_notes) {
+            if (note) indented(note);
+        }
     }
     void rate_item(std::string_view code) {
         item(code);
@@ -206,11 +211,8 @@ void QuestionnairePages::page_1() {
     }
     p_.line();
     item("I1");
-    indented("        (In the absence of any preference, suggest using");
-    indented("         60% of TOTAL Monthly Income)");
     p_.line();
     item("I2");
-    indented("        (Where you pay the premium)");
     p_.line();
     p_.line(rule_line());
     p_.line("Page 1 of 2 Pages");
@@ -226,23 +228,19 @@ void QuestionnairePages::page_2() {
     }
     p_.line();
     item("I3");
-    indented("        (Where you do not pay the premium)");
     p_.line();
     item("I4");
     p_.line();
     item("I5");
-    indented("        (credit life, etc.)");
     p_.line();
     item("I6");
     p_.line();
-    indented(questionnaire_line("I7").questionnaire_text);
+    item("I7");
     p_.line();
     item("I8");
     p_.line();
     item("I9");
-    indented("        (Rents, Royalties, Social Security, etc.)");
     p_.line();
-    indented(" I (10) Estimated final burial expenses. (In the absence");
     item("I10");
     p_.line();
     item("I11");
@@ -266,7 +264,6 @@ void QuestionnairePages::page_2() {
     item("I17");
     p_.line();
     item("I18");
-    indented("        (Home, Business, etc.)");
     p_.blank_lines(2);
     p_.line(rule_line());
     p_.line("Page 2 of 2 Pages");

@@ -96,9 +96,7 @@ Next leave_without_saving(Module& m, Console& console) {
 
 Next save_and_leave(Module& m, Console& console) {
     PlanningData& p = m.data;
-    p.entered_emergency_fund = p.emergency_fund.current;
-    p.entered_education_fund = p.education_fund.current;
-    p.entered_other_debts = p.other_debts.current;
+    commit_entered_values(p);
     p.carried.c12 = p.carried.a7;
     if (!m.demonstration()) {
         wait_screen(console, "SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN");
