@@ -66,19 +66,13 @@ void entry_error(Console& con) {
     con.ask_number("     PRESS RETURN FOR EDIT MENU AND RECHECK INPUT:.......... ");
 }
 
-// The screen was cleared by the menu.
-void line_code_screen(Module& m, Console& con, const std::string& answer) {
+// The opening of the line-code screens, on the screen the menu cleared.
+void editing_heading(Module& m, Console& con) {
     module_title_block(m.demonstration(), con);
     con.line("EDITING DATA ITEMS:              (If Changing Data to 0, Type 1 & Press Return)");
     con.line("-------------------");
     con.line();
     con.line();
-    const std::string code = line_code(answer);
-    if (!code.empty()) {
-        single_item_edit(m, con, code);
-    } else {
-        entry_error(con);
-    }
 }
 
 }  // namespace
@@ -92,7 +86,19 @@ Next edit_menu(Module& m, Console& con) {
     if (answer == "1") return Next::edit_assumptions;
     if (answer == "F1" || answer == "f1") return Next::edit_yield_rate;
     if (answer == "F2" || answer == "f2") return Next::edit_tax_bracket;
-    line_code_screen(m, con, answer);
+    m.edit_code = line_code(answer);
+    return m.edit_code.empty() ? Next::line_code_error : Next::edit_line;
+}
+
+Next edit_line(Module& m, Console& con) {
+    editing_heading(m, con);
+    single_item_edit(m, con, m.edit_code);
+    return Next::edit_menu;
+}
+
+Next line_code_error(Module& m, Console& con) {
+    editing_heading(m, con);
+    entry_error(con);
     return Next::edit_menu;
 }
 

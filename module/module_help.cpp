@@ -624,13 +624,11 @@ HelpScreen show_help_screen(HelpScreen screen, Console& console, const ControlRe
 
 // Each screen begins on a cleared screen: the menu clears before it is drawn,
 // and every answer that leads on clears before the next screen. Leaving with 0
-// clears nothing; the caller shows its own returning message.
-void module_help_menu(Console& console, const ControlRecord& control) {
-    HelpScreen screen = HelpScreen::menu;
-    while (screen != HelpScreen::left) {
-        console.clear();
-        screen = show_help_screen(screen, console, control);
-    }
+// clears nothing; the part's leaving step shows its own returning message.
+Next help_screen(Module& m, Console& console) {
+    console.clear();
+    m.part.help_screen = show_help_screen(m.part.help_screen, console, m.part.control);
+    return m.part.help_screen == HelpScreen::left ? Next::leave_print_and_help : Next::help_screen;
 }
 
 }  // namespace voldrin::module

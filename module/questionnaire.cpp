@@ -43,7 +43,7 @@ PlanningData sample_noted_figures() {
 // ---------------------------------------------------------------------------
 // Insurance information data sheet: one page, no figures.
 
-void print_data_sheet(Printer& p, const ControlRecord& control) {
+void print_data_sheet_page(Printer& p, const ControlRecord& control) {
     const std::string periods = dotted_rule();
     constexpr std::string_view rule_a =
         "         ------- ------- ----------- ---------- ------------- -----------------";
@@ -274,9 +274,9 @@ void QuestionnairePages::page_2() {
 // ---------------------------------------------------------------------------
 // The screens.
 
-// The entering step: the noted figures are loaded when the questionnaire is
-// printed with current data noted.
-PlanningData enter(Console& console, const ControlRecord& control) {
+// The noted figures: loaded when the questionnaire is printed with current
+// data noted.
+PlanningData noted_figures(Console& console, const ControlRecord& control) {
     if (!current_data_noted(control)) return {};
     if (!print_and_help_regular(control)) {
         console.clear();
@@ -354,30 +354,37 @@ void page_2_prompt(Console& console) {
 
 }  // namespace
 
-void questionnaire_print_menu(Console& console, Printer& printer, const ControlRecord& control) {
-    for (;;) {
-        const PlanningData figures = enter(console, control);
-        // A cancelled print prompt enters the figures again.
-        for (;;) {
-            const float answer = menu(console, control);
-            if (answer == 0) return;
-            if (answer == 1) {
-                if (!data_sheet_prompt(console)) break;
-                printing_message(console);
-                print_data_sheet(printer, control);
-            } else if (answer == 2) {
-                if (!questionnaire_prompt(console)) break;
-                QuestionnairePages pages(printer, control, figures);
-                printing_message(console);
-                pages.page_1();
-                page_2_prompt(console);
-                printing_message(console);
-                pages.page_2();
-            }
-            // Any other answer (3, 4 or more, a negative number, a fraction)
-            // shows the menu again.
-        }
-    }
+Next questionnaire_entry(Module& m, Console& console) {
+    m.part.noted_figures = noted_figures(console, m.part.control);
+    return Next::questionnaire_menu;
+}
+
+Next questionnaire_menu(Module& m, Console& console) {
+    const float answer = menu(console, m.part.control);
+    if (answer == 0) return Next::leave_print_and_help;
+    if (answer == 1) return Next::print_data_sheet;
+    if (answer == 2) return Next::print_questionnaire;
+    // Any other answer (3, 4 or more, a negative number, a fraction) shows
+    // the menu again.
+    return Next::questionnaire_menu;
+}
+
+Next print_data_sheet(Module& m, Console& console, Printer& printer) {
+    if (!data_sheet_prompt(console)) return Next::questionnaire_entry;
+    printing_message(console);
+    print_data_sheet_page(printer, m.part.control);
+    return Next::questionnaire_menu;
+}
+
+Next print_questionnaire(Module& m, Console& console, Printer& printer) {
+    if (!questionnaire_prompt(console)) return Next::questionnaire_entry;
+    QuestionnairePages pages(printer, m.part.control, m.part.noted_figures);
+    printing_message(console);
+    pages.page_1();
+    page_2_prompt(console);
+    printing_message(console);
+    pages.page_2();
+    return Next::questionnaire_menu;
 }
 
 }  // namespace voldrin::module
