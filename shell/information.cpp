@@ -377,8 +377,7 @@ Next narrative(Shell& shell, Console& con) {
     con.line("     The program was designed to be easy to use, even for those who do not");
     con.line("use a computer often. Follow the instructions on each screen; help is");
     con.line("available from the MAIN UTILITIES MENU and within the planning module.");
-    con.line(rule_line(kDivider));
-    continue_prompt(shell, con);
+    divider_and_continue(shell, con);
     return shell.stopped ? Next::main_menu : Next::narrative_page_2;
 }
 
@@ -399,8 +398,7 @@ Next narrative_page_2(Shell& shell, Console& con) {
     con.line("     4. Ask us for professional planners near you who use the professional");
     con.line("        program; they can carry on from the figures you worked out here.");
     con.line();
-    con.line(rule_line(kDivider));
-    continue_prompt(shell, con);
+    divider_and_continue(shell, con);
     return Next::shareware_notice;
 }
 

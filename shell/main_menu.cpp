@@ -218,8 +218,7 @@ Next main_menu_explanation(Shell& shell, Console& console) {
         "   OPTION 5 = Exit KOVAR Demonstration Program: Will exit the program and return");
     console.line("              your computer system to DOS.");
     console.line();
-    console.line(rule_line(kDivider));
-    continue_prompt(shell, console);
+    divider_and_continue(shell, console);
     return Next::main_menu;
 }
 

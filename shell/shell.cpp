@@ -46,6 +46,11 @@ void take_tour_answer(std::string_view typed, float& answer) {
     }
 }
 
+bool divider_and_continue(Shell& shell, Console& console) {
+    console.line(rule_line(kDivider));
+    return continue_prompt(shell, console);
+}
+
 bool continue_prompt(Shell& shell, Console& console) {
     if (!shell.tour_prompts()) {
         console.ask_number("Press Return to Continue:.....  ");

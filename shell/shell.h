@@ -110,5 +110,8 @@ void take_tour_answer(std::string_view typed, float& answer);
 // "Press Return to Continue:.....  "; otherwise the z prompt with the stop
 // check. Returns true when the tour was stopped by it.
 bool continue_prompt(Shell& shell, Console& console);
+// The end of a screen that has a single way on: the divider, then the
+// continue prompt.
+bool divider_and_continue(Shell& shell, Console& console);
 
 }  // namespace voldrin::shell

@@ -21,9 +21,8 @@ Next utilities_explanation(Shell& shell, Console& console) {
     console.line();
     console.line("  ");
     console.line();
-    console.line(rule_line(kDivider));
     shell.utilities_explanation_shown = true;
-    continue_prompt(shell, console);
+    divider_and_continue(shell, console);
     return Next::utilities_menu;
 }
 
