@@ -235,7 +235,7 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
     // 1 is LASER PRINTER, 0 REGULAR PRINTER; a stray 3 counts as laser for
     // the opening lines and as regular for the closing ones.
     const std::vector<FormCase> cases = {
-        {1, true, true, 52}, {0, false, false, 51}, {3, true, false, 55}};
+        {kLaserPrinter, true, true, 52}, {kRegularPrinter, false, false, 51}, {3, true, false, 55}};
     size_t form_lines = 0;
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.printer_setup);

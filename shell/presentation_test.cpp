@@ -160,9 +160,14 @@ TEST(TourPrompt, StopAtTheMainMenuShowsTheOrdinaryMenu) {
 }
 
 TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
-    for (float step : {presentation_step::total_analysis_next,
-                       presentation_step::printer_setup_next, presentation_step::general_help_next,
-                       presentation_step::license_next, presentation_step::utilities_done}) {
+    namespace tour = presentation_step;
+    // Each step and the option it marks (0: none).
+    const std::pair<float, int> marks[] = {{tour::total_analysis_next, 2},
+                                           {tour::printer_setup_next, 3},
+                                           {tour::general_help_next, 4},
+                                           {tour::license_next, 5},
+                                           {tour::utilities_done, 0}};
+    for (auto [step, marked] : marks) {
         InTempDirectory dir;
         Flow flow = touring({"z"}, step);
         flow.shell.utilities_explanation_shown = true;
@@ -173,7 +178,7 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
             "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
         for (int option = 2; option <= 5; ++option) {
             const std::string& line = menu[static_cast<size_t>(2 * option + 2)];
-            EXPECT_EQ(line.rfind(" >>>>> ", 0) == 0, option == step - 10) << line;
+            EXPECT_EQ(line.rfind(" >>>>> ", 0) == 0, option == marked) << line;
         }
         EXPECT_EQ(menu.size(), 16u);  // no "Type Number of ITEM" line
     }
