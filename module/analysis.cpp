@@ -17,20 +17,16 @@ float store(double v) {
     return static_cast<float>(v);
 }
 
-// The total of a section's figures on one side, added in the section's order.
-float section_total(const PlanningData& p, IllustrationSection section, float Figure::*side) {
-    const std::vector<const QuestionnaireLine*> terms = total_terms(section);
-    double total = d((p.*terms.front()->figure).*side);
-    for (size_t i = 1; i < terms.size(); ++i) total += d((p.*terms[i]->figure).*side);
-    return store(total);
-}
-
 float death_expenses(const PlanningData& p, float Figure::*side) {
-    return section_total(p, IllustrationSection::death_expenses, side);
+    return figures_total(p, total_terms(IllustrationSection::death_expenses), side);
 }
 
 float capital_available(const PlanningData& p, float Figure::*side) {
-    return section_total(p, IllustrationSection::capital, side);
+    return figures_total(p, total_terms(IllustrationSection::capital), side);
+}
+
+float other_income(const PlanningData& p, float Figure::*side) {
+    return figures_total(p, group_lines(&QuestionnaireLine::other_income), side);
 }
 
 float not_negative(float v) {
@@ -56,8 +52,8 @@ void compute_analysis(PlanningData& p) {
         not_negative(store(d(cur.net_capital) * d(p.after_tax_rate.current) / 1200.0));
     pro.income_from_capital =
         not_negative(store(d(pro.net_capital) * d(p.after_tax_rate.proposed) / 1200.0));
-    cur.other_income = store(d(p.spouse_income.current) + d(p.other_income.current));
-    pro.other_income = store(d(p.spouse_income.proposed) + d(p.other_income.proposed));
+    cur.other_income = other_income(p, &Figure::current);
+    pro.other_income = other_income(p, &Figure::proposed);
     cur.monthly_shortfall =
         store(d(p.income_required.current) - (d(cur.other_income) + d(cur.income_from_capital)));
     pro.monthly_shortfall =

@@ -29,18 +29,6 @@ float sum(float a, float b) {
 float capital_for_shortfall(float shortfall, float after_tax_rate) {
     return static_cast<float>(static_cast<double>(shortfall) * 1200 / after_tax_rate);
 }
-// The current life insurance of every kind, added in questionnaire order.
-float life_insurance(const PlanningData& d) {
-    double total = 0;
-    bool first = true;
-    for (const QuestionnaireLine& line : questionnaire_lines()) {
-        if (!line.life_insurance) continue;
-        const double figure = (d.*line.figure).current;
-        total = first ? figure : total + figure;
-        first = false;
-    }
-    return static_cast<float>(total);
-}
 float at_least_zero(float value) {
     return value < 0.001f ? 0.0f : value;
 }
@@ -68,7 +56,8 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
     const float total_increase = static_cast<float>(static_cast<double>(shortage) +
                                                     static_cast<double>(r.monthly_shortfall) *
                                                         1200 / static_cast<double>(rate));
-    const float life_insurance_total = life_insurance(d);
+    const float life_insurance_total =
+        figures_total(d, group_lines(&QuestionnaireLine::life_insurance), &Figure::current);
 
     p.blank_lines(4);
     p.line(kDashLine);

@@ -150,6 +150,7 @@ const std::array<QuestionnaireLine, 20> kLines{{
      .current_form = guarded, .proposed_form = guarded, .mode_test = is_2,
      .not_applicable = "I(8)   NOT APPLICABLE",
      .sample = {2667, 2667}, .sample_at_start_up = true,
+     .other_income = true,
      .questionnaire_text = " I (8)  If YES, Monthly amount of this income ........ $ ________"},
     {.code = "I9", .figure = &P::other_income,
      .current_field = a(10), .proposed_field = a(11), .entered_field = {},
@@ -161,6 +162,7 @@ const std::array<QuestionnaireLine, 20> kLines{{
      .current_form = guarded, .proposed_form = guarded, .mode_test = is_2,
      .blank_before_single_edit = true,
      .sample = {650, 650}, .sample_at_start_up = true,
+     .other_income = true,
      .questionnaire_text = " I (9)  Amount of Other Monthly Income:............... $ ________",
      .questionnaire_notes = {"        (Rents, Royalties, Social Security, etc.)"}},
     {.code = "I10", .figure = &P::burial_expenses,
@@ -337,6 +339,24 @@ std::vector<const QuestionnaireLine*> illustration_rows(IllustrationSection sect
 
 std::vector<const QuestionnaireLine*> total_terms(IllustrationSection section) {
     return section_lines(section, &QuestionnaireLine::total_term);
+}
+
+std::vector<const QuestionnaireLine*> group_lines(bool QuestionnaireLine::*group) {
+    std::vector<const QuestionnaireLine*> lines;
+    for (const QuestionnaireLine& line : kLines) {
+        if (line.*group) lines.push_back(&line);
+    }
+    return lines;
+}
+
+float figures_total(const PlanningData& data, const std::vector<const QuestionnaireLine*>& lines,
+                    float Figure::*side) {
+    // The first figure starts the sum, so that a single -0 stays -0.
+    double total = static_cast<double>((data.*lines.front()->figure).*side);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        total += static_cast<double>((data.*lines[i]->figure).*side);
+    }
+    return static_cast<float>(total);
 }
 
 float noted_value(const QuestionnaireLine& line, const PlanningData& data) {

@@ -101,6 +101,9 @@ struct QuestionnaireLine {
     int illustration_row = 0;
     const char* illustration_label = nullptr;
     bool life_insurance = false;
+    // Whether the analysis counts the line's figure in the other monthly
+    // income (beside the income from capital).
+    bool other_income = false;
 
     // The questionnaire: a line printed before the line's own, the printed
     // line the noted figure follows, the figure's column and template, and
@@ -125,6 +128,12 @@ const QuestionnaireLine& questionnaire_line(std::string_view code);
 std::vector<const QuestionnaireLine*> illustration_rows(IllustrationSection section);
 // The lines of a section in the order its total adds them.
 std::vector<const QuestionnaireLine*> total_terms(IllustrationSection section);
+// The lines of a group (life_insurance, other_income), in questionnaire order.
+std::vector<const QuestionnaireLine*> group_lines(bool QuestionnaireLine::*group);
+// The total of the lines' figures on one side, added in the lines' order in
+// double and stored as float.
+float figures_total(const PlanningData& data, const std::vector<const QuestionnaireLine*>& lines,
+                    float Figure::*side);
 
 // The current value the questionnaire notes for a line: the entered current
 // value where the data files keep one, otherwise the current value.

@@ -30,9 +30,13 @@ TEST(QuestionnaireLines, CodesAreUniqueAndFound) {
     for (const QuestionnaireLine& line : questionnaire_lines()) {
         EXPECT_TRUE(codes.insert(std::string(line.code)).second) << line.code;
         EXPECT_EQ(find_questionnaire_line(line.code), &line);
-        // A committed entered value needs an entered value to commit.
+        // A committed entered value needs an entered value to commit, a line
+        // counted in a total a figure.
         if (line.committed_on_save) {
             EXPECT_NE(line.entered, nullptr) << line.code;
+        }
+        if (line.life_insurance || line.other_income) {
+            EXPECT_NE(line.figure, nullptr) << line.code;
         }
     }
     EXPECT_EQ(find_questionnaire_line("I19"), nullptr);
