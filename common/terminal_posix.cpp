@@ -401,9 +401,19 @@ int TerminalConsole::next_byte(char& c) {
     return read_byte(c);
 }
 
-// A byte that follows the first of a key at once.
+// A byte that follows the first of a key at once. A signal that only wakes
+// the wait (a new size, a child's end) does not cut the key short.
 bool TerminalConsole::follow_byte(char& c) {
-    if (!wait_for_input(kRestOfKeyMs)) return false;
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long waited_ms =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (waited_ms >= kRestOfKeyMs || g_break_requested || g_hangup) return false;
+        if (wait_for_input(static_cast<int>(kRestOfKeyMs - waited_ms))) break;
+    }
     ssize_t n;
     do {
         n = ::read(STDIN_FILENO, &c, 1);
