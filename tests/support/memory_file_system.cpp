@@ -1,11 +1,41 @@
 #include "support/memory_file_system.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace voldrin::test {
+
+namespace {
+constexpr uint64_t kSector = 512;
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(const MemoryFileSystem& other)
+    : read_only_directory(other.read_only_directory),
+      read_only_file_system(other.read_only_file_system),
+      umask(other.umask),
+      next_handle_(other.next_handle_),
+      counts_(other.counts_),
+      log_(other.log_),
+      fault_(other.fault_),
+      stopped_(other.stopped_) {
+    std::map<const Node*, NodePtr> copies;
+    auto copy = [&](const NodePtr& node) {
+        NodePtr& made = copies[node.get()];
+        if (!made) made = std::make_shared<Node>(*node);
+        return made;
+    };
+    for (const auto& [name, node] : other.entries_) entries_[name] = copy(node);
+    for (const auto& [name, node] : other.durable_entries_) durable_entries_[name] = copy(node);
+    for (const Operation& op : other.pending_) {
+        pending_.push_back(op);
+        pending_.back().node = copy(op.node);
+    }
+    for (const auto& [file, d] : other.descriptors_) {
+        descriptors_[file] = d;
+        descriptors_[file].node = copy(d.node);
+    }
+}
 
 void MemoryFileSystem::put_node(const std::string& name, Node node) {
     node.durable_data = node.data;
@@ -14,33 +44,32 @@ void MemoryFileSystem::put_node(const std::string& name, Node node) {
     durable_entries_[name] = shared;
 }
 
-void MemoryFileSystem::put(const std::string& name, const std::string& data, mode_t mode) {
-    put_node(name, {FileType::regular, data, {}, {}, mode});
+void MemoryFileSystem::put(const std::string& name, const std::string& data, unsigned mode) {
+    put_node(name, {Kind::regular, data, {}, {}, mode});
 }
 
 void MemoryFileSystem::put_fifo(const std::string& name) {
-    put_node(name, {FileType::fifo, {}, {}, {}, 0644});
+    put_node(name, {Kind::fifo, {}, {}, {}, 0644});
 }
 
 void MemoryFileSystem::put_device(const std::string& name) {
-    put_node(name, {FileType::character_device, {}, {}, {}, 0666});
+    put_node(name, {Kind::device, {}, {}, {}, 0666});
 }
 
 void MemoryFileSystem::put_directory(const std::string& name) {
-    put_node(name, {FileType::directory, {}, {}, {}, 0755});
+    put_node(name, {Kind::directory, {}, {}, {}, 0755});
 }
 
 void MemoryFileSystem::put_symlink(const std::string& name, const std::string& target) {
-    put_node(name, {FileType::symlink, {}, {}, target, 0777});
+    put_node(name, {Kind::symlink, {}, {}, target, 0777});
 }
 
-std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::resolve(const std::string& name,
-                                                                  bool follow) const {
+MemoryFileSystem::NodePtr MemoryFileSystem::resolve(const std::string& name, bool follow) const {
     std::string at = name;
     for (int depth = 0; depth < 8; ++depth) {
         auto it = entries_.find(at);
         if (it == entries_.end()) return nullptr;
-        if (!follow || it->second->type != FileType::symlink) return it->second;
+        if (!follow || it->second->kind != Kind::symlink) return it->second;
         at = it->second->target;
     }
     return nullptr;
@@ -52,11 +81,11 @@ bool MemoryFileSystem::exists(const std::string& name) const {
 
 std::optional<std::string> MemoryFileSystem::data(const std::string& name) const {
     auto node = resolve(name, true);
-    if (!node || node->type != FileType::regular) return std::nullopt;
+    if (!node || node->kind != Kind::regular) return std::nullopt;
     return node->data;
 }
 
-mode_t MemoryFileSystem::mode_of(const std::string& name) const {
+unsigned MemoryFileSystem::mode_of(const std::string& name) const {
     auto node = resolve(name, true);
     return node ? node->mode : 0;
 }
@@ -64,20 +93,20 @@ mode_t MemoryFileSystem::mode_of(const std::string& name) const {
 std::map<std::string, std::string> MemoryFileSystem::listing() const {
     std::map<std::string, std::string> all;
     for (const auto& [name, node] : entries_) {
-        switch (node->type) {
-            case FileType::regular:
+        switch (node->kind) {
+            case Kind::regular:
                 all[name] = node->data;
                 break;
-            case FileType::symlink:
+            case Kind::symlink:
                 all[name] = "<symlink to " + node->target + ">";
                 break;
-            case FileType::fifo:
+            case Kind::fifo:
                 all[name] = "<fifo>";
                 break;
-            case FileType::directory:
+            case Kind::directory:
                 all[name] = "<directory>";
                 break;
-            default:
+            case Kind::device:
                 all[name] = "<device>";
                 break;
         }
@@ -85,25 +114,84 @@ std::map<std::string, std::string> MemoryFileSystem::listing() const {
     return all;
 }
 
-void MemoryFileSystem::fail_call(long n, int error, CallKind kind) {
-    fault_ = Fault{n, kind, error, std::nullopt};
+void MemoryFileSystem::fail_call(long n, FileError error, CallKind kind) {
+    fault_ = Fault{n, kind, error, false, std::nullopt};
+}
+
+void MemoryFileSystem::stop_at_call(long n, CallKind kind) {
+    fault_ = Fault{n, kind, FileError::none, true, std::nullopt};
 }
 
 void MemoryFileSystem::crash_at_call(long n, CrashMode mode, CallKind kind) {
-    fault_ = Fault{n, kind, 0, mode};
+    fault_ = Fault{n, kind, FileError::none, true, mode};
+}
+
+std::vector<std::string> MemoryFileSystem::pending_list() const {
+    std::vector<std::string> lines;
+    for (const Operation& op : pending_) {
+        switch (op.type) {
+            case Operation::create:
+                lines.push_back("create " + op.name);
+                break;
+            case Operation::remove:
+                lines.push_back("remove " + op.name);
+                break;
+            case Operation::write:
+                lines.push_back("write " + op.name + " " + std::to_string(op.offset) + "+" +
+                                std::to_string(op.bytes.size()));
+                break;
+        }
+    }
+    return lines;
 }
 
 void MemoryFileSystem::crash(CrashMode mode) {
-    crashed_ = true;
+    std::vector<bool> keep;
+    for (const Operation& op : pending_) {
+        keep.push_back(mode == CrashMode::kill ||
+                       (mode == CrashMode::keep_entries && op.type != Operation::write));
+    }
+    crash_keeping(keep);
+}
+
+void MemoryFileSystem::crash_keeping(const std::vector<bool>& keep) {
+    Entries disk = durable_entries_;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (i >= keep.size() || !keep[i]) continue;
+        Operation& op = pending_[i];
+        switch (op.type) {
+            case Operation::create:
+                disk[op.name] = op.node;
+                break;
+            case Operation::remove: {
+                auto it = disk.find(op.name);
+                if (it != disk.end() && it->second == op.node) disk.erase(it);
+                break;
+            }
+            case Operation::write: {
+                std::string& data = op.node->durable_data;
+                if (data.size() < op.offset + op.bytes.size()) {
+                    data.resize(op.offset + op.bytes.size(), '\0');
+                }
+                data.replace(op.offset, op.bytes.size(), op.bytes);
+                break;
+            }
+        }
+    }
+    // What was lost is lost from every file, reachable or not.
+    for (const Entries* entries : {&entries_, &durable_entries_, &disk}) {
+        for (const auto& [name, node] : *entries) node->data = node->durable_data;
+    }
+    for (const Operation& op : pending_) op.node->data = op.node->durable_data;
+    entries_ = disk;
+    durable_entries_ = disk;
+    pending_.clear();
     descriptors_.clear();
-    if (mode == CrashMode::kill) return;
-    if (mode == CrashMode::lose_unsynced) entries_ = durable_entries_;
-    for (auto& [name, node] : entries_) node->data = node->durable_data;
-    durable_entries_ = entries_;
+    stopped_ = true;
 }
 
 void MemoryFileSystem::restart() {
-    crashed_ = false;
+    stopped_ = false;
     fault_.reset();
     descriptors_.clear();
 }
@@ -118,178 +206,213 @@ void MemoryFileSystem::reset_counts() {
     log_.clear();
 }
 
-int MemoryFileSystem::enter(CallKind kind) {
-    if (crashed_) {
-        if (kind == CallKind::close) return 0;
+FileError MemoryFileSystem::enter(CallKind kind) {
+    if (stopped_) {
+        if (kind == CallKind::close) return FileError::none;
         throw SimulatedCrash{};
     }
     log_.push_back(kind);
     long all = ++counts_[CallKind::any];
     long own = ++counts_[kind];
-    if (!fault_) return 0;
+    if (!fault_) return FileError::none;
     long counted = fault_->kind == CallKind::any ? all : fault_->kind == kind ? own : 0;
-    if (counted != fault_->at) return 0;
-    if (fault_->crash) {
-        crash(*fault_->crash);
+    if (counted != fault_->at) return FileError::none;
+    if (fault_->stop) {
+        stopped_ = true;
+        if (fault_->crash) crash(*fault_->crash);
         // A close has nothing to lose; the next call is where the program stops.
-        if (kind == CallKind::close) return 0;
+        if (kind == CallKind::close) return FileError::none;
         throw SimulatedCrash{};
     }
-    return -fault_->error;
+    return fault_->error;
 }
 
-MemoryFileSystem::Descriptor* MemoryFileSystem::descriptor(int fd) {
-    auto it = descriptors_.find(fd);
+MemoryFileSystem::Descriptor* MemoryFileSystem::descriptor(FileHandle file) {
+    auto it = descriptors_.find(file);
     return it == descriptors_.end() ? nullptr : &it->second;
 }
 
-int MemoryFileSystem::open(const std::string& name, int flags, mode_t mode) {
-    if (int e = enter(CallKind::open)) return e;
-    const int access = flags & O_ACCMODE;
-    const bool writes = access == O_WRONLY || access == O_RDWR;
+FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, FileHandle& file) {
+    if (FileError e = enter(CallKind::open); e != FileError::none) return e;
+    const bool creates = intent == OpenIntent::create || intent == OpenIntent::create_private;
+    const bool writes = intent != OpenIntent::read;
     auto entry = entries_.find(name);
-    std::shared_ptr<Node> node;
-    if (entry != entries_.end()) {
-        if ((flags & O_CREAT) && (flags & O_EXCL)) return -EEXIST;
-        if (entry->second->type == FileType::symlink && (flags & O_NOFOLLOW)) return -ELOOP;
-        node = resolve(name, true);
-    }
-    if (!node) {
-        // Missing, or a dangling symlink (created through only without O_EXCL).
-        if (!(flags & O_CREAT)) return -ENOENT;
-        if (entry != entries_.end() && (flags & O_NOFOLLOW)) return -ELOOP;
-        if (read_only_file_system) return -EROFS;
-        if (read_only_directory) return -EACCES;
-        std::string at = entry != entries_.end() ? entry->second->target : name;
+    NodePtr node;
+    if (creates) {
+        // Never through a symlink, dangling or not.
+        if (entry != entries_.end()) return FileError::exists;
+        if (read_only_file_system || read_only_directory) return FileError::access_denied;
         node = std::make_shared<Node>();
-        node->mode = mode & ~umask & 07777;
-        entries_[at] = node;
+        node->mode = (intent == OpenIntent::create ? 0666u : 0600u) & ~umask & 07777;
+        entries_[name] = node;
+        pending_.push_back({Operation::create, name, node, 0, {}});
     } else {
-        switch (node->type) {
-            case FileType::directory:
-                if (writes) return -EISDIR;
+        node = resolve(name, true);
+        if (!node) return FileError::not_found;  // missing, or a dangling symlink
+        switch (node->kind) {
+            case Kind::directory:
+                if (writes) return FileError::is_directory;
                 break;
-            case FileType::fifo:
-                if (!(flags & O_NONBLOCK)) throw WouldHang{};
-                if (access == O_WRONLY) return -ENXIO;  // no reader
+            case Kind::fifo:
+                if (writes) return FileError::other;  // no reader
                 break;
             default:
                 break;
         }
-        if (writes && read_only_file_system) return -EROFS;
-        if (writes && !(node->mode & 0200)) return -EACCES;
-        if ((flags & O_TRUNC) && writes && node->type == FileType::regular) node->data.clear();
-    }
-    int fd = next_fd_++;
-    descriptors_[fd] = {node, flags};
-    return fd;
-}
-
-long MemoryFileSystem::pread(int fd, void* buffer, size_t count, uint64_t offset) {
-    if (int e = enter(CallKind::read)) return e;
-    Descriptor* d = descriptor(fd);
-    if (!d) return -EBADF;
-    if ((d->flags & O_ACCMODE) == O_WRONLY) return -EBADF;
-    Node& node = *d->node;
-    switch (node.type) {
-        case FileType::regular: {
-            if (offset >= node.data.size()) return 0;
-            size_t n = std::min(count, node.data.size() - static_cast<size_t>(offset));
-            std::memcpy(buffer, node.data.data() + offset, n);
-            return static_cast<long>(n);
+        if (writes && (read_only_file_system || !(node->mode & 0200))) {
+            return FileError::access_denied;
         }
-        case FileType::character_device:
+    }
+    file = next_handle_++;
+    descriptors_[file] = {node, name, !writes, writes};
+    return FileError::none;
+}
+
+FileError MemoryFileSystem::read_at(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                                    size_t& done) {
+    done = 0;
+    if (FileError e = enter(CallKind::read); e != FileError::none) return e;
+    Descriptor* d = descriptor(file);
+    if (!d || !d->reads) return FileError::other;
+    Node& node = *d->node;
+    switch (node.kind) {
+        case Kind::regular:
+            if (offset >= node.data.size()) return FileError::none;
+            done = std::min(count, node.data.size() - static_cast<size_t>(offset));
+            std::memcpy(buffer, node.data.data() + offset, done);
+            return FileError::none;
+        case Kind::device:
             std::memset(buffer, 0, count);
-            return static_cast<long>(count);
-        case FileType::directory:
-            return -EISDIR;
+            done = count;
+            return FileError::none;
+        case Kind::directory:
+            return FileError::is_directory;
         default:
-            return -ESPIPE;
+            return FileError::other;
     }
 }
 
-long MemoryFileSystem::pwrite(int fd, const void* buffer, size_t count, uint64_t offset) {
-    if (int e = enter(CallKind::write)) return e;
-    Descriptor* d = descriptor(fd);
-    if (!d) return -EBADF;
-    if ((d->flags & O_ACCMODE) == O_RDONLY) return -EBADF;
+FileError MemoryFileSystem::write_at(FileHandle file, uint64_t offset, const void* buffer,
+                                     size_t count, size_t& done) {
+    done = 0;
+    if (FileError e = enter(CallKind::write); e != FileError::none) return e;
+    Descriptor* d = descriptor(file);
+    if (!d || !d->writes) return FileError::other;
     Node& node = *d->node;
-    if (node.type == FileType::character_device) return static_cast<long>(count);
-    if (node.type != FileType::regular) return -ESPIPE;
+    if (node.kind == Kind::device) {
+        done = count;
+        return FileError::none;
+    }
+    if (node.kind != Kind::regular) return FileError::other;
+    const char* bytes = static_cast<const char*>(buffer);
     if (node.data.size() < offset + count) node.data.resize(offset + count, '\0');
-    std::memcpy(node.data.data() + offset, buffer, count);
-    return static_cast<long>(count);
+    std::memcpy(node.data.data() + offset, bytes, count);
+    // One pending write per sector touched.
+    for (uint64_t at = offset; at < offset + count;) {
+        uint64_t end = std::min<uint64_t>((at / kSector + 1) * kSector, offset + count);
+        pending_.push_back(
+            {Operation::write, d->name, d->node, at, std::string(bytes + (at - offset), end - at)});
+        at = end;
+    }
+    done = count;
+    return FileError::none;
 }
 
-namespace {
-FileStatus status_of(FileType type, uint64_t size, mode_t mode) {
-    FileStatus s;
-    s.type = type;
-    s.size = size;
-    s.mode = mode;
-    return s;
-}
-}  // namespace
-
-int MemoryFileSystem::fstat(int fd, FileStatus& status) {
-    if (int e = enter(CallKind::stat)) return e;
-    Descriptor* d = descriptor(fd);
-    if (!d) return -EBADF;
-    status = status_of(d->node->type, d->node->data.size(), d->node->mode);
-    return 0;
+FileType MemoryFileSystem::type_of(Kind kind) {
+    switch (kind) {
+        case Kind::regular:
+            return FileType::regular;
+        case Kind::directory:
+            return FileType::directory;
+        case Kind::symlink:
+            return FileType::symlink;
+        default:
+            return FileType::other;
+    }
 }
 
-int MemoryFileSystem::lstat(const std::string& name, FileStatus& status) {
-    if (int e = enter(CallKind::stat)) return e;
-    auto node = resolve(name, false);
-    if (!node) return -ENOENT;
-    status = status_of(node->type,
-                       node->type == FileType::symlink ? node->target.size() : node->data.size(),
-                       node->mode);
-    return 0;
+FileError MemoryFileSystem::status(FileHandle file, FileStatus& status) {
+    if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
+    Descriptor* d = descriptor(file);
+    if (!d) return FileError::other;
+    status = {type_of(d->node->kind), d->node->data.size()};
+    return FileError::none;
 }
 
-int MemoryFileSystem::sync_data(int fd) {
-    if (int e = enter(CallKind::sync)) return e;
-    Descriptor* d = descriptor(fd);
-    if (!d) return -EBADF;
+FileError MemoryFileSystem::entry_status(const std::string& name, FileStatus& status) {
+    if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
+    NodePtr node = resolve(name, false);
+    if (!node) return FileError::not_found;
+    status = {type_of(node->kind),
+              node->kind == Kind::symlink ? node->target.size() : node->data.size()};
+    return FileError::none;
+}
+
+FileError MemoryFileSystem::sync_data(FileHandle file) {
+    if (FileError e = enter(CallKind::sync); e != FileError::none) return e;
+    Descriptor* d = descriptor(file);
+    if (!d) return FileError::other;
     d->node->durable_data = d->node->data;
-    return 0;
+    std::erase_if(pending_, [&](const Operation& op) {
+        return op.type == Operation::write && op.node == d->node;
+    });
+    return FileError::none;
 }
 
-int MemoryFileSystem::sync_directory() {
-    if (int e = enter(CallKind::sync_directory)) return e;
+FileError MemoryFileSystem::sync_directory() {
+    if (FileError e = enter(CallKind::sync_directory); e != FileError::none) return e;
     durable_entries_ = entries_;
-    return 0;
+    std::erase_if(pending_, [](const Operation& op) { return op.type != Operation::write; });
+    return FileError::none;
 }
 
-int MemoryFileSystem::sync_file_system(int fd) {
-    if (!has_sync_file_system) return -ENOSYS;
-    if (int e = enter(CallKind::sync_file_system)) return e;
-    if (!descriptor(fd)) return -EBADF;
-    for (auto& [name, node] : entries_) node->durable_data = node->data;
-    durable_entries_ = entries_;
-    return 0;
-}
-
-int MemoryFileSystem::close(int fd) {
-    if (int e = enter(CallKind::close)) {
-        descriptors_.erase(fd);  // released even when close reports an error
+FileError MemoryFileSystem::close(FileHandle file) {
+    if (FileError e = enter(CallKind::close); e != FileError::none) {
+        descriptors_.erase(file);  // released even when close reports a failure
         return e;
     }
-    if (crashed_) return 0;  // crashed at this call
-    return descriptors_.erase(fd) ? 0 : -EBADF;
+    if (stopped_) return FileError::none;  // stopped at this call
+    return descriptors_.erase(file) ? FileError::none : FileError::other;
 }
 
-int MemoryFileSystem::unlink(const std::string& name) {
-    if (int e = enter(CallKind::unlink)) return e;
+FileError MemoryFileSystem::remove(const std::string& name) {
+    if (FileError e = enter(CallKind::remove); e != FileError::none) return e;
     auto it = entries_.find(name);
-    if (it == entries_.end()) return -ENOENT;
-    if (it->second->type == FileType::directory) return -EISDIR;
-    if (read_only_file_system) return -EROFS;
-    if (read_only_directory) return -EACCES;
+    if (it == entries_.end()) return FileError::not_found;
+    if (it->second->kind == Kind::directory) return FileError::is_directory;
+    if (read_only_file_system || read_only_directory) return FileError::access_denied;
+    pending_.push_back({Operation::remove, name, it->second, 0, {}});
     entries_.erase(it);
-    return 0;
+    return FileError::none;
+}
+
+long crash_every_way(
+    const MemoryFileSystem& stopped, uint64_t seed,
+    const std::function<bool(MemoryFileSystem& crashed, const std::vector<bool>& kept)>& check,
+    size_t every_up_to, size_t sample) {
+    const size_t pending = stopped.pending();
+    std::vector<bool> keep(pending);
+    auto one = [&] {
+        MemoryFileSystem crashed(stopped);
+        crashed.crash_keeping(keep);
+        return check(crashed, keep);
+    };
+    long runs = 0;
+    if (pending <= every_up_to) {
+        for (uint64_t mask = 0; mask < (uint64_t{1} << pending); ++mask) {
+            for (size_t i = 0; i < pending; ++i) keep[i] = (mask >> i) & 1u;
+            ++runs;
+            if (!one()) break;
+        }
+    } else {
+        std::mt19937_64 random(seed);
+        for (size_t k = 0; k < sample; ++k) {
+            for (size_t i = 0; i < pending; ++i) keep[i] = random() & 1u;
+            ++runs;
+            if (!one()) break;
+        }
+    }
+    return runs;
 }
 
 }  // namespace voldrin::test
