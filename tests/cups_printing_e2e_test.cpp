@@ -1,12 +1,13 @@
 // Printing through a real print spooler: the real `lp`, the CUPS scheduler,
-// its text filter and a cups-pdf queue as the default destination
-// (tools/cups.sh start sets one up). Each printout is printed twice from the
-// same directory and answers: once through the stand-in `lp`, which keeps the
-// bytes the planner sent, and once through the real one. Every job must come
-// out as a PDF of one page that holds every line the planner sent.
+// its text filter and a cups-pdf queue, the default destination if it is one
+// (tools/cups.sh start sets that up), else through LPDEST. Each printout is
+// printed twice, from two directories laid out alike and with the same
+// answers: once through the stand-in `lp`, which keeps the bytes the planner
+// sent, and once through the real one. Every job must come out as a PDF of
+// one page that holds every line the planner sent.
 //
-// Without a PDF queue as the default destination the test is skipped; with
-// VOLDRIN_REQUIRE_CUPS=1 (as CI runs it) it fails instead.
+// Without a cups-pdf queue the test is skipped; with VOLDRIN_REQUIRE_CUPS=1
+// (as CI runs it) it fails instead.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -76,10 +77,11 @@ std::vector<std::string> lines_of(const std::string& text, const std::string& en
     return lines;
 }
 
-// The default destination when it is a cups-pdf queue, and where it writes
-// this user's files; a reason in `missing` otherwise.
+// A cups-pdf queue to print to, the default destination if it is one, and
+// where it writes this user's files; a reason in `missing` otherwise.
 struct PdfQueue {
     std::string name;
+    bool is_default = false;
     std::string lp;   // the real lp
     std::string dir;  // cups-pdf's output directory for this user
     std::string missing;
@@ -97,23 +99,53 @@ PdfQueue find_pdf_queue() {
     std::smatch m;
     const std::string dest = run_command("lpstat -d 2>/dev/null").output;
     static const std::regex default_line("destination: (\\S+)");
-    if (!std::regex_search(dest, m, default_line)) {
-        q.missing = "no default destination (lpstat -d: " + trim_right(dest) + ")";
+    const std::string default_name = std::regex_search(dest, m, default_line) ? m[1].str() : "";
+    static const std::regex pdf_device("device for ([^:]+): cups-pdf:");
+    const std::string devices = run_command("lpstat -v 2>/dev/null").output;
+    for (auto it = std::sregex_iterator(devices.begin(), devices.end(), pdf_device);
+         it != std::sregex_iterator(); ++it) {
+        if (q.name.empty() || (*it)[1] == default_name) q.name = (*it)[1];
+    }
+    if (q.name.empty()) {
+        q.missing = "lpstat -v shows no cups-pdf queue";
         return q;
     }
-    q.name = m[1];
-    const std::string device = run_command("lpstat -v " + shell_quoted(q.name) + " 2>/dev/null").output;
-    if (device.find(": cups-pdf:") == std::string::npos) {
-        q.missing = "the default destination " + q.name + " is not a cups-pdf queue (" +
-                    trim_right(device) + ")";
-        return q;
-    }
-    q.dir = trim_right(run_command("bash " + shell_quoted(std::string(SOURCE_DIR) + "/tools/cups.sh") +
-                                   " pdf-dir")
-                           .output);
+    q.is_default = q.name == default_name;
+    q.dir = trim_right(
+        run_command("bash " + shell_quoted(std::string(SOURCE_DIR) + "/tools/cups.sh") + " pdf-dir")
+            .output);
     if (q.dir.empty()) q.missing = "cannot tell where cups-pdf writes its files";
     return q;
 }
+
+// Sends the planner's jobs to the queue through LPDEST while it is not the
+// default destination.
+class Destination {
+  public:
+    explicit Destination(const PdfQueue& q) {
+        if (q.is_default) return;
+        const char* before = ::getenv("LPDEST");
+        if (before) before_ = before;
+        had_ = before != nullptr;
+        ::setenv("LPDEST", q.name.c_str(), 1);
+        set_ = true;
+    }
+    ~Destination() {
+        if (!set_) return;
+        if (had_) {
+            ::setenv("LPDEST", before_.c_str(), 1);
+        } else {
+            ::unsetenv("LPDEST");
+        }
+    }
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+
+  private:
+    bool set_ = false;
+    bool had_ = false;
+    std::string before_;
+};
 
 std::set<std::string> pdf_files(const std::string& dir) {
     std::set<std::string> names;
@@ -161,15 +193,10 @@ int pages_of(const std::string& pdf) {
 }
 
 // The PDF's text, each character in its column: the text filter prints 10
-// characters per inch, 7.2 points each. The filter's Courier draws the
-// apostrophe as a right single quote (its standard encoding), which pdftotext
-// reads as U+2019; it is put back here.
+// characters per inch, 7.2 points each, from the page's edge (cups-pdf has no
+// margins).
 std::string text_of(const std::string& pdf) {
-    std::string text = run_command("pdftotext -fixed 7.2 " + shell_quoted(pdf) + " - 2>&1").output;
-    for (size_t at = text.find("\u2019"); at != std::string::npos; at = text.find("\u2019", at)) {
-        text.replace(at, std::string("\u2019").size(), "'");
-    }
-    return text;
+    return run_command("pdftotext -fixed 7.2 " + shell_quoted(pdf) + " - 2>&1").output;
 }
 
 // Each non-blank line the planner sent appears whole in the PDF's text, in
@@ -281,8 +308,11 @@ TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
         GTEST_SKIP() << why;
     }
 
-    // Whether pdftotext can read what this scheduler makes of plain text at
-    // all (tools/cups.sh explains why it may not), before any printout.
+    const Destination destination(q);
+
+    // Whether pdftotext can read what the queue makes of plain text at all,
+    // before any printout: it cannot unless the queue converts its PDF to
+    // PostScript with cairo (tools/cups.sh tells why).
     {
         const std::set<std::string> before = pdf_files(q.dir);
         const Command sent =
@@ -295,9 +325,8 @@ TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
         for (const std::string& file : probe) fs::remove(file);
         if (text.find("VOLDRIN PRINTING PROBE") == std::string::npos) {
             const std::string why = "pdftotext cannot read the text of " + q.name +
-                                    "'s PDFs (\"" + trim_right(text) +
-                                    "\"); sudo tools/cups.sh start installs a text filter that "
-                                    "it can read";
+                                    "'s PDFs (\"" + trim_right(text) + "\"); sudo lpadmin -p " +
+                                    q.name + " -o pdftops-renderer-default=pdftocairo mends that";
             if (required) FAIL() << why;
             GTEST_SKIP() << why;
         }

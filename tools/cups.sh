@@ -5,8 +5,8 @@
 #                           add the cups-pdf queue PDF unless it exists, make it
 #                           the default (lpoptions -d PDF), and print where its
 #                           PDF files go
-#   tools/cups.sh stop      undo what start did: the queue, the default, the
-#                           text filter, and the cupsd it started
+#   tools/cups.sh stop      undo what start did: the queue, the default and
+#                           the cupsd it started
 #   tools/cups.sh pdf-dir [user]
 #                           print the directory where the PDF queue writes the
 #                           jobs of user (default: the current user)
@@ -14,23 +14,18 @@
 # process only. What start changed is kept under $VOLDRIN_CUPS_STATE
 # (default /run/voldrin-cups), so that stop undoes exactly that.
 #
-# The text filter. For plain text, the scheduler's filter (texttopdf, from
-# cups-filters 1.28) embeds the fontconfig monospace font (DejaVu Sans Mono) as
-# an Identity-H CID font without a ToUnicode map; the PDF that cups-pdf makes of
-# it looks right but pdftotext reads letter salad ("+HOOR" for "Hello"). No PPD
-# or job option changes this: texttopdf takes the standard Courier font, whose
-# text pdftotext reads, only when its CHARSET is us-ascii, and cupsd always
-# passes CHARSET=utf-8. So start installs a filter that runs texttopdf with
-# CHARSET=us-ascii, preferred for text/plain (cost 31 against 32). The page
-# layout (page length, lines per inch, margins) is texttopdf's own either way;
-# the planner's printouts are plain ASCII.
+# pdftotext must be able to read the PDFs. For plain text the scheduler's
+# filter (texttopdf, cups-filters 1.28) embeds the monospace font (DejaVu Sans
+# Mono) as an Identity-H CID font without a ToUnicode map, and the default
+# PDF-to-PostScript step for the cups-pdf driver (Ghostscript) keeps it that
+# way: the PDF looks right, but pdftotext reads letter salad ("+HOOR" for
+# "Hello"). With the queue option pdftops-renderer-default=pdftocairo, which
+# the printer-driver-cups-pdf package also sets on the queue it creates, cairo
+# writes the font with its character names and the text reads back whole.
 set -euo pipefail
 
 queue=PDF
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-filter_dir=/usr/lib/cups/filter
-filter_name=voldrin-texttopdf
-convs=/etc/cups/voldrin-texttopdf.convs
 state=${VOLDRIN_CUPS_STATE:-/run/voldrin-cups}
 
 say() { echo "cups.sh: $*" >&2; }
@@ -80,23 +75,12 @@ start() {
         command -v "$program" >/dev/null || missing+=("$program")
     done
     [ -x /usr/lib/cups/backend/cups-pdf ] && [ -f "$ppd" ] || missing+=(cups-pdf)
-    [ -x "$filter_dir/texttopdf" ] || missing+=(texttopdf)
+    [ -x /usr/lib/cups/filter/texttopdf ] || missing+=(texttopdf)
     if [ ${#missing[@]} -gt 0 ]; then
         say "missing: ${missing[*]} (tools/setup.sh --tests installs them)"
         exit 1
     fi
     mkdir -p "$state"
-
-    if [ ! -e "$filter_dir/$filter_name" ]; then
-        printf '#!/bin/sh\n# Installed by tools/cups.sh: texttopdf with the standard Courier font.\nCHARSET=us-ascii exec %s/texttopdf "$@"\n' \
-            "$filter_dir" >"$filter_dir/$filter_name"
-        chmod 755 "$filter_dir/$filter_name"
-        echo "text/plain application/pdf 31 $filter_name" >"$convs"
-        touch "$state/filter"
-        if scheduler_answers; then
-            say "the running scheduler loads the text filter only when restarted; until then pdftotext cannot read its PDFs"
-        fi
-    fi
 
     if ! scheduler_answers; then
         # The directories a packaged cupsd gets from systemd.
@@ -118,7 +102,8 @@ start() {
         # short column), so only A4 holds each on one sheet. The paper size
         # is set here rather than left to the machine's (/etc/papersize).
         # lpadmin warns that PPD files are deprecated; cups-pdf has nothing else.
-        if ! output=$(lpadmin -p "$queue" -E -v cups-pdf:/ -P "$ppd" -o PageSize=A4 2>&1); then
+        if ! output=$(lpadmin -p "$queue" -E -v cups-pdf:/ -P "$ppd" -o PageSize=A4 \
+                -o pdftops-renderer-default=pdftocairo -o printer-is-shared=no 2>&1); then
             say "lpadmin failed: $output"
             exit 1
         fi
@@ -151,9 +136,6 @@ stop() {
         if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = cupsd ] && kill "$pid" 2>/dev/null; then
             wait_for 30 gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
         fi
-    fi
-    if [ -f "$state/filter" ]; then
-        rm -f "$filter_dir/$filter_name" "$convs"
     fi
     rm -rf "$state"
 }
