@@ -12,7 +12,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +19,6 @@
 #include <functional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,13 +283,15 @@ std::vector<Printout> printouts() {
         {"questionnaire with current data noted, both pages",
          module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter), VOLDRINM_BIN,
          questionnaire, 2},
-        {"blank questionnaire, both pages",
-         module_with(kRegularMode, kCurrentMode, kLaserPrinter), VOLDRINM_BIN, questionnaire, 2},
+        {"blank questionnaire, both pages", module_with(kRegularMode, kCurrentMode, kLaserPrinter),
+         VOLDRINM_BIN, questionnaire, 2},
         // The shell: REGULAR mode, customer service, two pages, 1 and Return
         // print the order form; the pages again, Return to the main menu, exit.
         {"order form",
          [](const TempDir& dir) { write_control(dir, {.printer_setup = kLaserPrinter}); },
-         VOLDRIN_BIN, {"", "4", "", "", "1", "", "", "", "", "5"}, 1},
+         VOLDRIN_BIN,
+         {"", "4", "", "", "1", "", "", "", "", "5"},
+         1},
     };
 }
 
@@ -315,18 +315,17 @@ TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
     // PostScript with cairo (tools/cups.sh tells why).
     {
         const std::set<std::string> before = pdf_files(q.dir);
-        const Command sent =
-            run_command("printf 'VOLDRIN PRINTING PROBE\\r\\n' | lp -d " + shell_quoted(q.name) +
-                        " >/dev/null 2>&1");
+        const Command sent = run_command("printf 'VOLDRIN PRINTING PROBE\\r\\n' | lp -d " +
+                                         shell_quoted(q.name) + " >/dev/null 2>&1");
         ASSERT_EQ(sent.status, 0) << "lp could not send a job to " << q.name;
         const std::vector<std::string> probe = finished_jobs(q, before);
         ASSERT_EQ(probe.size(), 1u) << "no PDF of the probe job in " << q.dir;
         const std::string text = text_of(probe[0]);
         for (const std::string& file : probe) fs::remove(file);
         if (text.find("VOLDRIN PRINTING PROBE") == std::string::npos) {
-            const std::string why = "pdftotext cannot read the text of " + q.name +
-                                    "'s PDFs (\"" + trim_right(text) + "\"); sudo lpadmin -p " +
-                                    q.name + " -o pdftops-renderer-default=pdftocairo mends that";
+            const std::string why = "pdftotext cannot read the text of " + q.name + "'s PDFs (\"" +
+                                    trim_right(text) + "\"); sudo lpadmin -p " + q.name +
+                                    " -o pdftops-renderer-default=pdftocairo mends that";
             if (required) FAIL() << why;
             GTEST_SKIP() << why;
         }

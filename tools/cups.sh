@@ -127,7 +127,12 @@ stop() {
     fi
     if [ -f "$state/lpoptions" ]; then
         local file=${HOME:-/root}/.cups/lpoptions
-        if [ "$(cat "$state/lpoptions")" = none ]; then rm -f "$file"; else cp -p "$state/lpoptions" "$file"; fi
+        if [ "$(cat "$state/lpoptions")" = none ]; then
+            rm -f "$file"
+            rmdir "${file%/*}" 2>/dev/null || true
+        else
+            cp -p "$state/lpoptions" "$file"
+        fi
     fi
     if [ -f "$state/cupsd.pid" ]; then
         local pid
