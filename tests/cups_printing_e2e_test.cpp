@@ -162,7 +162,9 @@ long job_number(const std::string& path) {
 }
 
 // Waits until the queue has no job left to process, then returns the PDF
-// files written since `before`, in job order.
+// files written since `before`, in job order. Only jobs read from standard
+// input, as the planner's are ("stdin-job_<id>.pdf"): a program printing to
+// the same queue meanwhile under a title of its own is not counted.
 std::vector<std::string> finished_jobs(const PdfQueue& q, const std::set<std::string>& before) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     const std::string pending = "lpstat -o " + shell_quoted(q.name) + " 2>/dev/null";
@@ -175,7 +177,9 @@ std::vector<std::string> finished_jobs(const PdfQueue& q, const std::set<std::st
     }
     std::vector<std::string> jobs;
     for (const std::string& name : pdf_files(q.dir)) {
-        if (!before.count(name)) jobs.push_back(name);
+        if (!before.count(name) && fs::path(name).filename().string().starts_with("stdin-job_")) {
+            jobs.push_back(name);
+        }
     }
     std::sort(jobs.begin(), jobs.end(), [](const std::string& a, const std::string& b) {
         return job_number(a) < job_number(b);
