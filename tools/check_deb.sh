@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a Release build and checks it without
-# installing it: the control fields, the files it holds, and a short session of
-# the extracted programs, started from another directory, that prints the
-# illustration through a fake `lp`.
+# Builds the Debian package from a Release build (warnings are errors) and
+# checks it without installing it: the control fields, the files it holds, and
+# a short session of the extracted programs, started from another directory,
+# that prints the illustration through a fake `lp`.
 #   tools/check_deb.sh [build-dir]     (default build-deb)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-deb}"
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLDRIN_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLDRIN_TESTS=OFF \
+    -DVOLDRIN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

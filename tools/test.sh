@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: the plain build, the build with the
-# address and undefined behaviour sanitizers, and a clang build.
+# address and undefined behaviour sanitizers, and a clang build. Installs what
+# the tests need first when it is missing (tools/setup.sh --tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/setup.sh --tests
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Warnings fail the build. A clang build runs the tests too when clang is there.
 variants="build:OFF:g++ build-sanitize:ON:g++"
