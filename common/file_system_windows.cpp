@@ -78,7 +78,12 @@ int PosixFileSystem::lstat(const std::string& name, FileStatus& status) {
     return 0;
 }
 
-int PosixFileSystem::sync_data(int fd) { return ::_commit(fd) == 0 ? 0 : -errno; }
+// A descriptor open for reading only cannot be flushed on Windows; what
+// was written to the file through others has been flushed through them.
+int PosixFileSystem::sync_data(int fd) {
+    if (::_commit(fd) == 0 || errno == EBADF) return 0;
+    return -errno;
+}
 
 // Windows makes a directory's entries durable with the files themselves.
 int PosixFileSystem::sync_directory() { return 0; }
