@@ -1,12 +1,13 @@
 // The console on Windows.
 //
-// On the console the keys are read as console input records and turned
-// into the bytes a POSIX terminal sends for them (characters as UTF-8, the
-// cursor and function keys as their xterm escape sequences), so that an
-// answer line is read and edited with the same keys and the same echo as on
-// POSIX. Output is written as bytes; screen clearing uses the terminal
-// sequence where the console takes it and the console API otherwise. The
-// console's modes as found are put back on every way out.
+// On the console the keys are read as console input records and decoded
+// into the keys of the line editor the POSIX terminal uses (characters as
+// their UTF-8 bytes), so that an answer line is read and edited with the
+// same keys and shown the same way as on POSIX. Output is written as bytes,
+// with the console's terminal sequences switched on (the line editor moves
+// the cursor with them); screen clearing uses the console API where the
+// console has no terminal sequences. The console's modes as found are put
+// back on every way out.
 //
 // When standard input or output is not a console, nothing differs from
 // POSIX: piped answers are read a byte at a time (never past the answer
@@ -25,6 +26,7 @@
 
 #include <exception>
 
+#include "common/line_editor.h"
 #include "common/program.h"
 
 namespace voldrin {
@@ -32,14 +34,6 @@ namespace voldrin {
 namespace {
 
 constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J";
-constexpr char kEscape = '\x1b';
-// The console's own keys for editing an answer, as on a POSIX terminal with
-// its usual settings.
-constexpr char kErase = '\x08';
-constexpr char kDelete = '\x7f';
-constexpr char kKill = '\x15';       // Ctrl-U
-constexpr char kWordErase = '\x17';  // Ctrl-W
-constexpr char kEndOfFile = '\x04';  // Ctrl-D
 
 // Set by the console handler; read and reset only by the console.
 volatile LONG g_break_requested = 0;
@@ -134,27 +128,6 @@ void clear_console() {
     ::SetConsoleCursorPosition(out, home);
 }
 
-void append_printable(std::string& out, unsigned char c) {
-    if (c >= 0x80) {
-        out += "M-";
-        c &= 0x7F;
-    }
-    if (c < 0x20) {
-        out += '^';
-        out += static_cast<char>(c + '@');
-    } else if (c == 0x7F) {
-        out += "^?";
-    } else {
-        out += static_cast<char>(c);
-    }
-}
-
-size_t echo_width(char c) {
-    std::string shown;
-    append_printable(shown, static_cast<unsigned char>(c));
-    return shown.size();
-}
-
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -173,33 +146,60 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-// The xterm sequence of a key that types no character; "" for the keys that
-// send nothing on a terminal (Shift, Ctrl, Alt, Caps Lock, ...).
-std::string_view key_sequence(WORD key) {
-    switch (key) {
-        case VK_UP: return "\x1b[A";
-        case VK_DOWN: return "\x1b[B";
-        case VK_RIGHT: return "\x1b[C";
-        case VK_LEFT: return "\x1b[D";
-        case VK_HOME: return "\x1b[H";
-        case VK_END: return "\x1b[F";
-        case VK_INSERT: return "\x1b[2~";
-        case VK_DELETE: return "\x1b[3~";
-        case VK_PRIOR: return "\x1b[5~";
-        case VK_NEXT: return "\x1b[6~";
-        case VK_F1: return "\x1bOP";
-        case VK_F2: return "\x1bOQ";
-        case VK_F3: return "\x1bOR";
-        case VK_F4: return "\x1bOS";
-        case VK_F5: return "\x1b[15~";
-        case VK_F6: return "\x1b[17~";
-        case VK_F7: return "\x1b[18~";
-        case VK_F8: return "\x1b[19~";
-        case VK_F9: return "\x1b[20~";
-        case VK_F10: return "\x1b[21~";
-        case VK_F11: return "\x1b[23~";
-        case VK_F12: return "\x1b[24~";
-        default: return {};
+// The key of a console key press, as the line editor knows them. False for
+// a press that is no key of its own: Shift, Ctrl, Alt, Caps Lock and the
+// like alone, and the first half of a character beyond the Basic
+// Multilingual Plane (kept in high_surrogate for the second).
+bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& decoded) {
+    using Kind = EditKey::Kind;
+    auto c = static_cast<char16_t>(key.uChar.UnicodeChar);
+    if (c >= 0xD800 && c < 0xDC00) {
+        high_surrogate = c;
+        return false;
+    }
+    if (c >= 0xDC00 && c < 0xE000) {
+        if (!high_surrogate) return false;
+        std::string bytes;
+        append_utf8(bytes, 0x10000 + ((char32_t(high_surrogate) - 0xD800) << 10) + (c - 0xDC00));
+        high_surrogate = 0;
+        decoded = EditKey::character(bytes);
+        return true;
+    }
+    high_surrogate = 0;
+    switch (key.wVirtualKeyCode) {
+        case VK_RETURN: decoded = EditKey::of(Kind::enter); return true;
+        case VK_BACK: decoded = EditKey::of(Kind::backspace); return true;
+        case VK_DELETE: decoded = EditKey::of(Kind::delete_forward); return true;
+        case VK_LEFT: decoded = EditKey::of(Kind::left); return true;
+        case VK_RIGHT: decoded = EditKey::of(Kind::right); return true;
+        case VK_HOME: decoded = EditKey::of(Kind::home); return true;
+        case VK_END: decoded = EditKey::of(Kind::end); return true;
+        case VK_ESCAPE: decoded = EditKey::of(Kind::ignored); return true;
+        default: break;
+    }
+    switch (c) {
+        case 0:
+            // A key that types nothing: a cursor or function key is a key;
+            // a modifier alone is none.
+            switch (key.wVirtualKeyCode) {
+                case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT:
+                case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU: case VK_LWIN:
+                case VK_RWIN: case VK_APPS: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+                    return false;
+                default:
+                    decoded = EditKey::of(Kind::ignored);
+                    return true;
+            }
+        case u'\x7f': decoded = EditKey::of(Kind::backspace); return true;
+        case u'\x15': decoded = EditKey::of(Kind::kill_line); return true;   // Ctrl-U
+        case u'\x17': decoded = EditKey::of(Kind::kill_word); return true;   // Ctrl-W
+        case u'\x04': decoded = EditKey::of(Kind::end_of_input); return true;  // Ctrl-D
+        default: {
+            std::string bytes;
+            append_utf8(bytes, c);
+            decoded = EditKey::character(bytes);
+            return true;
+        }
     }
 }
 
@@ -211,12 +211,10 @@ bool wait_for_console_input(DWORD timeout_ms = INFINITE) {
     return got == WAIT_OBJECT_0;
 }
 
-// Reads console input records until one key is pressed and returns the
-// bytes a terminal sends for it ("" for a key that sends none). A character
-// beyond the Basic Multilingual Plane comes as two records. False when a
-// Ctrl-C, a hang-up or an unreadable console came first.
-bool read_console_key(std::string& bytes) {
-    bytes.clear();
+// Reads console input records until a key is pressed: its key and how many
+// times (a held key repeats). False when a Ctrl-C or a hang-up came first,
+// or the console cannot be read.
+bool read_console_key(EditKey& key, int& repeat) {
     char16_t high_surrogate = 0;
     for (;;) {
         if (break_pending() || hung_up()) return false;
@@ -224,39 +222,27 @@ bool read_console_key(std::string& bytes) {
         INPUT_RECORD record;
         DWORD n = 0;
         if (!::ReadConsoleInputW(input_handle(), &record, 1, &n)) return false;
-        if (n != 1 || record.EventType != KEY_EVENT) continue;
-        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        if (!key.bKeyDown) continue;
-        auto c = static_cast<char16_t>(key.uChar.UnicodeChar);
-        std::string one;
-        if (c >= 0xD800 && c < 0xDC00) {
-            high_surrogate = c;
-            continue;
-        }
-        if (c >= 0xDC00 && c < 0xE000) {
-            if (!high_surrogate) continue;
-            append_utf8(one, 0x10000 + ((char32_t(high_surrogate) - 0xD800) << 10) + (c - 0xDC00));
-        } else if (c != 0) {
-            append_utf8(one, c);
-        } else {
-            one = key_sequence(key.wVirtualKeyCode);
-            if (one.empty()) continue;
-        }
-        for (WORD i = 0; i < (key.wRepeatCount ? key.wRepeatCount : 1); ++i) bytes += one;
+        if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+        if (!decode_key(record.Event.KeyEvent, high_surrogate, key)) continue;
+        repeat = record.Event.KeyEvent.wRepeatCount ? record.Event.KeyEvent.wRepeatCount : 1;
         return true;
     }
 }
 
-}  // namespace
-
-std::string printable_echo(std::string_view answer) {
-    bool line_end_cr = !answer.empty() && answer.back() == '\r';
-    if (line_end_cr) answer.remove_suffix(1);
-    std::string out;
-    for (char c : answer) append_printable(out, static_cast<unsigned char>(c));
-    if (line_end_cr) out += '\r';
-    return out;
+ScreenSize console_size() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(output_handle(), &info)) return {};
+    return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
 }
+
+bool operator!=(ScreenSize a, ScreenSize b) { return a.columns != b.columns || a.rows != b.rows; }
+
+// The answer being edited, and whether the program has cleared the screen
+// (before that the rows above what it wrote are not known).
+LineEditor g_editor;
+bool g_cleared = false;
+
+}  // namespace
 
 void install_signal_handlers() {
     capture_found_modes();
@@ -325,10 +311,13 @@ void TerminalConsole::take_terminal() {
 void TerminalConsole::write(std::string_view bytes) {
     take_break();
     out_.append(bytes);
+    if (output_is_terminal_) screen_.append(bytes);
 }
 
 void TerminalConsole::clear_screen() {
     take_break();
+    screen_.clear();
+    g_cleared = true;
     if (!output_is_terminal_) {
         out_.append("\f");
     } else if (g_terminal_sequences) {
@@ -389,41 +378,31 @@ std::optional<std::string> TerminalConsole::read_line() {
 
 std::optional<std::string> TerminalConsole::read_terminal_line() {
     take_terminal();
-    std::string line;
-    auto erase_last = [&] {
-        std::string rubout;
-        for (size_t i = echo_width(line.back()); i > 0; --i) rubout += "\b \b";
-        line.pop_back();
-        echo(rubout);
-    };
-    std::string key;
+    ScreenSize size = console_size();
+    g_editor.start(screen_, g_cleared, size);
     for (;;) {
-        take_break();
-        if (hung_up()) return std::nullopt;
-        if (!read_console_key(key)) {
-            if (break_pending() || hung_up()) continue;
+        EditKey key;
+        int repeat = 1;
+        if (!read_console_key(key, repeat)) {
+            echo(g_editor.leave());
+            take_break();
             return std::nullopt;
         }
-        for (char c : key) {
-            if (c == '\r' || c == '\n') {
-                echo("\n");
-                return line;
-            }
-            if (c == kErase || c == kDelete) {
-                if (!line.empty()) erase_last();
-            } else if (c == kKill) {
-                while (!line.empty()) erase_last();
-            } else if (c == kWordErase) {
-                while (!line.empty() && line.back() == ' ') erase_last();
-                while (!line.empty() && line.back() != ' ') erase_last();
-            } else if (c == kEndOfFile) {
-                if (line.empty()) return std::nullopt;
-            } else {
-                line.push_back(c);
-                echo(printable_echo(std::string_view(&c, 1)));
-            }
+        if (ScreenSize now = console_size(); now != size) {
+            size = now;
+            echo(g_editor.redraw(size));
         }
+        bool done = false;
+        for (int i = 0; i < repeat && !done; ++i) done = g_editor.press(key);
+        echo(g_editor.render());
+        if (done) break;
     }
+    std::string line = g_editor.answer();
+    if (output_is_terminal_) {
+        screen_.append(printable_echo(line));
+        screen_.append("\n");
+    }
+    return line;
 }
 
 void TerminalConsole::wait_for_key() {
@@ -446,9 +425,9 @@ void TerminalConsole::wait_for_key() {
     // A short pause, then whatever was typed ahead is thrown away.
     if (g_wake) ::WaitForSingleObject(g_wake, 200);
     ::FlushConsoleInputBuffer(input_handle());
-    std::string key;
-    while (!read_console_key(key) && !break_pending() && !hung_up()) {
-    }
+    EditKey key;
+    int repeat = 1;
+    read_console_key(key, repeat);
     // Nothing of the key may reach the program that reads the console next.
     ::FlushConsoleInputBuffer(input_handle());
     ::InterlockedExchange(&g_break_requested, 0);
