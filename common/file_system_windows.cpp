@@ -93,6 +93,12 @@ bool is_directory(const std::wstring& name) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool is_read_only(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(file, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 class WindowsFileSystem : public FileSystem {
   public:
     FileError open(const std::string& name, OpenIntent intent, FileHandle& file) override {
@@ -123,6 +129,12 @@ class WindowsFileSystem : public FileSystem {
                 return disposition == CREATE_NEW ? FileError::exists : FileError::is_directory;
             }
             return error_of(error);
+        }
+        if (intent == OpenIntent::write && is_read_only(h)) {
+            // Windows refuses to open such a file for writing; Wine run by
+            // root would write it, so the attribute is checked here too.
+            CloseHandle(h);
+            return FileError::access_denied;
         }
         file = reinterpret_cast<FileHandle>(h);
         return FileError::none;
