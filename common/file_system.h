@@ -1,18 +1,18 @@
-// The file system as the record layer sees it: a handful of POSIX-like
-// primitives on names in the working directory (the planner keeps all its
-// files there). PosixFileSystem passes them straight to the kernel; tests put
-// an in-memory file system with fault injection and simulated crashes in its
-// place.
+// The file system as the record layer sees it: a handful of primitives on
+// names in the working directory (the planner keeps all its files there), in
+// the planner's own terms: what a file is opened for, what kind of failure
+// stopped a call, what a file is and how large. Each platform implements them
+// in file_system_<platform>.cpp; tests put an in-memory file system with fault
+// injection and simulated crashes in its place.
 //
 // The program code reaches the file system through one process-wide setting,
-// file_system() (the POSIX one unless a test overrides it with a
+// file_system() (the platform's unless a test overrides it with a
 // FileSystemOverride), so that no screen needs a file system parameter.
 //
-// Every primitive returns a value >= 0 on success and -errno on failure;
-// none of them throws (a test file system may throw its own crash exception).
+// Every primitive returns FileError::none on success and the kind of failure
+// otherwise; none of them throws (a test file system may throw its own crash
+// exception). A call interrupted by a signal is made again, never reported.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,67 +20,72 @@
 
 namespace voldrin {
 
-enum class FileType {
-    regular,
-    directory,
-    fifo,
-    character_device,
-    block_device,
-    socket,
-    symlink,
-    other
+// What a file is opened for. No open ever blocks: a FIFO in a file's place
+// is opened without waiting (or refused) and is then found not to be a
+// regular file.
+enum class OpenIntent {
+    read,            // an existing file, for reading; a symlink to it is followed
+    write,           // an existing file, written in place; a symlink to it is followed
+    create,          // a new file, for writing, with the user's default permissions;
+                     // FileError::exists when the name is taken by anything, a
+                     // symlink included (never created through a link)
+    create_private,  // the same, readable and writable by the user alone
 };
+
+// Why a call failed.
+enum class [[nodiscard]] FileError{
+    none,           // it did not: success
+    not_found,      // no such entry (a dangling symlink opened to read or write, too)
+    exists,         // the name is taken (create)
+    access_denied,  // the user may not: permissions, a read-only file or file system
+    no_space,       // the disk or the user's quota is full, or the file would grow too large
+    is_directory,   // a directory where a file was meant
+    busy,           // another program holds the file (a sharing violation)
+    io,             // the device failed
+    other,
+};
+
+enum class FileType { regular, directory, symlink, other };
 
 struct FileStatus {
     FileType type = FileType::other;
     uint64_t size = 0;
-    mode_t mode = 0;  // permission bits only
-    uid_t uid = 0;
-    gid_t gid = 0;
-    dev_t device = 0;  // the file system that holds it
 };
+
+// An open file: a descriptor, a handle or a test file system's number.
+using FileHandle = std::intptr_t;
 
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // open(2) flags and mode; returns a descriptor.
-    virtual int open(const std::string& name, int flags, mode_t mode) = 0;
-    // Bytes transferred (short counts allowed; 0 at the end of a file).
-    virtual long pread(int fd, void* buffer, size_t count, uint64_t offset) = 0;
-    virtual long pwrite(int fd, const void* buffer, size_t count, uint64_t offset) = 0;
-    virtual int fstat(int fd, FileStatus& status) = 0;
+    virtual FileError open(const std::string& name, OpenIntent intent, FileHandle& file) = 0;
+    // `done` is the number of bytes transferred (a short count is no failure;
+    // 0 from read_at at the end of the file).
+    virtual FileError read_at(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                              size_t& done) = 0;
+    virtual FileError write_at(FileHandle file, uint64_t offset, const void* buffer, size_t count,
+                               size_t& done) = 0;
+    // The open file (the target of a symlink that was followed).
+    virtual FileError status(FileHandle file, FileStatus& status) = 0;
     // The entry itself: a symlink is reported as a symlink.
-    virtual int lstat(const std::string& name, FileStatus& status) = 0;
-    // Makes the file's data durable (fdatasync).
-    virtual int sync_data(int fd) = 0;
-    // Makes the entries of the working directory durable (fsync of ".").
-    virtual int sync_directory() = 0;
-    // Makes everything written to the file system that holds fd durable, data
-    // and entries, in one commit (syncfs); -ENOSYS where the system has no
-    // such call, and the caller syncs file by file instead.
-    virtual int sync_file_system(int fd) = 0;
-    virtual int close(int fd) = 0;
+    virtual FileError entry_status(const std::string& name, FileStatus& status) = 0;
+    // Makes the file's data, and its size, durable; not its entry in the
+    // directory (fdatasync, FlushFileBuffers).
+    virtual FileError sync_data(FileHandle file) = 0;
+    // Makes the entries of the working directory durable: the files created
+    // and removed in it (fsync of the directory).
+    virtual FileError sync_directory() = 0;
+    // Releases the file, even when it reports a failure.
+    virtual FileError close(FileHandle file) = 0;
     // Removes the entry; never follows a symlink.
-    virtual int unlink(const std::string& name) = 0;
+    virtual FileError remove(const std::string& name) = 0;
 };
 
-// The kernel's file system.
-class PosixFileSystem : public FileSystem {
-  public:
-    int open(const std::string& name, int flags, mode_t mode) override;
-    long pread(int fd, void* buffer, size_t count, uint64_t offset) override;
-    long pwrite(int fd, const void* buffer, size_t count, uint64_t offset) override;
-    int fstat(int fd, FileStatus& status) override;
-    int lstat(const std::string& name, FileStatus& status) override;
-    int sync_data(int fd) override;
-    int sync_directory() override;
-    int sync_file_system(int fd) override;
-    int close(int fd) override;
-    int unlink(const std::string& name) override;
-};
+// The platform's file system (file_system_<platform>.cpp).
+FileSystem& platform_file_system();
 
-// The file system the program uses: the POSIX one unless overridden.
+// The file system the program uses: the platform's unless overridden.
 FileSystem& file_system();
 
 // Makes file_system() return `replacement` while it lives (tests only).

@@ -3,9 +3,17 @@
 #include "common/printer.h"
 #include "common/program.h"
 #include "common/record_file.h"
+#include "common/session_lock.h"
 #include "common/terminal.h"
 
 namespace voldrin {
+
+namespace {
+
+// Location reported when another session holds the working directory.
+constexpr const char* kSessionLocked = "2B00:0020";
+
+}  // namespace
 
 int program_main(std::string_view own_name,
                  const std::function<const char*(Console&, Printer&)>& run) {
@@ -14,6 +22,11 @@ int program_main(std::string_view own_name,
     TerminalConsole console;
     SpoolerPrinter printer;
     return run_program(console, own_name, [&]() -> int {
+        // One session per directory: a second one stops here, before any
+        // file is read or written.
+        if (lock_session() == SessionLock::taken) {
+            throw FatalError{"Path/File access error", kSessionLocked};
+        }
         recover_files();
         if (const char* next = run(console, printer)) start_program(console, next);
         return kExitNormal;

@@ -10,8 +10,9 @@ class Console;
 class Printer;
 
 // Makes sure descriptors 0 to 2 are open and installs the signal handlers,
-// then, on the terminal and the print spooler, completes an interrupted save
-// and runs `run`. `run` returns the name of the program to start next, or
+// then, on the terminal and the print spooler, takes the session lock (a
+// second session in the directory ends with the fatal report), completes an
+// interrupted save and runs `run`. `run` returns the name of the program to start next, or
 // nullptr when the pair ends here. Ctrl-C, the end of input and a fatal
 // error end the program with their report and exit status (run_program).
 int program_main(std::string_view own_name,

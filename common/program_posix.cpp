@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/session_lock.h"
 
 namespace voldrin {
 
@@ -45,7 +46,9 @@ void start_program(Console& console, std::string_view name) {
     std::string program(name);
     std::string path = executable_directory() + "/" + program;
     char* argv[] = {program.data(), nullptr};
+    pass_session_lock_on();
     ::execv(path.c_str(), argv);
+    keep_session_lock();
     throw FatalError{"File not found", kStartFailed};
 }
 

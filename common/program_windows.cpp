@@ -23,6 +23,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/session_lock.h"
 
 namespace voldrin {
 
@@ -161,10 +162,16 @@ std::string request_of(HANDLE pipe) {
 [[noreturn]] void anchor_session(Console& console, std::string_view first, std::wstring path) {
     std::string name(first);
     std::string requester;
+    // The session lock stays with the anchor; every program it starts
+    // inherits its handle.
+    pass_session_lock_on();
     for (bool first_start = true;; first_start = false) {
         Started started{};
         if (!start_child(path, started)) {
-            if (first_start) throw FatalError{"File not found", kStartFailed};
+            if (first_start) {
+                keep_session_lock();
+                throw FatalError{"File not found", kStartFailed};
+            }
             // Present a moment ago, gone now: the program that asked for it
             // has ended already, so the report is given here in its name.
             report_fatal_error(console, requester, FatalError{"File not found", kStartFailed});

@@ -1,10 +1,7 @@
 #include "common/record_file.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -38,14 +35,14 @@ constexpr std::array<const char*, 11> kPlannerFiles = [] {
 constexpr char kJournalMagic[8] = {'V', 'O', 'L', 'J', 'N', 'L', '0', '1'};
 constexpr uint64_t kJournalLimit = 64 * 1024;
 
-constexpr int kOpenExisting = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-constexpr int kCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-
 // The file system failures a user can meet: disk full, write protected.
-[[noreturn]] void fail(long error, const char* location) {
-    long e = error < 0 ? -error : error;
-    bool full = e == ENOSPC || e == EFBIG || e == EDQUOT;
-    throw FatalError{full ? "Disk full" : "Path/File access error", location};
+[[noreturn]] void fail(FileError error, const char* location) {
+    throw FatalError{error == FileError::no_space ? "Disk full" : "Path/File access error",
+                     location};
+}
+
+void check(FileError error, const char* location) {
+    if (error != FileError::none) fail(error, location);
 }
 
 // Writes done without waiting for the disk since the last durable set write.
@@ -58,82 +55,90 @@ Unsynced& unsynced() {
     return state;
 }
 
-// An open descriptor, closed when it goes out of scope (only on the way out
-// of a failure: the ordinary path closes it with close() and checks).
+// An open file, closed when it goes out of scope (only on the way out of a
+// failure: the ordinary path closes it with close() and checks).
 class Open {
   public:
     Open() = default;
-    explicit Open(int fd) : fd_(fd) {}
-    Open(Open&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit Open(FileHandle file) : file_(file), open_(true) {}
+    Open(Open&& other) noexcept : file_(other.file_), open_(std::exchange(other.open_, false)) {}
     Open& operator=(Open&& other) noexcept {
-        std::swap(fd_, other.fd_);
+        std::swap(file_, other.file_);
+        std::swap(open_, other.open_);
         return *this;
     }
     ~Open() {
-        if (fd_ >= 0) file_system().close(fd_);
+        if (open_) (void)file_system().close(file_);
     }
-    int fd() const { return fd_; }
-    bool is_open() const { return fd_ >= 0; }
-    int close() { return file_system().close(std::exchange(fd_, -1)); }
+    FileHandle file() const { return file_; }
+    bool is_open() const { return open_; }
+    FileError close() {
+        open_ = false;
+        return file_system().close(file_);
+    }
 
   private:
-    int fd_ = -1;
+    FileHandle file_ = 0;
+    bool open_ = false;
 };
 
 void close_or_fail(Open& file, const char* location) {
-    int result = file.close();
-    if (result < 0) fail(result, location);
+    check(file.close(), location);
 }
 
 // Only a regular file is read or written.
 void require_regular(const Open& file, const char* location) {
     FileStatus status;
-    int result = file_system().fstat(file.fd(), status);
-    if (result < 0) fail(result, location);
-    if (status.type != FileType::regular) fail(EACCES, location);
+    check(file_system().status(file.file(), status), location);
+    if (status.type != FileType::regular) fail(FileError::access_denied, location);
 }
 
-// Opens an existing file (following a symlink to it) for `access`, checked
-// to be a regular file; an Open that is not open when the file is missing.
-Open open_existing(const std::string& name, int access, const char* location) {
-    int fd = file_system().open(name, access | kOpenExisting, 0);
-    if (fd == -ENOENT) return Open{};
-    if (fd < 0) fail(fd, location);
-    Open file(fd);
+// Opens an existing file (following a symlink to it) for `intent`, checked to
+// be a regular file; an Open that is not open when the file is missing.
+Open open_existing(const std::string& name, OpenIntent intent, const char* location) {
+    FileHandle handle = 0;
+    FileError e = file_system().open(name, intent, handle);
+    if (e == FileError::not_found) return Open{};
+    check(e, location);
+    Open file(handle);
     require_regular(file, location);
     return file;
 }
 
-// Creates a missing file, never through a symlink: 0666 less the umask.
+// Creates a missing file, never through a symlink.
 Open create_new(const std::string& name, const char* location) {
-    int fd = file_system().open(name, kCreateNew, 0666);
-    if (fd < 0) fail(fd, location);
-    return Open(fd);
+    FileHandle handle = 0;
+    check(file_system().open(name, OpenIntent::create, handle), location);
+    return Open(handle);
 }
 
 // Reads from offset 0 until `into` is full or the file ends; the number of
-// bytes read or -errno.
-long read_at_start(const Open& file, std::string& into) {
-    size_t done = 0;
+// bytes read in `done`.
+FileError read_at_start(const Open& file, std::string& into, size_t& done) {
+    done = 0;
     while (done < into.size()) {
-        long n = file_system().pread(file.fd(), into.data() + done, into.size() - done, done);
-        if (n < 0) return n;
+        size_t n = 0;
+        FileError e =
+            file_system().read_at(file.file(), done, into.data() + done, into.size() - done, n);
+        if (e != FileError::none) return e;
         if (n == 0) break;
-        done += static_cast<size_t>(n);
+        done += n;
     }
-    return static_cast<long>(done);
+    return FileError::none;
 }
 
-// Writes the bytes at offset 0; 0 or -errno.
-long write_at_start(const Open& file, const std::string& bytes) {
+// Writes the bytes at offset 0.
+FileError write_at_start(const Open& file, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        long n = file_system().pwrite(file.fd(), bytes.data() + done, bytes.size() - done, done);
-        if (n < 0) return n;
-        if (n == 0) return -EIO;
-        done += static_cast<size_t>(n);
+        size_t n = 0;
+        FileError e =
+            file_system().write_at(file.file(), done, bytes.data() + done, bytes.size() - done, n);
+        if (e != FileError::none) return e;
+        if (n == 0) return FileError::io;
+        done += n;
     }
-    return 0;
+    return FileError::none;
 }
 
 // One file of a set being written.
@@ -147,14 +152,14 @@ struct Target {
 std::vector<Target> open_targets(const std::vector<RecordWrite>& set, const char* location) {
     std::vector<Target> targets;
     for (const RecordWrite& write : set) {
-        targets.push_back({&write, open_existing(write.path, O_WRONLY, location)});
+        targets.push_back({&write, open_existing(write.path, OpenIntent::write, location)});
         if (!targets.back().file.is_open()) {
             // Missing: it will be created, which a dangling symlink in its
             // place would refuse.
             FileStatus status;
-            int result = file_system().lstat(write.path, status);
-            if (result == 0) fail(EACCES, location);
-            if (result != -ENOENT) fail(result, location);
+            FileError e = file_system().entry_status(write.path, status);
+            if (e == FileError::none) fail(FileError::access_denied, location);
+            if (e != FileError::not_found) fail(e, location);
         }
     }
     return targets;
@@ -167,37 +172,8 @@ void write_targets(std::vector<Target>& targets, const char* location) {
             t.file = create_new(t.write->path, location);
             t.created = true;
         }
-        long result = write_at_start(t.file, t.write->record);
-        if (result < 0) fail(result, location);
+        check(write_at_start(t.file, t.write->record), location);
     }
-}
-
-// Makes everything written durable in one commit per file system holding a
-// target, a file written earlier without waiting for the disk, or the working
-// directory (where files are created). False where the system cannot.
-bool sync_file_systems(std::vector<Target>& targets, const char* location) {
-    FileSystem& fs = file_system();
-    std::vector<Open> others;
-    for (const std::string& name : unsynced().files) {
-        others.push_back(open_existing(name, O_RDONLY, location));
-        if (!others.back().is_open()) others.pop_back();
-    }
-    std::vector<int> descriptors;
-    for (const Target& t : targets) descriptors.push_back(t.file.fd());
-    for (const Open& other : others) descriptors.push_back(other.fd());
-    std::vector<dev_t> synced;
-    for (int fd : descriptors) {
-        FileStatus status;
-        int result = fs.fstat(fd, status);
-        if (result < 0) fail(result, location);
-        if (std::find(synced.begin(), synced.end(), status.device) != synced.end()) continue;
-        result = fs.sync_file_system(fd);
-        if (result == -ENOSYS) return false;
-        if (result < 0) fail(result, location);
-        synced.push_back(status.device);
-    }
-    for (Open& other : others) close_or_fail(other, location);
-    return true;
 }
 
 // Makes the targets durable, with every file written earlier without waiting
@@ -207,29 +183,19 @@ void make_durable(std::vector<Target>& targets, const char* location) {
     // A target is made durable as a target, not opened again as a file
     // written earlier.
     for (const Target& t : targets) unsynced().files.erase(t.write->path);
-    if (sync_file_systems(targets, location)) {
-        for (Target& t : targets) close_or_fail(t.file, location);
-        unsynced() = {};
-        return;
-    }
     bool directory = unsynced().directory;
     for (Target& t : targets) {
-        int result = fs.sync_data(t.file.fd());
-        if (result < 0) fail(result, location);
+        check(fs.sync_data(t.file.file()), location);
         close_or_fail(t.file, location);
         directory = directory || t.created;
     }
     for (const std::string& name : unsynced().files) {
-        Open file = open_existing(name, O_RDONLY, location);
+        Open file = open_existing(name, OpenIntent::read, location);
         if (!file.is_open()) continue;
-        int result = fs.sync_data(file.fd());
-        if (result < 0) fail(result, location);
+        check(fs.sync_data(file.file()), location);
         close_or_fail(file, location);
     }
-    if (directory) {
-        int result = fs.sync_directory();
-        if (result < 0) fail(result, location);
-    }
+    if (directory) check(fs.sync_directory(), location);
     unsynced() = {};
 }
 
@@ -316,45 +282,36 @@ bool decode_journal(const std::string& bytes, std::vector<RecordWrite>& set, boo
 bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Target>& targets,
                     bool removal = false) {
     FileSystem& fs = file_system();
-    int fd = fs.open(kJournalFileName, kCreateNew, 0600);
-    if (fd == -EEXIST) {
+    FileHandle handle = 0;
+    FileError e = fs.open(kJournalFileName, OpenIntent::create_private, handle);
+    if (e == FileError::exists) {
         // Not a journal of ours (start-up recovery has run): a planted file
         // or link is removed, never written through.
-        int removed = fs.unlink(kJournalFileName);
-        if (removed < 0) fail(removed, kCommitFailed);
-        fd = fs.open(kJournalFileName, kCreateNew, 0600);
+        check(fs.remove(kJournalFileName), kCommitFailed);
+        e = fs.open(kJournalFileName, OpenIntent::create_private, handle);
     }
-    if (fd == -EACCES || fd == -EPERM) {
+    if (e == FileError::access_denied) {
         // A directory the user may not write: a missing file could not be
         // created, nor a file removed, so that fails here, before anything
         // has changed.
-        if (removal) fail(fd, kCommitFailed);
+        if (removal) fail(e, kCommitFailed);
         for (const Target& t : targets) {
-            if (!t.file.is_open()) fail(fd, kCommitFailed);
+            if (!t.file.is_open()) fail(e, kCommitFailed);
         }
         return false;
     }
-    if (fd < 0) fail(fd, kCommitFailed);
-    Open journal(fd);
-    auto abandon = [&](long error) {
-        if (journal.is_open()) journal.close();
-        fs.unlink(kJournalFileName);
+    check(e, kCommitFailed);
+    Open journal(handle);
+    auto abandon = [&](FileError error) {
+        if (journal.is_open()) (void)journal.close();
+        (void)fs.remove(kJournalFileName);
         fail(error, kCommitFailed);
     };
-    long result = write_at_start(journal, encode_journal(set, removal));
-    if (result < 0) abandon(result);
-    // The journal's data and its entry reach the disk: one commit where the
-    // system has it, the file and then the directory otherwise.
-    result = fs.sync_file_system(journal.fd());
-    if (result == -ENOSYS) {
-        if ((result = fs.sync_data(journal.fd())) < 0) abandon(result);
-        if ((result = journal.close()) < 0) abandon(result);
-        if ((result = fs.sync_directory()) < 0) abandon(result);
-        return true;
-    }
-    if (result < 0) abandon(result);
-    // Committed: a close failing now leaves the journal for the next start.
-    if ((result = journal.close()) < 0) fail(result, kCommitFailed);
+    // The journal's data and then its entry reach the disk: the commit point.
+    if ((e = write_at_start(journal, encode_journal(set, removal))) != FileError::none) abandon(e);
+    if ((e = fs.sync_data(journal.file())) != FileError::none) abandon(e);
+    if ((e = journal.close()) != FileError::none) abandon(e);
+    if ((e = fs.sync_directory()) != FileError::none) abandon(e);
     return true;
 }
 
@@ -363,29 +320,24 @@ bool commit_journal(const std::vector<RecordWrite>& set, const std::vector<Targe
 void remove_in_order(const std::vector<RecordWrite>& set, const char* location) {
     FileSystem& fs = file_system();
     for (const RecordWrite& file : set) {
-        int result = fs.unlink(file.path);
-        if (result < 0 && result != -ENOENT) fail(result, location);
+        FileError e = fs.remove(file.path);
+        if (e != FileError::not_found) check(e, location);
     }
-    int result = fs.sync_directory();
-    if (result < 0) fail(result, location);
+    check(fs.sync_directory(), location);
 }
 
 // The journal's set, or an empty set when it is not a valid journal of ours.
 std::vector<RecordWrite> read_journal(bool& removal) {
-    FileSystem& fs = file_system();
     std::vector<RecordWrite> set;
-    int fd = fs.open(kJournalFileName, O_RDONLY | O_NOFOLLOW | kOpenExisting, 0);
-    if (fd == -ELOOP || fd == -ENOENT) return set;
-    if (fd < 0) fail(fd, kRecoveryFailed);
-    Open journal(fd);
+    Open journal = open_existing(kJournalFileName, OpenIntent::read, kRecoveryFailed);
+    if (!journal.is_open()) return set;
     FileStatus status;
-    int result = fs.fstat(journal.fd(), status);
-    if (result < 0) fail(result, kRecoveryFailed);
-    if (status.type != FileType::regular || status.size > kJournalLimit) return set;
+    check(file_system().status(journal.file(), status), kRecoveryFailed);
+    if (status.size > kJournalLimit) return set;
     std::string bytes(static_cast<size_t>(status.size), '\0');
-    long n = read_at_start(journal, bytes);
-    if (n < 0) fail(n, kRecoveryFailed);
-    bytes.resize(static_cast<size_t>(n));
+    size_t n = 0;
+    check(read_at_start(journal, bytes, n), kRecoveryFailed);
+    bytes.resize(n);
     close_or_fail(journal, kRecoveryFailed);
     if (!decode_journal(bytes, set, removal)) set.clear();
     return set;
@@ -394,7 +346,7 @@ std::vector<RecordWrite> read_journal(bool& removal) {
 }  // namespace
 
 std::string read_record(const std::string& path, size_t length) {
-    Open file = open_existing(path, O_RDONLY, kReadFailed);
+    Open file = open_existing(path, OpenIntent::read, kReadFailed);
     std::string record(length, '\0');
     if (!file.is_open()) {
         // A missing file is created, empty.
@@ -402,8 +354,8 @@ std::string read_record(const std::string& path, size_t length) {
         close_or_fail(created, kReadFailed);
         return record;
     }
-    long n = read_at_start(file, record);  // missing bytes stay zero
-    if (n < 0) fail(n, kReadFailed);
+    size_t n = 0;  // missing bytes stay zero
+    check(read_at_start(file, record, n), kReadFailed);
     close_or_fail(file, kReadFailed);
     return record;
 }
@@ -422,10 +374,7 @@ void write_records(const std::vector<RecordWrite>& set) {
     bool journaled = commit_journal(set, targets);
     write_targets(targets, kWriteFailed);
     make_durable(targets, kWriteFailed);
-    if (journaled) {
-        int result = file_system().unlink(kJournalFileName);
-        if (result < 0) fail(result, kCommitFailed);
-    }
+    if (journaled) check(file_system().remove(kJournalFileName), kCommitFailed);
 }
 
 void remove_files(const std::vector<std::string>& paths) {
@@ -433,19 +382,18 @@ void remove_files(const std::vector<std::string>& paths) {
     std::vector<RecordWrite> set;
     for (const std::string& path : paths) {
         FileStatus status;
-        int result = fs.lstat(path, status);
-        if (result == -ENOENT) continue;
-        if (result < 0) fail(result, kRemoveFailed);
+        FileError e = fs.entry_status(path, status);
+        if (e == FileError::not_found) continue;
+        check(e, kRemoveFailed);
         if (status.type != FileType::regular && status.type != FileType::symlink) {
-            fail(EACCES, kRemoveFailed);
+            fail(FileError::access_denied, kRemoveFailed);
         }
         set.push_back({path, {}});
     }
     if (set.empty()) return;
     commit_journal(set, {}, true);
     remove_in_order(set, kRemoveFailed);
-    int result = fs.unlink(kJournalFileName);
-    if (result < 0) fail(result, kCommitFailed);
+    check(fs.remove(kJournalFileName), kCommitFailed);
 }
 
 void recover_files() {
@@ -456,15 +404,15 @@ void recover_files() {
     for (const char* name : kPlannerFiles) {
         std::string temporary = std::string(name) + ".tmp";
         FileStatus status;
-        if (fs.lstat(temporary, status) == 0 &&
+        if (fs.entry_status(temporary, status) == FileError::none &&
             (status.type == FileType::regular || status.type == FileType::symlink)) {
-            fs.unlink(temporary);
+            (void)fs.remove(temporary);
         }
     }
     FileStatus status;
-    int result = fs.lstat(kJournalFileName, status);
-    if (result == -ENOENT) return;
-    if (result < 0) fail(result, kRecoveryFailed);
+    FileError e = fs.entry_status(kJournalFileName, status);
+    if (e == FileError::not_found) return;
+    check(e, kRecoveryFailed);
     // A directory there is not ours and cannot be removed; the next set write
     // reports it.
     if (status.type == FileType::directory) return;
@@ -479,8 +427,8 @@ void recover_files() {
             make_durable(targets, kRecoveryFailed);
         }
     }
-    result = fs.unlink(kJournalFileName);
-    if (result < 0 && result != -ENOENT) fail(result, kRecoveryFailed);
+    e = fs.remove(kJournalFileName);
+    if (e != FileError::not_found) check(e, kRecoveryFailed);
 }
 
 }  // namespace voldrin

@@ -1,12 +1,8 @@
 #include "common/record_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,7 +10,6 @@
 
 #include "common/file_system.h"
 #include "common/program.h"
-#include "support/in_temp_dir.h"
 #include "support/memory_file_system.h"
 
 namespace voldrin {
@@ -22,61 +17,9 @@ namespace {
 
 using test::CallKind;
 using test::CrashMode;
-using test::InTempDir;
 using test::MemoryFileSystem;
 using test::SimulatedCrash;
 using Files = std::map<std::string, std::string>;
-
-// --- On the real file system ------------------------------------------------
-
-TEST(RecordFile, ReadCreatesMissingFileAndFillsWithZeros) {
-    InTempDir here;
-    EXPECT_EQ(read_record("LIFA.DAT", 8), std::string(8, '\0'));
-    EXPECT_TRUE(here.dir().exists("LIFA.DAT"));
-    EXPECT_EQ(here.dir().read("LIFA.DAT"), "");
-    here.dir().write("LIFB.DAT", "abc");
-    EXPECT_EQ(read_record("LIFB.DAT", 5), std::string("abc\0\0", 5));
-    here.dir().write("LIFC.DAT", "abcdefgh");
-    EXPECT_EQ(read_record("LIFC.DAT", 4), "abcd");
-}
-
-TEST(RecordFile, WriteInPlaceKeepsTailInodeAndMode) {
-    InTempDir here;
-    here.dir().write("LIFA.DAT", "oldrecord+tail bytes");
-    here.dir().write("LIFB.DAT", "ab");
-    ::chmod("LIFA.DAT", 0600);
-    struct stat before {};
-    ::stat("LIFA.DAT", &before);
-    write_records({{"LIFA.DAT", "NEWRECORD"}, {"LIFB.DAT", "1234"}, {"LIFC.DAT", "xyz"}});
-    EXPECT_EQ(here.dir().read("LIFA.DAT"), "NEWRECORD+tail bytes");
-    EXPECT_EQ(here.dir().read("LIFB.DAT"), "1234");
-    EXPECT_EQ(here.dir().read("LIFC.DAT"), "xyz");
-    struct stat after {};
-    ::stat("LIFA.DAT", &after);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
-    EXPECT_FALSE(here.dir().exists(kJournalFileName));
-}
-
-TEST(RecordFile, RemoveFiles) {
-    InTempDir here;
-    here.dir().write("LIFA.DAT", "x");
-    ASSERT_EQ(::symlink("/nonexistent", "LIFB.DAT"), 0);
-    remove_files({"LIFA.DAT", "LIFB.DAT", "LIFE.DAT"});  // a link goes, never its target
-    EXPECT_FALSE(here.dir().exists("LIFA.DAT"));
-    EXPECT_FALSE(here.dir().exists("LIFB.DAT"));
-    EXPECT_FALSE(here.dir().exists(kJournalFileName));
-    EXPECT_NO_THROW(remove_files({"LIFA.DAT"}));
-    // Anything else in a file's place stops the removal before any file goes.
-    here.dir().write("LIFA.DAT", "x");
-    ::mkdir("LIFC.DAT", 0755);
-    ::mkfifo("LIFD.DAT", 0644);
-    EXPECT_THROW(remove_files({"LIFA.DAT", "LIFC.DAT"}), FatalError);
-    EXPECT_THROW(remove_files({"LIFA.DAT", "LIFD.DAT"}), FatalError);
-    EXPECT_TRUE(here.dir().exists("LIFA.DAT"));
-}
-
-// --- On the memory file system ----------------------------------------------
 
 // The planner's two data sets in the order they are written, and the control
 // record, a set of one.
@@ -110,10 +53,7 @@ const SetCase kSetCases[] = {
 
 const std::string kTail = "<tail kept after the record>";
 
-// one_commit: the file system can make everything durable in one call
-// (syncfs); otherwise file by file.
-void lay_out(MemoryFileSystem& fs, const SetCase& c, bool one_commit = true) {
-    fs.has_sync_file_system = one_commit;
+void lay_out(MemoryFileSystem& fs, const SetCase& c) {
     for (const auto& [name, length] : c.files) {
         if (name != c.missing) fs.put(name, std::string(length, 'o') + kTail);
     }
@@ -156,9 +96,9 @@ struct Trace {
     long commit = 0;
 };
 
-Trace trace_of(const SetCase& c, bool one_commit) {
+Trace trace_of(const SetCase& c) {
     MemoryFileSystem fs;
-    lay_out(fs, c, one_commit);
+    lay_out(fs, c);
     FileSystemOverride use(fs);
     fs.reset_counts();
     write_records(records_of(c.files, 'N'));
@@ -166,9 +106,8 @@ Trace trace_of(const SetCase& c, bool one_commit) {
     t.calls = fs.calls();
     if (c.files.size() > 1) {
         const auto& log = fs.log();
-        auto commit = std::find_if(log.begin(), log.end(), [](CallKind k) {
-            return k == CallKind::sync_directory || k == CallKind::sync_file_system;
-        });
+        auto commit = std::find_if(log.begin(), log.end(),
+                                   [](CallKind k) { return k == CallKind::sync_directory; });
         t.commit = commit - log.begin() + 1;
     }
     return t;
@@ -197,67 +136,65 @@ void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect
 }
 
 TEST(SetWrite, CrashAtEveryCallLeavesTheWholeOldOrTheWholeNewSet) {
-    for (bool one_commit : {true, false})
-        for (const SetCase& c : kSetCases) {
-            const Trace trace = trace_of(c, one_commit);
-            for (CrashMode mode :
-                 {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
-                for (long at = 1; at <= trace.calls; ++at) {
-                    SCOPED_TRACE(c.name + (one_commit ? "" : ", file by file") + ", crash mode " +
-                                 std::to_string(static_cast<int>(mode)) + " at call " +
-                                 std::to_string(at));
-                    MemoryFileSystem fs;
-                    lay_out(fs, c, one_commit);
-                    fs.reset_counts();
-                    fs.crash_at_call(at, mode);
-                    try {
-                        FileSystemOverride use(fs);
-                        write_records(records_of(c.files, 'N'));
-                    } catch (const SimulatedCrash&) {
-                    }
-                    // Lost power before the commit: the old set; after it: the new one.
-                    Expect expect = Expect::either;
-                    if (mode == CrashMode::lose_unsynced && c.files.size() > 1) {
-                        expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
-                    }
-                    expect_after_recovery(fs, c, expect);
+    for (const SetCase& c : kSetCases) {
+        const Trace trace = trace_of(c);
+        for (CrashMode mode :
+             {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
+            for (long at = 1; at <= trace.calls; ++at) {
+                SCOPED_TRACE(c.name + ", crash mode " + std::to_string(static_cast<int>(mode)) +
+                             " at call " + std::to_string(at));
+                MemoryFileSystem fs;
+                lay_out(fs, c);
+                fs.reset_counts();
+                fs.crash_at_call(at, mode);
+                try {
+                    FileSystemOverride use(fs);
+                    write_records(records_of(c.files, 'N'));
+                } catch (const SimulatedCrash&) {
                 }
+                // Lost power before the commit: the old set; after it: the new one.
+                Expect expect = Expect::either;
+                if (mode == CrashMode::lose_unsynced && c.files.size() > 1) {
+                    expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
+                }
+                expect_after_recovery(fs, c, expect);
             }
         }
+    }
 }
 
 TEST(SetWrite, FailureAtEveryCallIsFatalAndLeavesTheWholeOldOrTheWholeNewSet) {
-    for (bool one_commit : {true, false})
-        for (const SetCase& c : kSetCases) {
-            const Trace trace = trace_of(c, one_commit);
-            for (int error : {EIO, ENOSPC}) {
-                for (long at = 1; at <= trace.calls; ++at) {
-                    SCOPED_TRACE(c.name + (one_commit ? "" : ", file by file") + ", " +
-                                 std::strerror(error) + " at call " + std::to_string(at));
-                    MemoryFileSystem fs;
-                    lay_out(fs, c, one_commit);
-                    fs.reset_counts();
-                    fs.fail_call(at, error);
-                    try {
-                        FileSystemOverride use(fs);
-                        write_records(records_of(c.files, 'N'));
-                        ADD_FAILURE() << "no fatal error";
-                    } catch (const FatalError& e) {
-                        EXPECT_EQ(e.text, error == ENOSPC ? "Disk full" : "Path/File access error");
-                        EXPECT_EQ(e.location.size(), 9u);
-                    }
-                    Expect expect = Expect::either;
-                    if (c.files.size() > 1)
-                        expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
-                    expect_after_recovery(fs, c, expect);
+    for (const SetCase& c : kSetCases) {
+        const Trace trace = trace_of(c);
+        for (FileError error : {FileError::io, FileError::no_space}) {
+            for (long at = 1; at <= trace.calls; ++at) {
+                SCOPED_TRACE(c.name + (error == FileError::io ? ", I/O error" : ", disk full") +
+                             " at call " + std::to_string(at));
+                MemoryFileSystem fs;
+                lay_out(fs, c);
+                fs.reset_counts();
+                fs.fail_call(at, error);
+                try {
+                    FileSystemOverride use(fs);
+                    write_records(records_of(c.files, 'N'));
+                    ADD_FAILURE() << "no fatal error";
+                } catch (const FatalError& e) {
+                    EXPECT_EQ(e.text, error == FileError::no_space ? "Disk full"
+                                                                   : "Path/File access error");
+                    EXPECT_EQ(e.location.size(), 9u);
                 }
+                Expect expect = Expect::either;
+                if (c.files.size() > 1)
+                    expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
+                expect_after_recovery(fs, c, expect);
             }
         }
+    }
 }
 
 TEST(SetWrite, CrashDuringRecoveryIsRecoveredByTheNextStart) {
     const SetCase& c = kSetCases[1];
-    const Trace trace = trace_of(c, true);
+    const Trace trace = trace_of(c);
     for (long during = 1;; ++during) {
         SCOPED_TRACE("recovery crashed at call " + std::to_string(during));
         MemoryFileSystem fs;
@@ -287,18 +224,17 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
     for (const auto& set : {kWorkingSet, kSavedSet}) {
         for (const auto& [name, length] : set) names.push_back(name);
     }
-    auto lay_out_files = [&](MemoryFileSystem& fs, bool one_commit) {
-        fs.has_sync_file_system = one_commit;
+    auto lay_out_files = [&](MemoryFileSystem& fs) {
         for (const std::string& name : names) fs.put(name, "old " + name);
         FileSystemOverride use(fs);
         recover_files();
         fs.reset_counts();
     };
-    for (bool one_commit : {true, false}) {
+    {
         long calls = 0;
         {
             MemoryFileSystem fs;
-            lay_out_files(fs, one_commit);
+            lay_out_files(fs);
             FileSystemOverride use(fs);
             remove_files(names);
             calls = fs.calls();
@@ -306,11 +242,10 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
         for (CrashMode mode :
              {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
             for (long at = 1; at <= calls; ++at) {
-                SCOPED_TRACE(std::string(one_commit ? "" : "file by file, ") + "crash mode " +
-                             std::to_string(static_cast<int>(mode)) + " at call " +
+                SCOPED_TRACE("crash mode " + std::to_string(static_cast<int>(mode)) + " at call " +
                              std::to_string(at));
                 MemoryFileSystem fs;
-                lay_out_files(fs, one_commit);
+                lay_out_files(fs);
                 fs.crash_at_call(at, mode);
                 try {
                     FileSystemOverride use(fs);
@@ -334,40 +269,28 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
     }
 }
 
-// A finished save is durable, with the control record written before it. The
-// fsync-like calls: one commit for the journal and one for the files where the
-// system has it; otherwise journal, directory, five files and the control file.
+// A finished save is durable, with the control record written before it. Its
+// syncs: the journal's data and entry, the five files and the control file.
 TEST(SetWrite, FinishedSaveIsDurableTogetherWithTheControlRecordWrittenBeforeIt) {
-    struct Case {
-        bool one_commit;
-        long syncs_with_control_record;
-        long syncs_without;
-    };
-    for (const Case& k : {Case{true, 2, 2}, Case{false, 8, 7}}) {
-        SCOPED_TRACE(k.one_commit ? "one commit" : "file by file");
-        MemoryFileSystem fs;
-        lay_out(fs, kSetCases[0], k.one_commit);
-        fs.put("OPNS.CTR", std::string(27, 'o'));
-        FileSystemOverride use(fs);
-        recover_files();
-        write_records({{"OPNS.CTR", std::string(27, 'c')}});
-        auto syncs = [&] {
-            return fs.calls(CallKind::sync) + fs.calls(CallKind::sync_directory) +
-                   fs.calls(CallKind::sync_file_system);
-        };
-        fs.reset_counts();
-        write_records(records_of(kSavedSet, 'N'));
-        EXPECT_EQ(syncs(), k.syncs_with_control_record);
-        fs.crash(CrashMode::lose_unsynced);
-        fs.restart();
-        EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'c'));
-        EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
+    MemoryFileSystem fs;
+    lay_out(fs, kSetCases[0]);
+    fs.put("OPNS.CTR", std::string(27, 'o'));
+    FileSystemOverride use(fs);
+    recover_files();
+    write_records({{"OPNS.CTR", std::string(27, 'c')}});
+    auto syncs = [&] { return fs.calls(CallKind::sync) + fs.calls(CallKind::sync_directory); };
+    fs.reset_counts();
+    write_records(records_of(kSavedSet, 'N'));
+    EXPECT_EQ(syncs(), 8);
+    fs.crash(CrashMode::lose_unsynced);
+    fs.restart();
+    EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'c'));
+    EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
 
-        // The next save has no control record to carry.
-        fs.reset_counts();
-        write_records(records_of(kSavedSet, 'M'));
-        EXPECT_EQ(syncs(), k.syncs_without);
-    }
+    // The next save has no control record to carry.
+    fs.reset_counts();
+    write_records(records_of(kSavedSet, 'M'));
+    EXPECT_EQ(syncs(), 7);
 }
 
 // Targets the write must refuse before anything changes.
@@ -435,7 +358,6 @@ TEST(SetWrite, ReadOnlyDirectoryWritesTheSetInPlaceWithoutJournal) {
     MemoryFileSystem fs;
     for (const auto& [name, length] : kSavedSet) fs.put(name, std::string(length, 'o') + kTail);
     fs.read_only_directory = true;
-    fs.has_sync_file_system = false;
     FileSystemOverride use(fs);
     write_records(records_of(kSavedSet, 'N'));
     EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
@@ -469,7 +391,7 @@ TEST(ReadRecord, OnlyARegularFileIsReadAndOnlyItsRecord) {
         EXPECT_EQ(fs.listing(), before);
     }
     // An open that fails for another reason than "missing" is no empty file.
-    for (int error : {EIO, EACCES}) {
+    for (FileError error : {FileError::io, FileError::access_denied}) {
         MemoryFileSystem fs;
         fs.put("LIFA.DAT", "record");
         fs.fail_call(1, error, CallKind::open);
@@ -491,7 +413,7 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         // named otherwise below.
         MemoryFileSystem fs;
         FileSystemOverride use(fs);
-        fs.crash_at_call(1, CrashMode::kill, CallKind::sync_file_system);
+        fs.crash_at_call(1, CrashMode::kill, CallKind::sync_directory);
         EXPECT_THROW(write_records({{"LIFA.DAT", "AAAA"}, {"LIFB.DAT", "BBBB"}}), SimulatedCrash);
         valid_elsewhere = *fs.data(kJournalFileName);
         // Another name of the same length, with its checksum made right, so

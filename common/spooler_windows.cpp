@@ -1,13 +1,221 @@
-// The printer on Windows. (Placeholder until the GDI printer replaces it: no
-// printer, as when the spooler cannot be reached.)
+// The real printer on Windows: each printout is one document on the user's
+// default printer, drawn through GDI and handed to the print spooler.
+//
+// The job is the same bytes as on POSIX: lines ending in CR LF; a form feed
+// starts a new page. The whole document is laid out before the spooler is
+// asked for anything, and a document that fails part way is aborted before
+// its end, so that the spooler prints all of it or none of it.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/printer.h"
 #include "common/program.h"
 
 namespace voldrin {
 
+namespace {
+
+// Locations reported with a printer failure (those of the POSIX spooler).
+constexpr const char* kSpoolerNotStarted = "3C00:0010";
+constexpr const char* kSpoolerFailed = "3C00:0020";
+
+// The page is laid out for 80 columns and for the longest page the planner
+// prints (the current vs. proposed illustration with a short column on the
+// laser set-up), so that every printout has the same type size.
+constexpr int kColumns = 80;
+constexpr int kLongestPage = 70;
+
+[[noreturn]] void device_timeout() {
+    throw FatalError{"Device timeout", kSpoolerNotStarted};
+}
+
+[[noreturn]] void device_fault() {
+    throw FatalError{"Device fault", kSpoolerFailed};
+}
+
+using Page = std::vector<std::wstring>;
+
+// The job's pages of lines. Lines end in LF (the CR before it is dropped); a
+// form feed ends the page and the line it is in. A page left empty by a form
+// feed at the very end is no page.
+std::vector<Page> pages_of(const std::string& job) {
+    std::vector<Page> pages(1);
+    std::wstring line;
+    bool open_line = false;
+    for (size_t i = 0; i < job.size(); ++i) {
+        char c = job[i];
+        if (c == '\r' && i + 1 < job.size() && job[i + 1] == '\n') continue;
+        if (c == '\n' || c == '\f') {
+            if (c == '\n' || open_line) pages.back().push_back(line);
+            line.clear();
+            open_line = false;
+            if (c == '\f') pages.emplace_back();
+            continue;
+        }
+        // The planner prints single-byte characters; each maps to the code
+        // point of the same number.
+        line += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        open_line = true;
+    }
+    if (open_line) pages.back().push_back(line);
+    if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+// The default printer's name; empty when the user has none.
+std::wstring default_printer() {
+    DWORD size = 0;
+    GetDefaultPrinterW(nullptr, &size);
+    if (size == 0) return {};
+    std::wstring name(size, L'\0');
+    if (!GetDefaultPrinterW(name.data(), &size)) return {};
+    name.resize(wcsnlen(name.c_str(), name.size()));
+    return name;
+}
+
+// A printer device context, deleted when it goes out of scope.
+class PrinterDc {
+  public:
+    explicit PrinterDc(const std::wstring& printer)
+        : dc_(CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr)) {}
+    ~PrinterDc() {
+        if (font_) {
+            SelectObject(dc_, previous_font_);
+            DeleteObject(font_);
+        }
+        if (dc_) DeleteDC(dc_);
+    }
+    PrinterDc(const PrinterDc&) = delete;
+    PrinterDc& operator=(const PrinterDc&) = delete;
+
+    HDC get() const { return dc_; }
+
+    // Selects a fixed-pitch font whose cell is `height` device units high;
+    // false when none can be made.
+    bool select_font(int height) {
+        LOGFONTW spec{};
+        spec.lfHeight = height;  // positive: the whole cell, leading included
+        spec.lfWeight = FW_NORMAL;
+        spec.lfCharSet = ANSI_CHARSET;
+        spec.lfOutPrecision = OUT_TT_PRECIS;
+        spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+        spec.lfQuality = DEFAULT_QUALITY;
+        spec.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        wcscpy(spec.lfFaceName, L"Courier New");
+        HFONT font = CreateFontIndirectW(&spec);
+        if (!font) return false;
+        HGDIOBJ previous = SelectObject(dc_, font);
+        if (!previous || previous == HGDI_ERROR) {
+            DeleteObject(font);
+            return false;
+        }
+        if (font_) {
+            DeleteObject(font_);
+        } else {
+            previous_font_ = previous;
+        }
+        font_ = font;
+        return true;
+    }
+
+  private:
+    HDC dc_;
+    HFONT font_ = nullptr;
+    HGDIOBJ previous_font_ = nullptr;
+};
+
+// Where the lines go on the page, in device units.
+struct Layout {
+    int left = 0;
+    int top = 0;
+    int line_pitch = 0;
+    int advance = 0;  // of every character: the columns line up whatever the font
+};
+
+// Picks the largest type with which 80 columns and `rows` lines fit the
+// printable area, selects it and says where the lines go; false when no
+// such type can be made.
+bool lay_out(PrinterDc& dc, int rows, Layout& layout) {
+    int width = GetDeviceCaps(dc.get(), HORZRES);
+    int height = GetDeviceCaps(dc.get(), VERTRES);
+    if (width < kColumns || height < rows) return false;
+    layout.line_pitch = height / rows;
+    int cell = layout.line_pitch;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (cell < 1 || !dc.select_font(cell)) return false;
+        // A fixed-pitch font advances every character by the width of one.
+        SIZE extent{};
+        if (!GetTextExtentPoint32W(dc.get(), L"M", 1, &extent) || extent.cx <= 0) return false;
+        int advance = extent.cx;
+        if (advance * kColumns <= width) {
+            layout.advance = advance;
+            layout.left = (width - advance * kColumns) / 2;
+            layout.top = 0;
+            return true;
+        }
+        // Too wide for the paper: narrower type, the line pitch unchanged.
+        cell = static_cast<int>(static_cast<long long>(cell) * width / (advance * kColumns));
+    }
+    return false;
+}
+
+// Draws the pages into the open document; false on the first failure.
+bool draw(PrinterDc& dc, const std::vector<Page>& pages, const Layout& layout) {
+    HDC hdc = dc.get();
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextAlign(hdc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    std::vector<INT> advances;
+    for (const Page& page : pages) {
+        if (StartPage(hdc) <= 0) return false;
+        int y = layout.top;
+        for (const std::wstring& line : page) {
+            size_t end = line.find_last_not_of(L' ');
+            if (end != std::wstring::npos) {
+                advances.assign(end + 1, layout.advance);
+                if (!ExtTextOutW(hdc, layout.left, y, 0, nullptr, line.c_str(),
+                                 static_cast<UINT>(end + 1), advances.data())) {
+                    return false;
+                }
+            }
+            y += layout.line_pitch;
+        }
+        if (EndPage(hdc) <= 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void SpoolerPrinter::send(const std::string& job) {
-    if (job.empty()) return;
-    throw FatalError{"Device timeout", "3C00:0010"};
+    std::vector<Page> pages = pages_of(job);
+    size_t longest = 0;
+    for (const Page& page : pages) longest = std::max(longest, page.size());
+    int rows = std::max<int>(kLongestPage, static_cast<int>(longest));
+
+    std::wstring printer = default_printer();
+    if (printer.empty()) device_timeout();
+    PrinterDc dc(printer);
+    if (!dc.get()) device_timeout();
+    Layout layout;
+    if (!lay_out(dc, rows, layout)) device_fault();
+
+    DOCINFOW document{};
+    document.cbSize = sizeof document;
+    document.lpszDocName = L"KOVAR";
+    if (StartDocW(dc.get(), &document) <= 0) device_fault();
+    if (!draw(dc, pages, layout)) {
+        // Nothing of a document that failed part way is printed.
+        AbortDoc(dc.get());
+        device_fault();
+    }
+    if (EndDoc(dc.get()) <= 0) device_fault();
 }
 
 }  // namespace voldrin

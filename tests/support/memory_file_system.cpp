@@ -1,8 +1,5 @@
 #include "support/memory_file_system.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace voldrin::test {
@@ -14,24 +11,24 @@ void MemoryFileSystem::put_node(const std::string& name, Node node) {
     durable_entries_[name] = shared;
 }
 
-void MemoryFileSystem::put(const std::string& name, const std::string& data, mode_t mode) {
-    put_node(name, {FileType::regular, data, {}, {}, mode});
+void MemoryFileSystem::put(const std::string& name, const std::string& data, unsigned mode) {
+    put_node(name, {Kind::regular, data, {}, {}, mode});
 }
 
 void MemoryFileSystem::put_fifo(const std::string& name) {
-    put_node(name, {FileType::fifo, {}, {}, {}, 0644});
+    put_node(name, {Kind::fifo, {}, {}, {}, 0644});
 }
 
 void MemoryFileSystem::put_device(const std::string& name) {
-    put_node(name, {FileType::character_device, {}, {}, {}, 0666});
+    put_node(name, {Kind::device, {}, {}, {}, 0666});
 }
 
 void MemoryFileSystem::put_directory(const std::string& name) {
-    put_node(name, {FileType::directory, {}, {}, {}, 0755});
+    put_node(name, {Kind::directory, {}, {}, {}, 0755});
 }
 
 void MemoryFileSystem::put_symlink(const std::string& name, const std::string& target) {
-    put_node(name, {FileType::symlink, {}, {}, target, 0777});
+    put_node(name, {Kind::symlink, {}, {}, target, 0777});
 }
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::resolve(const std::string& name,
@@ -40,7 +37,7 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::resolve(const std::str
     for (int depth = 0; depth < 8; ++depth) {
         auto it = entries_.find(at);
         if (it == entries_.end()) return nullptr;
-        if (!follow || it->second->type != FileType::symlink) return it->second;
+        if (!follow || it->second->kind != Kind::symlink) return it->second;
         at = it->second->target;
     }
     return nullptr;
@@ -52,11 +49,11 @@ bool MemoryFileSystem::exists(const std::string& name) const {
 
 std::optional<std::string> MemoryFileSystem::data(const std::string& name) const {
     auto node = resolve(name, true);
-    if (!node || node->type != FileType::regular) return std::nullopt;
+    if (!node || node->kind != Kind::regular) return std::nullopt;
     return node->data;
 }
 
-mode_t MemoryFileSystem::mode_of(const std::string& name) const {
+unsigned MemoryFileSystem::mode_of(const std::string& name) const {
     auto node = resolve(name, true);
     return node ? node->mode : 0;
 }
@@ -64,20 +61,20 @@ mode_t MemoryFileSystem::mode_of(const std::string& name) const {
 std::map<std::string, std::string> MemoryFileSystem::listing() const {
     std::map<std::string, std::string> all;
     for (const auto& [name, node] : entries_) {
-        switch (node->type) {
-            case FileType::regular:
+        switch (node->kind) {
+            case Kind::regular:
                 all[name] = node->data;
                 break;
-            case FileType::symlink:
+            case Kind::symlink:
                 all[name] = "<symlink to " + node->target + ">";
                 break;
-            case FileType::fifo:
+            case Kind::fifo:
                 all[name] = "<fifo>";
                 break;
-            case FileType::directory:
+            case Kind::directory:
                 all[name] = "<directory>";
                 break;
-            default:
+            case Kind::device:
                 all[name] = "<device>";
                 break;
         }
@@ -85,12 +82,12 @@ std::map<std::string, std::string> MemoryFileSystem::listing() const {
     return all;
 }
 
-void MemoryFileSystem::fail_call(long n, int error, CallKind kind) {
+void MemoryFileSystem::fail_call(long n, FileError error, CallKind kind) {
     fault_ = Fault{n, kind, error, std::nullopt};
 }
 
 void MemoryFileSystem::crash_at_call(long n, CrashMode mode, CallKind kind) {
-    fault_ = Fault{n, kind, 0, mode};
+    fault_ = Fault{n, kind, FileError::none, mode};
 }
 
 void MemoryFileSystem::crash(CrashMode mode) {
@@ -118,178 +115,168 @@ void MemoryFileSystem::reset_counts() {
     log_.clear();
 }
 
-int MemoryFileSystem::enter(CallKind kind) {
+FileError MemoryFileSystem::enter(CallKind kind) {
     if (crashed_) {
-        if (kind == CallKind::close) return 0;
+        if (kind == CallKind::close) return FileError::none;
         throw SimulatedCrash{};
     }
     log_.push_back(kind);
     long all = ++counts_[CallKind::any];
     long own = ++counts_[kind];
-    if (!fault_) return 0;
+    if (!fault_) return FileError::none;
     long counted = fault_->kind == CallKind::any ? all : fault_->kind == kind ? own : 0;
-    if (counted != fault_->at) return 0;
+    if (counted != fault_->at) return FileError::none;
     if (fault_->crash) {
         crash(*fault_->crash);
         // A close has nothing to lose; the next call is where the program stops.
-        if (kind == CallKind::close) return 0;
+        if (kind == CallKind::close) return FileError::none;
         throw SimulatedCrash{};
     }
-    return -fault_->error;
+    return fault_->error;
 }
 
-MemoryFileSystem::Descriptor* MemoryFileSystem::descriptor(int fd) {
-    auto it = descriptors_.find(fd);
+MemoryFileSystem::Descriptor* MemoryFileSystem::descriptor(FileHandle file) {
+    auto it = descriptors_.find(file);
     return it == descriptors_.end() ? nullptr : &it->second;
 }
 
-int MemoryFileSystem::open(const std::string& name, int flags, mode_t mode) {
-    if (int e = enter(CallKind::open)) return e;
-    const int access = flags & O_ACCMODE;
-    const bool writes = access == O_WRONLY || access == O_RDWR;
+FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, FileHandle& file) {
+    if (FileError e = enter(CallKind::open); e != FileError::none) return e;
+    const bool creates = intent == OpenIntent::create || intent == OpenIntent::create_private;
+    const bool writes = intent != OpenIntent::read;
     auto entry = entries_.find(name);
     std::shared_ptr<Node> node;
-    if (entry != entries_.end()) {
-        if ((flags & O_CREAT) && (flags & O_EXCL)) return -EEXIST;
-        if (entry->second->type == FileType::symlink && (flags & O_NOFOLLOW)) return -ELOOP;
-        node = resolve(name, true);
-    }
-    if (!node) {
-        // Missing, or a dangling symlink (created through only without O_EXCL).
-        if (!(flags & O_CREAT)) return -ENOENT;
-        if (entry != entries_.end() && (flags & O_NOFOLLOW)) return -ELOOP;
-        if (read_only_file_system) return -EROFS;
-        if (read_only_directory) return -EACCES;
-        std::string at = entry != entries_.end() ? entry->second->target : name;
+    if (creates) {
+        // Never through a symlink, dangling or not.
+        if (entry != entries_.end()) return FileError::exists;
+        if (read_only_file_system || read_only_directory) return FileError::access_denied;
         node = std::make_shared<Node>();
-        node->mode = mode & ~umask & 07777;
-        entries_[at] = node;
+        node->mode = (intent == OpenIntent::create ? 0666u : 0600u) & ~umask & 07777;
+        entries_[name] = node;
     } else {
-        switch (node->type) {
-            case FileType::directory:
-                if (writes) return -EISDIR;
+        node = resolve(name, true);
+        if (!node) return FileError::not_found;  // missing, or a dangling symlink
+        switch (node->kind) {
+            case Kind::directory:
+                if (writes) return FileError::is_directory;
                 break;
-            case FileType::fifo:
-                if (!(flags & O_NONBLOCK)) throw WouldHang{};
-                if (access == O_WRONLY) return -ENXIO;  // no reader
+            case Kind::fifo:
+                if (writes) return FileError::other;  // no reader
                 break;
             default:
                 break;
         }
-        if (writes && read_only_file_system) return -EROFS;
-        if (writes && !(node->mode & 0200)) return -EACCES;
-        if ((flags & O_TRUNC) && writes && node->type == FileType::regular) node->data.clear();
+        if (writes && (read_only_file_system || !(node->mode & 0200)))
+            return FileError::access_denied;
     }
-    int fd = next_fd_++;
-    descriptors_[fd] = {node, flags};
-    return fd;
+    file = next_handle_++;
+    descriptors_[file] = {node, !writes, writes};
+    return FileError::none;
 }
 
-long MemoryFileSystem::pread(int fd, void* buffer, size_t count, uint64_t offset) {
-    if (int e = enter(CallKind::read)) return e;
-    Descriptor* d = descriptor(fd);
-    if (!d) return -EBADF;
-    if ((d->flags & O_ACCMODE) == O_WRONLY) return -EBADF;
+FileError MemoryFileSystem::read_at(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                                    size_t& done) {
+    done = 0;
+    if (FileError e = enter(CallKind::read); e != FileError::none) return e;
+    Descriptor* d = descriptor(file);
+    if (!d || !d->reads) return FileError::other;
     Node& node = *d->node;
-    switch (node.type) {
-        case FileType::regular: {
-            if (offset >= node.data.size()) return 0;
-            size_t n = std::min(count, node.data.size() - static_cast<size_t>(offset));
-            std::memcpy(buffer, node.data.data() + offset, n);
-            return static_cast<long>(n);
-        }
-        case FileType::character_device:
+    switch (node.kind) {
+        case Kind::regular:
+            if (offset >= node.data.size()) return FileError::none;
+            done = std::min(count, node.data.size() - static_cast<size_t>(offset));
+            std::memcpy(buffer, node.data.data() + offset, done);
+            return FileError::none;
+        case Kind::device:
             std::memset(buffer, 0, count);
-            return static_cast<long>(count);
-        case FileType::directory:
-            return -EISDIR;
+            done = count;
+            return FileError::none;
+        case Kind::directory:
+            return FileError::is_directory;
         default:
-            return -ESPIPE;
+            return FileError::other;
     }
 }
 
-long MemoryFileSystem::pwrite(int fd, const void* buffer, size_t count, uint64_t offset) {
-    if (int e = enter(CallKind::write)) return e;
-    Descriptor* d = descriptor(fd);
-    if (!d) return -EBADF;
-    if ((d->flags & O_ACCMODE) == O_RDONLY) return -EBADF;
+FileError MemoryFileSystem::write_at(FileHandle file, uint64_t offset, const void* buffer,
+                                     size_t count, size_t& done) {
+    done = 0;
+    if (FileError e = enter(CallKind::write); e != FileError::none) return e;
+    Descriptor* d = descriptor(file);
+    if (!d || !d->writes) return FileError::other;
     Node& node = *d->node;
-    if (node.type == FileType::character_device) return static_cast<long>(count);
-    if (node.type != FileType::regular) return -ESPIPE;
+    if (node.kind == Kind::device) {
+        done = count;
+        return FileError::none;
+    }
+    if (node.kind != Kind::regular) return FileError::other;
     if (node.data.size() < offset + count) node.data.resize(offset + count, '\0');
     std::memcpy(node.data.data() + offset, buffer, count);
-    return static_cast<long>(count);
+    done = count;
+    return FileError::none;
 }
 
-namespace {
-FileStatus status_of(FileType type, uint64_t size, mode_t mode) {
-    FileStatus s;
-    s.type = type;
-    s.size = size;
-    s.mode = mode;
-    return s;
-}
-}  // namespace
-
-int MemoryFileSystem::fstat(int fd, FileStatus& status) {
-    if (int e = enter(CallKind::stat)) return e;
-    Descriptor* d = descriptor(fd);
-    if (!d) return -EBADF;
-    status = status_of(d->node->type, d->node->data.size(), d->node->mode);
-    return 0;
+FileType MemoryFileSystem::type_of(Kind kind) {
+    switch (kind) {
+        case Kind::regular:
+            return FileType::regular;
+        case Kind::directory:
+            return FileType::directory;
+        case Kind::symlink:
+            return FileType::symlink;
+        default:
+            return FileType::other;
+    }
 }
 
-int MemoryFileSystem::lstat(const std::string& name, FileStatus& status) {
-    if (int e = enter(CallKind::stat)) return e;
+FileError MemoryFileSystem::status(FileHandle file, FileStatus& status) {
+    if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
+    Descriptor* d = descriptor(file);
+    if (!d) return FileError::other;
+    status = {type_of(d->node->kind), d->node->data.size()};
+    return FileError::none;
+}
+
+FileError MemoryFileSystem::entry_status(const std::string& name, FileStatus& status) {
+    if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
     auto node = resolve(name, false);
-    if (!node) return -ENOENT;
-    status = status_of(node->type,
-                       node->type == FileType::symlink ? node->target.size() : node->data.size(),
-                       node->mode);
-    return 0;
+    if (!node) return FileError::not_found;
+    status = {type_of(node->kind),
+              node->kind == Kind::symlink ? node->target.size() : node->data.size()};
+    return FileError::none;
 }
 
-int MemoryFileSystem::sync_data(int fd) {
-    if (int e = enter(CallKind::sync)) return e;
-    Descriptor* d = descriptor(fd);
-    if (!d) return -EBADF;
+FileError MemoryFileSystem::sync_data(FileHandle file) {
+    if (FileError e = enter(CallKind::sync); e != FileError::none) return e;
+    Descriptor* d = descriptor(file);
+    if (!d) return FileError::other;
     d->node->durable_data = d->node->data;
-    return 0;
+    return FileError::none;
 }
 
-int MemoryFileSystem::sync_directory() {
-    if (int e = enter(CallKind::sync_directory)) return e;
+FileError MemoryFileSystem::sync_directory() {
+    if (FileError e = enter(CallKind::sync_directory); e != FileError::none) return e;
     durable_entries_ = entries_;
-    return 0;
+    return FileError::none;
 }
 
-int MemoryFileSystem::sync_file_system(int fd) {
-    if (!has_sync_file_system) return -ENOSYS;
-    if (int e = enter(CallKind::sync_file_system)) return e;
-    if (!descriptor(fd)) return -EBADF;
-    for (auto& [name, node] : entries_) node->durable_data = node->data;
-    durable_entries_ = entries_;
-    return 0;
-}
-
-int MemoryFileSystem::close(int fd) {
-    if (int e = enter(CallKind::close)) {
-        descriptors_.erase(fd);  // released even when close reports an error
+FileError MemoryFileSystem::close(FileHandle file) {
+    if (FileError e = enter(CallKind::close); e != FileError::none) {
+        descriptors_.erase(file);  // released even when close reports a failure
         return e;
     }
-    if (crashed_) return 0;  // crashed at this call
-    return descriptors_.erase(fd) ? 0 : -EBADF;
+    if (crashed_) return FileError::none;  // crashed at this call
+    return descriptors_.erase(file) ? FileError::none : FileError::other;
 }
 
-int MemoryFileSystem::unlink(const std::string& name) {
-    if (int e = enter(CallKind::unlink)) return e;
+FileError MemoryFileSystem::remove(const std::string& name) {
+    if (FileError e = enter(CallKind::remove); e != FileError::none) return e;
     auto it = entries_.find(name);
-    if (it == entries_.end()) return -ENOENT;
-    if (it->second->type == FileType::directory) return -EISDIR;
-    if (read_only_file_system) return -EROFS;
-    if (read_only_directory) return -EACCES;
+    if (it == entries_.end()) return FileError::not_found;
+    if (it->second->kind == Kind::directory) return FileError::is_directory;
+    if (read_only_file_system || read_only_directory) return FileError::access_denied;
     entries_.erase(it);
-    return 0;
+    return FileError::none;
 }
 
 }  // namespace voldrin::test

@@ -1,0 +1,36 @@
+// One session per directory. A session is everything from the user's start
+// of a program of the pair to the end of the last one, across every hand-over
+// between the shell and the module. It holds a lock on the planner files of
+// the working directory for all that time, so that a second session started
+// there (another window, a colleague on a shared folder) is refused before it
+// reads or writes any file, instead of overwriting the first one's figures
+// unseen.
+//
+// The lock is the operating system's, held through an open control file
+// (OPNS.CTR): it ends with the session's last program however that ends, a
+// kill included, and leaves nothing behind to clean up. Where the file system
+// cannot lock, or the control file cannot be opened (the record layer then
+// reports it at the first read), the session runs without a lock.
+#pragma once
+
+namespace voldrin {
+
+enum class SessionLock {
+    held,         // this session holds the lock
+    unavailable,  // no lock can be had here: the session runs without one
+    taken,        // another session holds it: this one must not go on
+};
+
+// Takes the lock, or takes over the one the previous program of this session
+// passed on. Call before any planner file is read or written.
+// Reads and writes no file's contents; creates OPNS.CTR, empty, where it is missing.
+SessionLock lock_session();
+
+// Lets the lock pass to the program about to replace this one: call just before starting it.
+// Does nothing when no lock is held.
+void pass_session_lock_on();
+
+// The start failed: the lock stays with this program, and no program started later gets it.
+void keep_session_lock();
+
+}  // namespace voldrin
