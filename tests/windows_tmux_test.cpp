@@ -172,17 +172,24 @@ TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
     expect_terminal_as_found(dir);
 }
 
-TEST_F(WindowsInTmux, CtrlCAtAPromptIsTheBreak) {
+// Ctrl-C reaches every program of the console: the module, started by the
+// hand-over, gives the break report; the first program, which waits for it,
+// must not end of it, and ends the session with the module's status.
+TEST_F(WindowsInTmux, CtrlCAtAPromptAfterAHandOverIsTheBreak) {
     TempDir dir;
     Pane pane(dir, session_command(build_, build_.directory + "/VOLDRIN.exe"));
     ASSERT_TRUE(pane.ok());
     ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
+    pane.type("2");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("(Just Press Return to Print Report):..")) << pane.text();
     pane.type("half");
     pane.keys({"C-c"});
     ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
     EXPECT_TRUE(pane.has_row("*Break*")) << pane.text();
+    EXPECT_EQ(pane.text().find("status"), std::string::npos) << pane.text();
     ASSERT_TRUE(within(30, [&] {
         pane.type("q");
         return pane.shows("status 3", 3);
