@@ -244,6 +244,14 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
         return true;
     }
     high_surrogate = 0;
+    // Alt with a key: a terminal sends Escape before it, and the pair is no
+    // key of the editor's. (AltGr, which types characters, is Ctrl and Alt.)
+    const DWORD modifiers = key.dwControlKeyState;
+    if ((modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) &&
+        !(modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) && c != 0) {
+        decoded = EditKey::of(Kind::ignored);
+        return true;
+    }
     switch (key.wVirtualKeyCode) {
         case VK_RETURN: decoded = EditKey::of(Kind::enter); return true;
         case VK_BACK: decoded = EditKey::of(Kind::backspace); return true;
@@ -268,6 +276,9 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
                     decoded = EditKey::of(Kind::ignored);
                     return true;
             }
+        case u'\r':
+        case u'\n': decoded = EditKey::of(Kind::enter); return true;
+        case u'\b':
         case u'\x7f': decoded = EditKey::of(Kind::backspace); return true;
         case u'\x15': decoded = EditKey::of(Kind::kill_line); return true;   // Ctrl-U
         case u'\x17': decoded = EditKey::of(Kind::kill_word); return true;   // Ctrl-W
@@ -315,12 +326,23 @@ ScreenSize console_size() {
 
 bool operator!=(ScreenSize a, ScreenSize b) { return a.columns != b.columns || a.rows != b.rows; }
 
-// The answer being edited, and whether the program has cleared the screen
-// (before that the rows above what it wrote are not known).
-LineEditor g_editor;
-bool g_cleared = false;
+// A key press is waiting to be read (keys typed at once, a paste, are drawn
+// together); the releases of keys and other events do not count.
+bool input_waiting() {
+    INPUT_RECORD records[64];
+    DWORD n = 0;
+    if (!::PeekConsoleInputW(input_handle(), records, 64, &n)) return false;
+    for (DWORD i = 0; i < n; ++i) {
+        if (records[i].EventType == KEY_EVENT && records[i].Event.KeyEvent.bKeyDown) return true;
+    }
+    return false;
+}
 
 }  // namespace
+
+bool break_requested() { return break_pending(); }
+
+void take_break_request() { take_break(); }
 
 void install_signal_handlers() {
     capture_found_modes();
@@ -397,22 +419,31 @@ void TerminalConsole::write(std::string_view bytes) {
 void TerminalConsole::clear_screen() {
     take_break();
     screen_.clear();
-    g_cleared = true;
+    screen_from_clear_ = true;
     out_.append(output_is_terminal_ ? kClearSequence : "\f");
 }
 
-// Typing shows at once.
-void TerminalConsole::echo(std::string_view bytes) {
+// Editing shows at once; the answer becomes part of the screen when its
+// line ends.
+void TerminalConsole::show(std::string_view bytes) {
+    if (!output_is_terminal_) return;
     out_.append(bytes);
     write_out(out_);
 }
 
-void TerminalConsole::redraw(std::string_view) {}
+// The answer is left unfinished (Ctrl-C, end of input): what follows comes
+// after it.
+void TerminalConsole::leave_answer() {
+    if (!editing_) return;
+    editing_ = false;
+    show(editor_.leave());
+    if (output_is_terminal_) screen_.append(printable_echo(editor_.answer()));
+}
 
 // One byte of piped input. 1: the byte is in c; 0: a Ctrl-C or a hang-up
 // cancelled the read, and the caller checks for them before it calls again;
 // -1: end of input, or the input is unreadable.
-int TerminalConsole::read_byte(char& c, std::string_view) {
+int TerminalConsole::read_byte(char& c) {
     if (break_pending() || hung_up()) return 0;
     DWORD n = 0;
     if (::ReadFile(input_handle(), &c, 1, &n, nullptr)) return n == 1 ? 1 : -1;
@@ -434,7 +465,7 @@ std::optional<std::string> TerminalConsole::read_line() {
             break;
         }
         char c;
-        const int got = read_byte(c, {});
+        const int got = read_byte(c);
         if (got == 0) continue;
         if (got < 0) {
             ended = true;
@@ -452,28 +483,47 @@ std::optional<std::string> TerminalConsole::read_line() {
 std::optional<std::string> TerminalConsole::read_terminal_line() {
     take_terminal();
     ScreenSize size = console_size();
-    g_editor.start(screen_, g_cleared, size);
+    editor_.start(screen_, screen_from_clear_, size);
+    editing_ = true;
     for (;;) {
+        if (break_pending()) {
+            leave_answer();
+            take_break();
+        }
+        // The console is gone (closed, or unreadable): end of input, and an
+        // unfinished line does not count.
+        if (hung_up()) {
+            leave_answer();
+            return std::nullopt;
+        }
+        // A new size: the console may have wrapped the rows anew; all is
+        // drawn again.
+        if (ScreenSize now = console_size(); now != size) {
+            size = now;
+            show(editor_.redraw(size));
+        }
+        if (!input_waiting()) show(editor_.render());
         EditKey key;
         int repeat = 1;
         if (!read_console_key(key, repeat)) {
-            echo(g_editor.leave());
-            take_break();
+            if (break_pending() || hung_up()) continue;
+            leave_answer();
             return std::nullopt;
         }
-        if (ScreenSize now = console_size(); now != size) {
-            size = now;
-            echo(g_editor.redraw(size));
-        }
         bool done = false;
-        for (int i = 0; i < repeat && !done; ++i) done = g_editor.press(key);
-        echo(g_editor.render());
+        for (int i = 0; i < repeat && !done; ++i) done = editor_.press(key);
         if (done) break;
     }
-    std::string line = g_editor.answer();
+    editing_ = false;
+    show(editor_.render());
+    std::string line = editor_.answer();
+    // The screen as a redraw shows it, and the echo where there is no screen.
     if (output_is_terminal_) {
         screen_.append(printable_echo(line));
         screen_.append("\n");
+    } else {
+        write(printable_echo(line));
+        write("\n");
     }
     return line;
 }
@@ -485,7 +535,7 @@ void TerminalConsole::wait_for_key() {
         // A script: the key is the next line (or nothing at end of input).
         char c;
         for (;;) {
-            const int got = read_byte(c, {});
+            const int got = read_byte(c);
             if (got > 0 && c != '\n') continue;
             if (got == 0 && !hung_up() && !break_pending()) continue;
             break;

@@ -153,13 +153,19 @@ class WindowsInTmux : public ::testing::Test {
     WindowsBuild build_;
 };
 
-TEST_F(WindowsInTmux, AnswerTypedWithBackspace) {
+// The answer is edited as on POSIX: the line editor's cursor movement is
+// carried out on Wine's console through the console API.
+TEST_F(WindowsInTmux, AnswerTypedWithBackspaceAndCursorKeys) {
     TempDir dir;
-    // 5 exits; the 4 typed after it is erased before Return.
-    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "54");
+    // 5 exits: of "x54" the 4 is erased with Backspace, the x with Left,
+    // Left and Delete, before Return. (Home and End as tmux sends them are
+    // keys Wine's console does not know.)
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "x54");
     ASSERT_FALSE(HasFailure());
     Pane& pane = *shown;
     pane.keys({"BSpace"});
+    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  x5"); })) << pane.text();
+    pane.keys({"Left", "Left", "DC"});
     ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  5"); })) << pane.text();
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.shows("status 0")) << pane.text();
