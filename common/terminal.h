@@ -51,10 +51,13 @@ private:
     bool modes_taken_ = false;
 };
 
-// The echo of an answer as printable ASCII: printable characters as they
-// are, a control character in caret notation (^@ ... ^_, ^? for DEL), a byte
-// above 0x7E as "M-" followed by the same for its low seven bits. A carriage
-// return that ends the line (a script with CR LF line ends) is kept.
+// Bytes as printable ASCII: printable characters as they are, a control
+// character in caret notation (^@ ... ^_, ^? for DEL), a byte above 0x7E as
+// "M-" followed by the same for its low seven bits.
+std::string printable_bytes(std::string_view bytes);
+
+// The echo of an answer as printable ASCII (printable_bytes), except that a
+// carriage return that ends the line (a script with CR LF line ends) is kept.
 std::string printable_echo(std::string_view answer);
 
 // Installs the signal handlers: Ctrl-C only sets a flag (async-signal-safe);

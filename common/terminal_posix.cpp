@@ -188,26 +188,7 @@ termios key_modes() {
 
 bool is_key(char c, cc_t key) { return key != _POSIX_VDISABLE && static_cast<cc_t>(c) == key; }
 
-void append_printable(std::string& out, unsigned char c) {
-    if (c >= 0x80) {
-        out += "M-";
-        c &= 0x7F;
-    }
-    if (c < 0x20) {
-        out += '^';
-        out += static_cast<char>(c + '@');
-    } else if (c == 0x7F) {
-        out += "^?";
-    } else {
-        out += static_cast<char>(c);
-    }
-}
-
-size_t echo_width(char c) {
-    std::string shown;
-    append_printable(shown, static_cast<unsigned char>(c));
-    return shown.size();
-}
+size_t echo_width(char c) { return printable_bytes(std::string_view(&c, 1)).size(); }
 
 // Reads one byte of standard input if one comes within timeout_ms.
 bool read_byte_within(int timeout_ms, char& c) {
@@ -243,15 +224,6 @@ void read_rest_of_key(char first) {
 }
 
 }  // namespace
-
-std::string printable_echo(std::string_view answer) {
-    bool line_end_cr = !answer.empty() && answer.back() == '\r';
-    if (line_end_cr) answer.remove_suffix(1);
-    std::string out;
-    for (char c : answer) append_printable(out, static_cast<unsigned char>(c));
-    if (line_end_cr) out += '\r';
-    return out;
-}
 
 void install_signal_handlers() {
     capture_found_modes();

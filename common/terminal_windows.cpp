@@ -1,91 +1,334 @@
-// The console on Windows. Standard input and output through the C runtime's
-// descriptors in binary mode, read a byte at a time.
+// The console on Windows.
+//
+// On the console the keys are read as console input records and decoded
+// into the keys of the line editor the POSIX terminal uses (characters as
+// their UTF-8 bytes), so that an answer line is read and edited with the
+// same keys and shown the same way as on POSIX. Output is written as bytes,
+// with the console's terminal sequences switched on (the line editor moves
+// the cursor with them); screen clearing uses the console API where the
+// console has no terminal sequences. The console's modes as found are put
+// back on every way out.
+//
+// When standard input or output is not a console, nothing differs from
+// POSIX: piped answers are read a byte at a time (never past the answer
+// line, so that the program started next reads on where this one stopped)
+// and echoed, clear writes a form feed, and the bytes are written as they
+// are, with no CR LF translation.
+//
+// Ctrl-C and Ctrl-Break only set a flag (the console handler runs on a
+// thread of its own) that the console turns into BreakRequested at the next
+// read or output. Closing the console window, logging off or shutting down
+// is a hang-up: the read ends as at the end of input, and the handler holds
+// the process until the program has ended that way.
 #include "common/terminal.h"
 
-#include <io.h>
 #include <windows.h>
 
+#include <exception>
+
+#include "common/line_editor.h"
 #include "common/program.h"
 
 namespace voldrin {
 
 namespace {
 
+constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J";
+
+// Set by the console handler; read and reset only by the console.
 volatile LONG g_break_requested = 0;
+volatile LONG g_hangup = 0;
+// Set with either flag, so that a wait for input ends at once.
+HANDLE g_wake = nullptr;
+// The main thread, whose blocking read of a pipe the handler cancels.
+HANDLE g_main_thread = nullptr;
+
+// The console's modes as found at start-up.
+DWORD g_found_input_mode = 0;
+DWORD g_found_output_mode = 0;
+bool g_have_input_mode = false;
+bool g_have_output_mode = false;
+// The console output takes terminal sequences (clear screen).
+bool g_terminal_sequences = false;
+
+HANDLE input_handle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
+HANDLE output_handle() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
+
+void capture_found_modes() {
+    if (!g_have_input_mode) g_have_input_mode = ::GetConsoleMode(input_handle(), &g_found_input_mode);
+    if (!g_have_output_mode)
+        g_have_output_mode = ::GetConsoleMode(output_handle(), &g_found_output_mode);
+}
+
+void restore_found_modes() {
+    if (g_have_input_mode) ::SetConsoleMode(input_handle(), g_found_input_mode);
+    if (g_have_output_mode) ::SetConsoleMode(output_handle(), g_found_output_mode);
+}
+
+void wake() {
+    if (g_wake) ::SetEvent(g_wake);
+    if (g_main_thread) ::CancelSynchronousIo(g_main_thread);
+}
+
+BOOL WINAPI on_control(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            ::InterlockedExchange(&g_break_requested, 1);
+            wake();
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            ::InterlockedExchange(&g_hangup, 1);
+            wake();
+            // The process ends when this returns: the program gets the time
+            // Windows allows to end as on a hang-up first.
+            ::Sleep(4000);
+            restore_found_modes();
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
 
 void take_break() {
     if (::InterlockedExchange(&g_break_requested, 0) != 0) throw BreakRequested{};
 }
 
+bool break_pending() { return g_break_requested != 0; }
+bool hung_up() { return g_hangup != 0; }
+
+// Writes all bytes to standard output. Output that cannot be written is
+// dropped: the program must still reach its end.
 void write_out(std::string& out) {
     size_t done = 0;
     while (done < out.size()) {
-        int n = ::_write(1, out.data() + done, static_cast<unsigned>(out.size() - done));
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+        DWORD n = 0;
+        if (!::WriteFile(output_handle(), out.data() + done, static_cast<DWORD>(out.size() - done),
+                         &n, nullptr) ||
+            n == 0)
+            break;
+        done += n;
     }
     out.clear();
 }
 
-void append_printable(std::string& out, unsigned char c) {
-    if (c >= 0x80) {
-        out += "M-";
-        c &= 0x7F;
-    }
-    if (c < 0x20) {
-        out += '^';
-        out += static_cast<char>(c + '@');
-    } else if (c == 0x7F) {
-        out += "^?";
-    } else {
+// Blank screen, cursor home, through the console API (consoles without
+// terminal sequences).
+void clear_console() {
+    HANDLE out = output_handle();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(out, &info)) return;
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD done = 0;
+    COORD home{0, 0};
+    ::FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
+    ::FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
+    ::SetConsoleCursorPosition(out, home);
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
         out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
-BOOL WINAPI on_control(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        ::InterlockedExchange(&g_break_requested, 1);
-        return TRUE;
+// The key of a console key press, as the line editor knows them. False for
+// a press that is no key of its own: Shift, Ctrl, Alt, Caps Lock and the
+// like alone, and the first half of a character beyond the Basic
+// Multilingual Plane (kept in high_surrogate for the second).
+bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& decoded) {
+    using Kind = EditKey::Kind;
+    auto c = static_cast<char16_t>(key.uChar.UnicodeChar);
+    if (c >= 0xD800 && c < 0xDC00) {
+        high_surrogate = c;
+        return false;
     }
-    return FALSE;
+    if (c >= 0xDC00 && c < 0xE000) {
+        if (!high_surrogate) return false;
+        std::string bytes;
+        append_utf8(bytes, 0x10000 + ((char32_t(high_surrogate) - 0xD800) << 10) + (c - 0xDC00));
+        high_surrogate = 0;
+        decoded = EditKey::character(bytes);
+        return true;
+    }
+    high_surrogate = 0;
+    switch (key.wVirtualKeyCode) {
+        case VK_RETURN: decoded = EditKey::of(Kind::enter); return true;
+        case VK_BACK: decoded = EditKey::of(Kind::backspace); return true;
+        case VK_DELETE: decoded = EditKey::of(Kind::delete_forward); return true;
+        case VK_LEFT: decoded = EditKey::of(Kind::left); return true;
+        case VK_RIGHT: decoded = EditKey::of(Kind::right); return true;
+        case VK_HOME: decoded = EditKey::of(Kind::home); return true;
+        case VK_END: decoded = EditKey::of(Kind::end); return true;
+        case VK_ESCAPE: decoded = EditKey::of(Kind::ignored); return true;
+        default: break;
+    }
+    switch (c) {
+        case 0:
+            // A key that types nothing: a cursor or function key is a key;
+            // a modifier alone is none.
+            switch (key.wVirtualKeyCode) {
+                case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT:
+                case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU: case VK_LWIN:
+                case VK_RWIN: case VK_APPS: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+                    return false;
+                default:
+                    decoded = EditKey::of(Kind::ignored);
+                    return true;
+            }
+        case u'\x7f': decoded = EditKey::of(Kind::backspace); return true;
+        case u'\x15': decoded = EditKey::of(Kind::kill_line); return true;   // Ctrl-U
+        case u'\x17': decoded = EditKey::of(Kind::kill_word); return true;   // Ctrl-W
+        case u'\x04': decoded = EditKey::of(Kind::end_of_input); return true;  // Ctrl-D
+        default: {
+            std::string bytes;
+            append_utf8(bytes, c);
+            decoded = EditKey::character(bytes);
+            return true;
+        }
+    }
 }
+
+// Waits until console input or a wake-up is there. False on a wake-up.
+bool wait_for_console_input(DWORD timeout_ms = INFINITE) {
+    HANDLE handles[] = {input_handle(), g_wake};
+    DWORD got = ::WaitForMultipleObjects(g_wake ? 2 : 1, handles, FALSE, timeout_ms);
+    if (got == WAIT_OBJECT_0 + 1) ::ResetEvent(g_wake);
+    return got == WAIT_OBJECT_0;
+}
+
+// Reads console input records until a key is pressed: its key and how many
+// times (a held key repeats). False when a Ctrl-C or a hang-up came first,
+// or the console cannot be read.
+bool read_console_key(EditKey& key, int& repeat) {
+    char16_t high_surrogate = 0;
+    for (;;) {
+        if (break_pending() || hung_up()) return false;
+        if (!wait_for_console_input()) continue;
+        INPUT_RECORD record;
+        DWORD n = 0;
+        if (!::ReadConsoleInputW(input_handle(), &record, 1, &n)) return false;
+        if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+        if (!decode_key(record.Event.KeyEvent, high_surrogate, key)) continue;
+        repeat = record.Event.KeyEvent.wRepeatCount ? record.Event.KeyEvent.wRepeatCount : 1;
+        return true;
+    }
+}
+
+ScreenSize console_size() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(output_handle(), &info)) return {};
+    return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+bool operator!=(ScreenSize a, ScreenSize b) { return a.columns != b.columns || a.rows != b.rows; }
+
+// The answer being edited, and whether the program has cleared the screen
+// (before that the rows above what it wrote are not known).
+LineEditor g_editor;
+bool g_cleared = false;
 
 }  // namespace
 
-std::string printable_echo(std::string_view answer) {
-    bool line_end_cr = !answer.empty() && answer.back() == '\r';
-    if (line_end_cr) answer.remove_suffix(1);
-    std::string out;
-    for (char c : answer) append_printable(out, static_cast<unsigned char>(c));
-    if (line_end_cr) out += '\r';
-    return out;
+void install_signal_handlers() {
+    capture_found_modes();
+    if (!g_wake) g_wake = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!g_main_thread) {
+        ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                          &g_main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    }
+    // Ctrl-C may have been switched off for the process group we were
+    // started in; the planner always takes it.
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    ::SetConsoleCtrlHandler(on_control, TRUE);
+    // A failure nobody catches must not leave the console without echo.
+    std::set_terminate([] {
+        restore_found_modes();
+        std::abort();
+    });
 }
 
-void install_signal_handlers() { ::SetConsoleCtrlHandler(on_control, TRUE); }
+TerminalConsole::TerminalConsole() {
+    capture_found_modes();
+    input_is_terminal_ = g_have_input_mode;
+    output_is_terminal_ = g_have_output_mode;
+    // Taken at once, so that keys typed ahead are not echoed before their
+    // prompt is shown.
+    take_terminal();
+}
 
-TerminalConsole::TerminalConsole() : input_is_terminal_(false), output_is_terminal_(false) {}
-
-TerminalConsole::~TerminalConsole() { write_out(out_); }
+TerminalConsole::~TerminalConsole() {
+    write_out(out_);
+    if (modes_taken_) restore_found_modes();
+}
 
 void TerminalConsole::flush() {
     take_break();
     write_out(out_);
 }
 
-void TerminalConsole::release_terminal() { flush(); }
+void TerminalConsole::release_terminal() {
+    flush();
+    if (modes_taken_) restore_found_modes();
+    modes_taken_ = false;
+}
 
-void TerminalConsole::take_terminal() {}
+// Input: keys as records, no line editing or echo by the console, Ctrl-C
+// as a signal. Output: terminal sequences where the console takes them.
+void TerminalConsole::take_terminal() {
+    if (modes_taken_) return;
+    if (input_is_terminal_) {
+        DWORD mode = g_found_input_mode;
+        mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
+                                    ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+        mode |= ENABLE_PROCESSED_INPUT;
+        ::SetConsoleMode(input_handle(), mode);
+    }
+    if (output_is_terminal_) {
+        DWORD mode = g_found_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+        mode &= ~static_cast<DWORD>(DISABLE_NEWLINE_AUTO_RETURN);
+        g_terminal_sequences =
+            ::SetConsoleMode(output_handle(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+        if (!g_terminal_sequences) ::SetConsoleMode(output_handle(), mode);
+    }
+    modes_taken_ = input_is_terminal_ || output_is_terminal_;
+}
 
 void TerminalConsole::write(std::string_view bytes) {
     take_break();
     out_.append(bytes);
+    if (output_is_terminal_) screen_.append(bytes);
 }
 
 void TerminalConsole::clear_screen() {
     take_break();
-    out_.append("\f");
+    screen_.clear();
+    g_cleared = true;
+    if (!output_is_terminal_) {
+        out_.append("\f");
+    } else if (g_terminal_sequences) {
+        out_.append(kClearSequence);
+    } else {
+        write_out(out_);
+        clear_console();
+    }
 }
 
+// Typing shows at once.
 void TerminalConsole::echo(std::string_view bytes) {
     out_.append(bytes);
     write_out(out_);
@@ -93,37 +336,100 @@ void TerminalConsole::echo(std::string_view bytes) {
 
 void TerminalConsole::redraw(std::string_view) {}
 
+// One byte of piped input. 1: the byte is in c; 0: a Ctrl-C or a hang-up
+// cancelled the read, and the caller checks for them before it calls again;
+// -1: end of input, or the input is unreadable.
 int TerminalConsole::read_byte(char& c, std::string_view) {
-    return ::_read(0, &c, 1) == 1 ? 1 : -1;
+    if (break_pending() || hung_up()) return 0;
+    DWORD n = 0;
+    if (::ReadFile(input_handle(), &c, 1, &n, nullptr)) return n == 1 ? 1 : -1;
+    if (::GetLastError() == ERROR_OPERATION_ABORTED) return 0;
+    return -1;
 }
 
 std::optional<std::string> TerminalConsole::read_line() {
     flush();
+    if (hung_up()) return std::nullopt;
+    if (input_is_terminal_) return read_terminal_line();
+
     std::string line;
     bool ended = false;
     for (;;) {
         take_break();
+        if (hung_up()) {
+            ended = true;
+            break;
+        }
         char c;
-        if (read_byte(c, {}) < 0) {
+        const int got = read_byte(c, {});
+        if (got == 0) continue;
+        if (got < 0) {
             ended = true;
             break;
         }
         if (c == '\n') break;
         line.push_back(c);
     }
-    if (ended && line.empty()) return std::nullopt;
+    if (ended && (line.empty() || hung_up())) return std::nullopt;
     write(printable_echo(line));
     write("\n");
     return line;
 }
 
-std::optional<std::string> TerminalConsole::read_terminal_line() { return read_line(); }
+std::optional<std::string> TerminalConsole::read_terminal_line() {
+    take_terminal();
+    ScreenSize size = console_size();
+    g_editor.start(screen_, g_cleared, size);
+    for (;;) {
+        EditKey key;
+        int repeat = 1;
+        if (!read_console_key(key, repeat)) {
+            echo(g_editor.leave());
+            take_break();
+            return std::nullopt;
+        }
+        if (ScreenSize now = console_size(); now != size) {
+            size = now;
+            echo(g_editor.redraw(size));
+        }
+        bool done = false;
+        for (int i = 0; i < repeat && !done; ++i) done = g_editor.press(key);
+        echo(g_editor.render());
+        if (done) break;
+    }
+    std::string line = g_editor.answer();
+    if (output_is_terminal_) {
+        screen_.append(printable_echo(line));
+        screen_.append("\n");
+    }
+    return line;
+}
 
 void TerminalConsole::wait_for_key() {
     flush();
-    char c;
-    while (read_byte(c, {}) > 0 && c != '\n') {
+    if (hung_up()) return;
+    if (!input_is_terminal_) {
+        // A script: the key is the next line (or nothing at end of input).
+        char c;
+        for (;;) {
+            const int got = read_byte(c, {});
+            if (got > 0 && c != '\n') continue;
+            if (got == 0 && !hung_up() && !break_pending()) continue;
+            break;
+        }
+        ::InterlockedExchange(&g_break_requested, 0);
+        return;
     }
+
+    take_terminal();
+    // A short pause, then whatever was typed ahead is thrown away.
+    if (g_wake) ::WaitForSingleObject(g_wake, 200);
+    ::FlushConsoleInputBuffer(input_handle());
+    EditKey key;
+    int repeat = 1;
+    read_console_key(key, repeat);
+    // Nothing of the key may reach the program that reads the console next.
+    ::FlushConsoleInputBuffer(input_handle());
     ::InterlockedExchange(&g_break_requested, 0);
 }
 

@@ -1,9 +1,12 @@
 #include "support/virtual_screen.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace voldrin::test {
 
 void VirtualScreen::clear() {
-    cells_.assign(kRows, std::string(kColumns, ' '));
+    cells_.assign(static_cast<size_t>(rows_), std::string(static_cast<size_t>(columns_), ' '));
     row_ = 0;
     column_ = 0;
     scrolls_ = 0;
@@ -11,26 +14,68 @@ void VirtualScreen::clear() {
 
 void VirtualScreen::new_row() {
     column_ = 0;
-    if (row_ + 1 < kRows) {
+    if (row_ + 1 < rows_) {
         ++row_;
         return;
     }
     cells_.erase(cells_.begin());
-    cells_.emplace_back(kColumns, ' ');
+    cells_.emplace_back(static_cast<size_t>(columns_), ' ');
     ++scrolls_;
+}
+
+void VirtualScreen::escape_sequence(std::string_view parameters, char command) {
+    const int n = std::max(1, std::atoi(std::string(parameters).c_str()));
+    // A movement ends a pending wrap: the cursor is on the row's last column.
+    column_ = std::min(column_, columns_ - 1);
+    auto erase = [&](int r, int from) {
+        std::fill(cells_[r].begin() + from, cells_[r].end(), ' ');
+    };
+    switch (command) {
+        case 'A': row_ = std::max(0, row_ - n); break;
+        case 'B': row_ = std::min(rows_ - 1, row_ + n); break;
+        case 'C': column_ = std::min(columns_ - 1, column_ + n); break;
+        case 'D': column_ = std::max(0, column_ - n); break;
+        case 'H': row_ = 0; column_ = 0; break;
+        case 'K': erase(row_, column_); break;
+        case 'J':
+            if (parameters == "2") {
+                for (int r = 0; r < rows_; ++r) erase(r, 0);
+            } else {
+                erase(row_, column_);
+                for (int r = row_ + 1; r < rows_; ++r) erase(r, 0);
+            }
+            break;
+        default: break;
+    }
 }
 
 void VirtualScreen::write(std::string_view text) {
     for (char c : text) {
+        if (!escape_.empty()) {
+            escape_ += c;
+            if (escape_.size() > 2 && c >= 0x40 && c <= 0x7E) {
+                escape_sequence(std::string_view(escape_).substr(2, escape_.size() - 3), c);
+                escape_.clear();
+            }
+            continue;
+        }
+        if (c == '\x1b') {
+            escape_ = c;
+            continue;
+        }
         if (c == '\n') {
             new_row();
+            continue;
+        }
+        if (c == '\r') {
+            column_ = 0;
             continue;
         }
         if (c == '\f') {
             clear();
             continue;
         }
-        if (column_ >= kColumns) new_row();
+        if (column_ >= columns_) new_row();
         cells_[row_][column_] = c;
         ++column_;
     }
@@ -44,7 +89,7 @@ std::string VirtualScreen::row(int r) const {
 
 std::vector<std::string> VirtualScreen::rows() const {
     std::vector<std::string> out;
-    for (int r = 0; r < kRows; ++r) out.push_back(row(r));
+    for (int r = 0; r < rows_; ++r) out.push_back(row(r));
     while (!out.empty() && out.back().empty()) out.pop_back();
     return out;
 }

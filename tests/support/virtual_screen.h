@@ -1,5 +1,8 @@
-// An 80x25 screen as a person sees it: clear, line end, wrap after column 80
-// (80 characters and then a line end leave no empty row) and scrolling.
+// A screen as a person sees it, 80x25 unless told otherwise: clear, line end,
+// wrap after the last column (80 characters and then a line end leave no
+// empty row) and scrolling; and the cursor movement of a line editor:
+// carriage return, ESC [ n A/B/C/D (up, down, right, left), ESC [ J (erase
+// below), ESC [ K (erase to the row's end), ESC [ H ESC [ 2 J (clear).
 #pragma once
 
 #include <string>
@@ -13,7 +16,8 @@ public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
 
-    VirtualScreen() { clear(); }
+    VirtualScreen() : VirtualScreen(kColumns, kRows) {}
+    VirtualScreen(int columns, int rows) : columns_(columns), rows_(rows) { clear(); }
 
     void clear();
     void write(std::string_view text);
@@ -34,10 +38,14 @@ public:
 
 private:
     void new_row();
+    void escape_sequence(std::string_view parameters, char command);
     std::vector<std::string> cells_;
+    int columns_;
+    int rows_;
     int row_ = 0;
-    int column_ = 0;       // 0-based; kColumns means "pending wrap"
+    int column_ = 0;       // 0-based; columns_ means "pending wrap"
     int scrolls_ = 0;
+    std::string escape_;   // an escape sequence not finished yet
 };
 
 }  // namespace voldrin::test

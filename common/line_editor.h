@@ -1,0 +1,124 @@
+// The answer line as the user edits it at a terminal: the characters typed,
+// the cursor among them, and the bytes that show them after the prompt. It
+// knows no platform: the terminal decodes its input into keys, and writes
+// what render() returns (ANSI cursor movement, which a POSIX terminal and a
+// VT-enabled Windows console both understand).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voldrin {
+
+// One key pressed at an answer, decoded from the terminal's input.
+struct EditKey {
+    enum class Kind {
+        character,       // text holds its bytes: one byte, or a whole UTF-8 sequence
+        backspace,       // erases the character before the cursor
+        delete_forward,  // erases the character under the cursor
+        left,
+        right,
+        home,
+        end,
+        kill_line,     // Ctrl-U: erases everything before the cursor
+        kill_word,     // Ctrl-W: erases the word before the cursor
+        enter,         // ends the answer
+        end_of_input,  // Ctrl-D: never ends the session at a terminal; ignored
+        ignored,       // Up, Down, function keys, ...: nothing happens
+    };
+    Kind kind = Kind::ignored;
+    std::string text;
+
+    static EditKey of(Kind kind) { return EditKey{kind, {}}; }
+    static EditKey character(std::string_view bytes) { return EditKey{Kind::character, std::string(bytes)}; }
+};
+
+// The size of the screen in character cells.
+struct ScreenSize {
+    int columns = 80;
+    int rows = 25;
+};
+
+// Edits one answer at a time. Each character is shown by its printable stand-in
+// (printable_bytes: "é" is "M-CM-)", a control character "^X") and
+// counts as one for every key. Every change is drawn from the start of the
+// answer, which always stays on the screen: an answer that would need more
+// rows than the screen has is shown as a window of it after a "<" marker
+// (and before a ">" one when the cursor is not near its end). When the answer
+// pushed rows of the screen above the prompt off the top and then shrinks,
+// the whole screen is drawn again, so that nothing of it is lost.
+class LineEditor {
+public:
+    // Starts a new, empty answer with the cursor right after the prompt.
+    // `shown` is everything written since the screen was last cleared, the
+    // prompt last: printable ASCII, line ends and carriage returns; with
+    // `from_clear` false the program has not cleared the screen yet, and the
+    // rows above what it wrote are unknown.
+    void start(std::string_view shown, bool from_clear, ScreenSize size);
+
+    // Applies one key; true when it ended the answer (Enter). The next
+    // render() then moves past the answer and ends its line.
+    bool press(const EditKey& key);
+
+    // The bytes that bring the screen from what it showed at the last
+    // render (or start) to the answer and the cursor as they are now; empty
+    // when nothing changed. Writing them in one piece saves redrawing after
+    // each of many keys typed at once.
+    std::string render();
+
+    // The whole screen drawn anew: clear, what was shown before the answer,
+    // the answer and the cursor; for a program continued after Ctrl-Z and
+    // for a screen whose size changed.
+    std::string redraw(ScreenSize size);
+
+    // The bytes that move the cursor from where the last render left it to
+    // just after the answer shown, on its row; the state is not changed.
+    std::string move_to_end() const;
+
+    // Leaves the answer unfinished (Ctrl-C, the terminal gone): the cursor
+    // moves to just after the answer shown, and the editor forgets it.
+    std::string leave();
+
+    // The answer as typed, byte for byte.
+    std::string answer() const;
+    // Characters in the answer, and the cursor's place among them (0: before
+    // the first).
+    size_t length() const { return chars_.size(); }
+    size_t cursor() const { return cursor_; }
+    ScreenSize size() const { return size_; }
+
+private:
+    struct Display {
+        std::string text;  // what stands after the prompt
+        size_t cursor;     // the cursor's cell offset in text
+    };
+    void locate(ScreenSize size);
+    Display display();
+    std::string draw_from_start(const Display& d);
+    std::string finish(std::string out);
+    std::string move(size_t from, size_t to) const;
+    size_t rows_taken(size_t cells) const;
+    void note_rows(size_t rows);
+
+    std::vector<std::string> chars_;
+    size_t cursor_ = 0;
+    bool done_ = false;
+
+    // Where the answer starts: the prompt's end on the screen.
+    std::string shown_before_;
+    bool from_clear_ = false;
+    ScreenSize size_;
+    size_t origin_column_ = 0;  // equals the column count when the prompt filled its row
+    int origin_row_ = -1;       // screen row of the prompt's end, -1 when unknown
+    bool scrolled_ = false;     // rows above the prompt went off the top
+
+    // What the screen shows now, from the prompt's end.
+    std::string on_screen_;
+    size_t on_screen_cursor_ = 0;
+    bool wrap_pending_ = false;  // the prompt filled its row and nothing was written since
+    size_t first_shown_ = 0;     // the first character of a windowed answer
+};
+
+}  // namespace voldrin
