@@ -13,7 +13,8 @@
 # (no scheduler to ask), the same session must end with "Device timeout".
 #
 # Wine runs in $WINEPREFIX (default: wine-prefix in the Windows build
-# directory, made on first use).
+# directory, made on first use). KEEP_PDFS=1 leaves the PDFs where the queue
+# put them (tools/cups.sh pdf-dir); otherwise they are removed once checked.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
