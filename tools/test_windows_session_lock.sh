@@ -33,10 +33,19 @@ wait_for() {
 [ -d "$WINEPREFIX" ] || "$wine" wineboot -i >/dev/null 2>&1
 
 work=$(mktemp -d)
-first=
+# The processes working in the session's directory: the anchor and the
+# program it runs (Wine does not make them parent and child).
+in_figures() {
+    local process
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/cwd" 2>/dev/null)" != "$work/figures" ] || echo "${process#/proc/}"
+    done
+}
 cleanup() {
     # The first session's processes, by their ids, if still there.
-    [ -z "$first" ] || kill -KILL $first 2>/dev/null || true
+    local left
+    left=$(in_figures)
+    [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,12 +54,11 @@ mkdir "$work/figures"
 # The first session reads its answers from a FIFO kept open here.
 mkfifo "$work/answers"
 (cd "$work/figures" && exec "$wine" "$build/VOLDRIN.exe" <"$work/answers" >"$work/first") &
-first=$!
 disown  # its end is polled for; the shell says nothing of its kill
 exec 3>"$work/answers"
 shows() { grep -q "$1" "$work/first"; }
 
-# A second session: its output, and its exit status after " status ".
+# A second session in the same directory must be refused.
 second_session() {
     local status=0
     (cd "$work/figures" && printf '\n\n' | "$wine" "$build/VOLDRIN.exe" >"$work/second") || status=$?
@@ -68,21 +76,13 @@ printf '\n2\n' >&3
 wait_for 30 shows 'TYPE OPTION # DESIRED' || fail "the first session did not reach the module"
 second_session "in the module"
 
-# Killed: the anchor and the module it runs (Wine does not make them parent
-# and child), found as the processes working in the session's directory.
-in_figures() {
-    local process
-    for process in /proc/[0-9]*; do
-        [ "$(readlink "$process/cwd" 2>/dev/null)" != "$work/figures" ] || echo "${process#/proc/}"
-    done
-}
-first=$(in_figures | tr '\n' ' ')
+# Killed: the anchor and the module it runs.
+first=$(in_figures)
 [ "$(echo $first | wc -w)" -ge 2 ] || fail "the first session has not two processes: $first"
 kill -KILL $first
 exec 3>&-
 gone() { [ -z "$(in_figures)" ]; }
 wait_for 30 gone || fail "the first session's processes did not end"
-first=
 
 status=0
 (cd "$work/figures" && printf '\n5\n' | "$wine" "$build/VOLDRIN.exe" >"$work/third") || status=$?
