@@ -11,26 +11,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/windows_test_common.sh"
 build=$(cd "${1:-$root/build-windows}" && pwd)
-export WINEDEBUG=-all
-wine=$(command -v wine64 || command -v wine)
-
-fail() {
-    echo "test_windows_package: $*" >&2
-    exit 1
-}
-
-say() { echo "test_windows_package: $*"; }
-
-# Polls until the command succeeds or the seconds have passed.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
 
 [ -f "$build/VOLDRIN.exe" ] || fail "no Windows build in $build"
 (cd "$build" && cpack >cpack.log 2>&1) || { tail -n 20 "$build/cpack.log" >&2; fail "cpack failed"; }
@@ -47,7 +29,7 @@ work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work/home WINEPREFIX=$work/prefix
 mkdir -p "$HOME"
-"$wine" wineboot -i >/dev/null 2>&1
+ensure_prefix
 drive=$WINEPREFIX/drive_c
 folder="$drive/Program Files/KOVAR"
 shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/KOVAR/KOVAR Capital Needs Planner.lnk"

@@ -18,17 +18,11 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/windows_test_common.sh"
 posix_build=$(cd "${1:-$root/build}" && pwd)
 windows_build=$(cd "${2:-$root/build-windows}" && pwd)
 cups_sh=${CUPS_SH:-$root/tools/cups.sh}
-export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$windows_build/wine-prefix}
-wine=$(command -v wine64 || command -v wine)
-
-fail() {
-    echo "test_windows_printing: $*" >&2
-    exit 1
-}
 
 for program in pdfinfo pdftotext lpstat; do
     command -v "$program" >/dev/null || fail "missing $program (poppler-utils, cups-client)"
@@ -59,7 +53,7 @@ chmod +x "$work/bin/lp"
 jobs=$(ls "$work/jobs" | wc -l)
 [ "$jobs" -eq 3 ] || fail "the POSIX session printed $jobs jobs, not 3"
 
-[ -d "$WINEPREFIX" ] || "$wine" wineboot -i >/dev/null 2>&1
+ensure_prefix
 "$cups_sh" start 2>"$work/cups.log" || { cat "$work/cups.log" >&2; fail "no CUPS queue"; }
 pdf_dir=$("$cups_sh" pdf-dir)
 mkdir -p "$pdf_dir"
@@ -81,11 +75,7 @@ printed() {
 status=0
 (cd "$work/windows" && "$wine" "$windows_build/VOLDRIN.exe" <"$work/answers" >output) || status=$?
 [ "$status" -eq 0 ] || fail "the Windows session ended with status $status: $(tail -n 3 "$work/windows/output")"
-deadline=$((SECONDS + 60))
-until printed; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "3 PDFs not there within 60 s in $pdf_dir: $(new_pdfs | tr '\n' ' ')"
-    sleep 0.2
-done
+wait_for 60 printed || fail "3 PDFs not there within 60 s in $pdf_dir: $(new_pdfs | tr '\n' ' ')"
 
 job=0
 for name in $(new_pdfs); do
@@ -97,7 +87,7 @@ for name in $(new_pdfs); do
         head -n 20 "$work/diff$job" >&2
         fail "$name does not hold the lines of printout $((job + 1))"
     fi
-    echo "test_windows_printing: printout $((job + 1)): $name, 1 page, $(wc -l <"$work/expected$job") lines of text as on POSIX"
+    say "printout $((job + 1)): $name, 1 page, $(wc -l <"$work/expected$job") lines of text as on POSIX"
     [ -n "${KEEP_PDFS:-}" ] || rm -f "$pdf_dir/$name"
     job=$((job + 1))
 done
@@ -110,4 +100,4 @@ status=0
 grep -q '^Device timeout in module VOLDRINM at address 3C00:0010' "$work/no-printer/output" ||
     fail "no printer: no Device timeout report: $(tail -n 3 "$work/no-printer/output")"
 [ "$status" -eq 1 ] || fail "no printer: exit status $status, not 1"
-echo "test_windows_printing: no printer: Device timeout, exit status 1"
+say "no printer: Device timeout, exit status 1"

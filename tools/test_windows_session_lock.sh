@@ -9,28 +9,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/windows_test_common.sh"
 build=$(cd "${1:-$root/build-windows}" && pwd)
-export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$build/wine-prefix}
-wine=$(command -v wine64 || command -v wine)
-
-fail() {
-    echo "test_windows_session_lock: $*" >&2
-    exit 1
-}
-
-# Polls until the command succeeds or the seconds have passed.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
 
 [ -f "$build/VOLDRIN.exe" ] || fail "no Windows build in $build"
-[ -d "$WINEPREFIX" ] || "$wine" wineboot -i >/dev/null 2>&1
+ensure_prefix
 
 work=$(mktemp -d)
 # The processes working in the session's directory: the anchor and the
@@ -65,7 +49,7 @@ second_session() {
     grep -q '^Path/File access error in module VOLDRIN  at address 2B00:0020' "$work/second" ||
         fail "$1: the second session was not refused: $(tail -n 3 "$work/second")"
     [ "$status" -eq 1 ] || fail "$1: the second session ended with status $status, not 1"
-    echo "test_windows_session_lock: $1: a second session is refused"
+    say "$1: a second session is refused"
 }
 
 wait_for 30 shows 'Just Press Return for REGULAR Program' || fail "the first session did not start"
@@ -88,4 +72,4 @@ status=0
 (cd "$work/figures" && printf '\n5\n' | "$wine" "$build/VOLDRIN.exe" >"$work/third") || status=$?
 [ "$status" -eq 0 ] && grep -q 'You may turn off your system' "$work/third" ||
     fail "after the kill a new session did not run (status $status): $(tail -n 3 "$work/third")"
-echo "test_windows_session_lock: after a kill of the first session a new one runs"
+say "after a kill of the first session a new one runs"
