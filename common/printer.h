@@ -2,6 +2,7 @@
 // printout (its caller says where it ends) goes to the printer as one job.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,15 +39,28 @@ private:
     int column_ = 1;
 };
 
+// How long the spooler has to take a whole job and end before the printer
+// counts as not answering.
+inline constexpr std::chrono::seconds kSpoolerTimeout{30};
+
 // The system print spooler: each printout is piped to `lp` found on PATH,
 // started without a shell and without a destination of ours, with standard
 // input, output and error as its only descriptors. `lp` missing or not
-// startable gives "Device timeout". A job counts as printed only when `lp`
-// took all of it and exited 0; otherwise "Device fault". A job is sent once,
-// never again after a failure.
+// startable gives "Device timeout", and so does an `lp` that has not taken
+// the whole job and ended within the timeout (it gets SIGTERM, and SIGKILL
+// if it does not end within a second). A job counts as printed only when
+// `lp` took all of it and exited 0; otherwise "Device fault". Ctrl-C while
+// `lp` has the job ends it the same way, and the console's break follows
+// (BreakRequested). A job is sent once, never again after a failure.
 class SpoolerPrinter : public Printer {
+public:
+    explicit SpoolerPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+
 protected:
     void send(const std::string& job) override;
+
+private:
+    std::chrono::milliseconds timeout_;
 };
 
 }  // namespace voldrin

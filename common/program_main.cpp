@@ -20,7 +20,7 @@ int program_main(std::string_view own_name,
     ensure_standard_descriptors();
     install_signal_handlers();
     TerminalConsole console;
-    SpoolerPrinter printer;
+    SpoolerPrinter printer(kSpoolerTimeout);
     return run_program(console, own_name, [&]() -> int {
         // One session per directory: a second one stops here, before any
         // file is read or written.

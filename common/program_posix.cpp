@@ -3,6 +3,7 @@
 #include "common/program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "common/console.h"
 #include "common/session_lock.h"
+#include "common/terminal_posix.h"
 
 namespace voldrin {
 
@@ -42,13 +44,28 @@ std::string executable_directory() {
 }
 
 void start_program(Console& console, std::string_view name) {
-    console.release_terminal();
+    console.flush();
+    // Ctrl-C, Ctrl-Z and the like from here on are for the program started
+    // next: held back across the exec, they act as soon as its handlers are
+    // in place, instead of being lost with this program or killing that one
+    // before it can restore the terminal.
+    const sigset_t held = handover_signals();
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &held, &previous);
+    auto let_through = [&] { ::sigprocmask(SIG_SETMASK, &previous, nullptr); };
+    try {
+        console.release_terminal();
+    } catch (...) {
+        let_through();
+        throw;
+    }
     std::string program(name);
     std::string path = executable_directory() + "/" + program;
     char* argv[] = {program.data(), nullptr};
     pass_session_lock_on();
     ::execv(path.c_str(), argv);
     keep_session_lock();
+    let_through();
     throw FatalError{"File not found", kStartFailed};
 }
 

@@ -7,11 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include "common/printer.h"
 #include "common/program.h"
+#include "common/terminal.h"
+#include "common/terminal_posix.h"
 
 namespace voldrin {
 
@@ -46,41 +50,27 @@ void close_others_on_exec() {
     for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// Waits for the child; a wait that fails leaves a status that is no exit.
-void reap(pid_t pid, int& wait_status) {
-    while (::waitpid(pid, &wait_status, 0) < 0) {
-        if (errno != EINTR) {
-            wait_status = -1;
-            return;
-        }
-    }
-}
+using Clock = std::chrono::steady_clock;
 
-// Hands the whole job to the pipe to `lp`. The planner holds a reading end
-// of its own, so a spooler that stops reading never makes a write fail:
-// the write waits, and gives up when `lp` has ended (reaped is then set).
-// False when the job could not be handed over whole.
-bool hand_over(int fd, const std::string& job, pid_t pid, bool& reaped, int& wait_status) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    size_t done = 0;
-    while (done < job.size()) {
-        ssize_t n = ::write(fd, job.data() + done, job.size() - done);
-        if (n >= 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) return false;  // EIO, ...
-        pollfd out{fd, POLLOUT, 0};
-        if (::poll(&out, 1, 100) == 0) {
-            pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
-            if (ended == pid) {
-                reaped = true;
-                return false;
-            }
-        }
+// The longest single wait: a child's end or Ctrl-C wakes it at once where
+// the terminal's handlers are installed, and this bounds it where not.
+constexpr int kLongestWaitMs = 50;
+
+// Ends `lp`: SIGTERM, and SIGKILL when it has not ended within a second;
+// then it is reaped.
+void stop(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+    int wait_status;
+    for (;;) {
+        pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR)) return;
+        if (Clock::now() >= deadline) break;
+        wait_for_descriptor_or_signal(-1, 0, kLongestWaitMs);
     }
-    return true;
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 // Starts `lp` with the job's pipe as its standard input; false when it could
@@ -133,6 +123,11 @@ bool spawn_lp(int job_input, pid_t& pid) {
 
 }  // namespace
 
+// The job goes to `lp` through a pipe while the planner waits for it to
+// take all of it and end, for Ctrl-C and for the time to run out, whichever
+// comes first. The planner holds a reading end of its own, so a spooler that
+// stops reading never makes a write fail: the write waits. Time stopped by
+// Ctrl-Z does not count.
 void SpoolerPrinter::send(const std::string& job) {
     int data[2];
     if (::pipe2(data, O_CLOEXEC) != 0) device_timeout();
@@ -142,16 +137,61 @@ void SpoolerPrinter::send(const std::string& job) {
         ::close(data[1]);
         device_timeout();
     }
+    ::fcntl(data[1], F_SETFL, ::fcntl(data[1], F_GETFL) | O_NONBLOCK);
 
-    bool reaped = false;
+    // Ends `lp` before the job is printed, in part or at all.
+    auto cancel = [&] {
+        stop(pid);
+        close_fd(data[0]);
+        close_fd(data[1]);
+    };
+    unsigned long continued = times_continued();
+    Clock::time_point deadline = Clock::now() + timeout_;
+    size_t done = 0;
     int wait_status = 0;
-    bool handed_over = hand_over(data[1], job, pid, reaped, wait_status);
-    // A job that did not go over whole must not be printed in part.
-    if (!handed_over && !reaped) ::kill(pid, SIGTERM);
-    close_fd(data[1]);
+    for (;;) {
+        if (break_requested()) {
+            cancel();
+            take_break_request();
+        }
+        while (data[1] >= 0 && done < job.size()) {
+            ssize_t n = ::write(data[1], job.data() + done, job.size() - done);
+            if (n >= 0) {
+                done += static_cast<size_t>(n);
+            } else if (errno == EAGAIN) {
+                break;
+            } else if (errno != EINTR) {
+                // EIO, ...: a job that did not go over whole must not be
+                // printed in part.
+                cancel();
+                throw FatalError{"Device fault", kSpoolerFailed};
+            }
+        }
+        // All of it handed over: `lp` sees the job's end.
+        if (done == job.size()) close_fd(data[1]);
+        const pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0 && errno != EINTR) {
+            wait_status = -1;
+            break;
+        }
+        if (times_continued() != continued) {
+            continued = times_continued();
+            deadline = Clock::now() + timeout_;
+        }
+        const auto left_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left_ms <= 0) {
+            cancel();
+            device_timeout();
+        }
+        wait_for_descriptor_or_signal(
+            data[1], POLLOUT, static_cast<int>(std::min<long long>(left_ms, kLongestWaitMs)));
+    }
 
-    if (!reaped) reap(pid, wait_status);
-    bool exited_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+    const bool handed_over = done == job.size();
+    close_fd(data[1]);
+    const bool exited_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
     // What `lp` ended without reading is still in the pipe.
     int left = 0;
     if (::ioctl(data[0], FIONREAD, &left) != 0) left = 0;

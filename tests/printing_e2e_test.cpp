@@ -1,11 +1,19 @@
 // Printing end to end: the real VOLDRINM with a fake spooler,
 // started with a control record written into a temporary data directory.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/control_record.h"
+#include "common/printer.h"
 #include "common/program.h"
 #include "support/planner_files.h"
 #include "support/process.h"
@@ -146,6 +154,65 @@ TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
     std::vector<std::string> after;
     for (const std::string& name : data_files()) after.push_back(dir.read(name));
     EXPECT_EQ(after, before);
+}
+
+// The spooler in this process, with a stand-in `lp` (a shell script) first
+// on PATH that notes its process id, and a short timeout.
+class StalledSpooler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* path = ::getenv("PATH");
+        saved_path_ = path ? path : "";
+        ::mkdir(dir_.file("bin").c_str(), 0755);
+        ::setenv("PATH", (dir_.file("bin") + ":" + saved_path_).c_str(), 1);
+    }
+    void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+
+    void lp(const std::string& body) {
+        dir_.write("bin/lp", "#!/bin/sh\necho $$ >> '" + dir_.file("lp-pids") + "'\n" + body);
+        ::chmod(dir_.file("bin/lp").c_str(), 0755);
+    }
+    // Each `lp` started, by process id.
+    std::vector<pid_t> started() const {
+        std::vector<pid_t> pids;
+        std::istringstream in(dir_.read("lp-pids"));
+        for (pid_t pid; in >> pid;) pids.push_back(pid);
+        return pids;
+    }
+
+    TempDir dir_;
+    std::string saved_path_;
+};
+
+// An `lp` that does not take the whole job and end in time: "Device
+// timeout"; it is ended and reaped (even one that ignores SIGTERM), and the
+// job is not sent again.
+TEST_F(StalledSpooler, SpoolerThatDoesNotAnswerTimesOut) {
+    struct Case {
+        std::string name;
+        std::string body;
+        size_t job_size;
+    };
+    for (const Case& c : {Case{"takes the job, never ends", "cat > /dev/null\nexec sleep 600\n", 100},
+                          Case{"never reads", "exec sleep 600\n", 1 << 20},
+                          Case{"ignores SIGTERM", "trap '' TERM\ncat > /dev/null\nexec sleep 600\n",
+                               100}}) {
+        SCOPED_TRACE(c.name);
+        dir_.write("lp-pids", "");
+        lp(c.body);
+        SpoolerPrinter printer(std::chrono::milliseconds(300));
+        printer.print(std::string(c.job_size, 'x'));
+        try {
+            printer.end_printout();
+            ADD_FAILURE() << "the job counted as printed";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.text, "Device timeout");
+        }
+        ASSERT_EQ(started().size(), 1u);
+        // Reaped: no such process any more, not even a zombie.
+        EXPECT_EQ(::kill(started()[0], 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+    }
 }
 
 }  // namespace

@@ -52,6 +52,16 @@ TEST(TerminalEndToEnd, StartedProgramGoesOnReadingTheSameScript) {
               "text [three]\n");
 }
 
+// A Ctrl-C that comes while one program starts the next is neither lost nor
+// fatal to the new program: held back across the exec, it is the new
+// program's break as soon as its handlers are in place.
+TEST(TerminalEndToEnd, CtrlCDuringAProgramStartIsTheNextProgramsBreak) {
+    TempDir dir;
+    RunResult r = probe(dir, {"held", "any key"});
+    EXPECT_EQ(r.exit_status, kExitBreak) << r.output;
+    EXPECT_EQ(r.output, "Mode:  held\n*Break*\nHit any key to return to system\n");
+}
+
 TEST(TerminalEndToEnd, PrintoutGoesToTheSpoolerAsOneJob) {
     TempDir dir;
     RunResult r = probe(dir, {"print"});

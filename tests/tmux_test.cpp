@@ -51,9 +51,10 @@ bool tmux_available() {
 
 class TmuxPane {
   public:
-    TmuxPane(const TempDir& dir, const std::string& command) : socket_(dir.file(".tmux-socket")) {
-        ok_ = run({"new-session", "-d", "-s", "probe", "-x", "80", "-y", "25", "-c", dir.path(),
-                   command}) == 0;
+    TmuxPane(const TempDir& dir, const std::string& command, int columns = 80, int rows = 25)
+        : socket_(dir.file(".tmux-socket")) {
+        ok_ = run({"new-session", "-d", "-s", "probe", "-x", std::to_string(columns), "-y",
+                   std::to_string(rows), "-c", dir.path(), command}) == 0;
     }
     ~TmuxPane() { run({"kill-server"}); }
     bool ok() const { return ok_; }
@@ -62,6 +63,10 @@ class TmuxPane {
         std::vector<std::string> args{"send-keys", "-t", "probe"};
         args.insert(args.end(), keys.begin(), keys.end());
         run(args);
+    }
+    void resize(int columns, int rows) {
+        run({"resize-window", "-t", "probe", "-x", std::to_string(columns), "-y",
+             std::to_string(rows)});
     }
     // Literal text, not key names.
     void type(const std::string& text) { run({"send-keys", "-t", "probe", "-l", text}); }
@@ -408,7 +413,8 @@ bool waits_for_a_key(const std::string& tty) {
 
 // SIGTERM (a closed terminal tab, kill, a logout) and Ctrl-\ at a prompt or
 // during the raw "any key" wait: the program ends at once with 128 plus the
-// signal, the terminal's modes as found, no file written.
+// signal, the terminal's modes as found, the cursor on a new line, no file
+// written.
 TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     struct Case {
@@ -426,7 +432,7 @@ TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
         const std::string command = "trap : QUIT; stty -a > stty-before; sh -c 'echo $$ > pid; exec " +
                                     shell_quoted(kProbe) +
                                     "'; echo \"status $?\" > status; stty -a > stty-after; "
-                                    "exec sleep 600";
+                                    "printf AFTER; exec sleep 600";
         TmuxPane pane(dir, "sh -c " + shell_quoted(command));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
@@ -450,6 +456,10 @@ TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
         EXPECT_EQ(dir.read("status"), c.status + "\n");
         EXPECT_EQ(dir.read("stty-after"), dir.read("stty-before"));
         EXPECT_FALSE(dir.exists("OPNS.CTR"));
+        // What the shell writes next starts a row of its own.
+        EXPECT_TRUE(pane.wait_for([](const std::string& t) {
+            return t.find("\nAFTER\n") != std::string::npos;
+        })) << pane.text();
     }
 }
 
@@ -531,6 +541,310 @@ TEST(TerminalInTmux, ArrowKeyAtTheFatalReportLeavesNothingBehind) {
         EXPECT_EQ(dir.read("status"), "status 1\n");
         EXPECT_EQ(dir.read("leftover"), "");
     }
+}
+
+}  // namespace
+}  // namespace voldrin::test
+
+namespace voldrin::test {
+namespace {
+
+// A step of typing: literal text, or a key by its tmux name.
+struct Typed {
+    bool literal;
+    std::string keys;
+};
+Typed text(const std::string& s) { return {true, s}; }
+Typed press(const std::string& key) { return {false, key}; }
+
+// A pane's command: the command, then its exit status noted in the file
+// "status".
+std::string noting_status(const std::string& command) {
+    return "sh -c " + shell_quoted(command + "; echo \"status $?\" > status; exec sleep 600");
+}
+
+const std::string kMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
+
+// VOLDRIN has started in the pane: Return at the start-up prompt, and the
+// main menu waits for its answer.
+bool reach_main_menu(TmuxPane& pane, Pane& shown) {
+    if (!wait_for_pane(pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); },
+                       shown)) {
+        return false;
+    }
+    pane.keys({"Enter"});
+    return wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, kMenuPrompt); }, shown);
+}
+
+void type_into(TmuxPane& pane, const std::vector<Typed>& steps) {
+    for (const Typed& step : steps) {
+        if (step.literal) {
+            pane.type(step.keys);
+        } else {
+            pane.keys({step.keys});
+        }
+    }
+}
+
+// The keys of a line editor at an answer, each case at a fresh prompt: the
+// row as shown before Return, with the cursor where the keys left it, then
+// the answer the program took.
+TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        std::string name;
+        std::vector<Typed> steps;
+        std::string shown;  // after "Text:  "
+        int cursor_column;  // 0-based
+        std::string taken;
+    };
+    const std::string prompt = "Text:  ";
+    const std::vector<Case> cases = {
+        {"utf-8 and backspace", {text("\xc3\xa9\xe2\x82\xac" "x"), press("BSpace")},
+         "M-CM-)M-bM-^BM-,", 23, "\xc3\xa9\xe2\x82\xac"},
+        {"utf-8 all erased",
+         {text("\xc3\xa9\xe2\x82\xac" "x"), press("BSpace"), press("BSpace"), press("BSpace"),
+          text("ok")},
+         "ok", 9, "ok"},
+        {"left and right", {text("ac"), press("Left"), text("b"), press("Right"), text("d")},
+         "abcd", 11, "abcd"},
+        {"home, delete, end",
+         {text("xbc"), press("Home"), press("DC"), text("a"), press("End"), text("d"),
+          press("Left")},
+         "abcd", 10, "abcd"},
+        {"up, down and function keys ignored",
+         {text("a"), press("Up"), press("Down"), press("F5"), press("PPage"), text("b")}, "ab", 9,
+         "ab"},
+        {"tab ends a word", {text("one\ttwo"), press("C-w")}, "one^I", 12, "one"},
+        // Ctrl-D on an empty answer does not end the program.
+        {"ctrl-d", {press("C-d"), text("yes")}, "yes", 10, "yes"},
+    };
+    TempDir dir;
+    TmuxPane pane(dir, noting_status(shell_quoted(kProbe)));
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+    pane.type("edit");
+    pane.keys({"Enter"});
+    Pane shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(1, prompt); },
+                                  shown))
+            << shown.text();
+        type_into(pane, c.steps);
+        // Cells erased after the answer may stay as written blanks.
+        auto trimmed = [](std::string row) {
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            return row;
+        };
+        EXPECT_TRUE(wait_for_pane(pane,
+                                  [&](const Pane& p) {
+                                      return trimmed(p.rows[1]) == prompt + c.shown &&
+                                             p.cursor == std::pair<int, int>{c.cursor_column, 1};
+                                  },
+                                  shown))
+            << shown.text();
+        pane.keys({"Enter"});
+        EXPECT_TRUE(wait_for_pane(
+            pane, [&](const Pane& p) { return p.rows[0] == "text [" + c.taken + "]"; }, shown))
+            << shown.text();
+    }
+    pane.type("end");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
+    EXPECT_EQ(dir.read("status"), "status 0\n");
+}
+
+// An answer that wraps in a 60-column pane, edited across the wrap, then in
+// a 100-column one after a resize: the rows show it as typed each time, and
+// the answer is taken whole.
+TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxPane pane(dir, noting_status(shell_quoted(kProbe)), 60, 20);
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+    pane.type("edit");
+    pane.keys({"Enter"});
+    const std::string prompt = "Text:  ";
+    Pane shown;
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(1, prompt); }, shown))
+        << shown.text();
+    std::string answer;
+    for (int i = 0; i < 70; ++i) answer += static_cast<char>('a' + i % 26);
+    // 7 + 70 characters: 17 on the second row; 20 off takes it back
+    // across the wrap.
+    pane.type(answer);
+    for (int i = 0; i < 20; ++i) pane.keys({"BSpace"});
+    answer.resize(50);
+    auto shows = [&](const Pane& p, int columns) {
+        const std::string all = prompt + answer;
+        std::string on_rows;
+        for (size_t r = 1; r < p.rows.size(); ++r) {
+            std::string row = p.rows[r];
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            on_rows += row;
+        }
+        const int end = static_cast<int>(all.size());
+        return on_rows == all && p.cursor == std::pair<int, int>{end % columns, 1 + end / columns};
+    };
+    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 60); }, shown))
+        << shown.text();
+
+    pane.resize(100, 30);
+    pane.type("XYZ");
+    answer += "XYZ";
+    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 100); }, shown))
+        << shown.text();
+    pane.resize(30, 20);
+    pane.keys({"BSpace"});
+    answer.pop_back();
+    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 30); }, shown))
+        << shown.text();
+    pane.keys({"Enter"});
+    EXPECT_TRUE(wait_for_pane(pane,
+                              [&](const Pane& p) {
+                                  return (p.rows[0] + p.rows[1] + p.rows[2])
+                                      .starts_with("text [" + answer + "]");
+                              },
+                              shown))
+        << shown.text();
+}
+
+// A paste of 3,000 characters at the main menu: the prompt's row stays on
+// the screen, at the top, with the tail of the answer after a marker;
+// Backspace takes one character off its end; Ctrl-U gives back the main
+// menu as it was, and the next answer is taken.
+TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxPane pane(dir, noting_status(shell_quoted(VOLDRIN_BIN)));
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    const std::string& menu_prompt = kMenuPrompt;
+    Pane shown;
+    Pane menu;
+    ASSERT_TRUE(reach_main_menu(pane, menu)) << menu.text();
+
+    std::string pasted;
+    for (int i = 0; i < 3000; ++i) pasted += static_cast<char>('a' + i % 26);
+    // What the rows show after the prompt and the marker, read in order, and
+    // whether the cursor stands right after it.
+    auto shows_tail_of = [&](const Pane& p, const std::string& answer) {
+        if (!p.rows[0].starts_with(menu_prompt + "<")) return false;
+        std::string tail = p.rows[0].substr(menu_prompt.size() + 1);
+        for (size_t r = 1; r < p.rows.size(); ++r) tail += p.rows[r];
+        const int end = static_cast<int>(menu_prompt.size() + 1 + tail.size());
+        return tail.size() > 1900 && answer.ends_with(tail) &&
+               p.cursor == std::pair<int, int>{end % 80, end / 80};
+    };
+    pane.type(pasted);
+    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows_tail_of(p, pasted); },
+                              shown))
+        << shown.text();
+    pane.keys({"BSpace"});
+    EXPECT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return shows_tail_of(p, pasted.substr(0, 2999)); }, shown))
+        << shown.text();
+    pane.keys({"C-u"});
+    EXPECT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.rows == menu.rows && p.cursor == menu.cursor; },
+        shown))
+        << "before:\n" << menu.text() << "after:\n" << shown.text();
+
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
+    EXPECT_EQ(dir.read("status"), "status 0\n");
+}
+
+// Ctrl-C with an answer half typed, then Ctrl-Z and fg at the *Break* wait:
+// the screen comes back with the answer as it was typed, and one key ends the
+// program.
+TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxPane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
+    pane.type(shell_quoted(VOLDRIN_BIN));
+    pane.keys({"Enter"});
+    const std::string& menu_prompt = kMenuPrompt;
+    Pane shown;
+    ASSERT_TRUE(reach_main_menu(pane, shown)) << shown.text();
+    pane.type("123");
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt + "123"); }, shown))
+        << shown.text();
+    pane.keys({"C-c"});
+    Pane before;
+    ASSERT_TRUE(wait_for_pane(pane,
+                              [&](const Pane& p) {
+                                  return p.rows[18] == "*Break*" &&
+                                         p.waits_at(19, "Hit any key to return to system");
+                              },
+                              before))
+        << before.text();
+    ASSERT_TRUE(wait_until([&] { return waits_for_a_key(pane.tty()); }));
+
+    pane.keys({"C-z"});
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("Stopped"); }, shown))
+        << shown.text();
+    pane.type("fg");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.rows == before.rows && p.cursor == before.cursor; },
+        shown))
+        << "before:\n" << before.text() << "after:\n" << shown.text();
+    ASSERT_TRUE(wait_until([&] { return waits_for_a_key(pane.tty()); }));
+    pane.type("q");
+    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("$ "); }, shown))
+        << shown.text();
+    pane.type("echo \"status $?\" > status");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
+    EXPECT_EQ(dir.read("status"), "status 3\n");
+}
+
+// Ctrl-C while a slow spooler has the job: *Break* at once, before the
+// spooler is done, which is ended without printing anything.
+TEST(TerminalInTmux, CtrlCWhileTheSpoolerIsBusyBreaksAtOnceAndPrintsNothing) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    // The stand-in takes the job, then holds it until it is let go.
+    ::mkdir(dir.file("bin").c_str(), 0755);
+    dir.write("bin/lp",
+              "#!/bin/sh\n"
+              "echo $$ > lp-pid\n"
+              "cat > lp-job\n"
+              "while [ ! -e lp-release ]; do sleep 0.05; done\n"
+              "mkdir -p lp-jobs && mv lp-job lp-jobs/job-1\n");
+    ::chmod(dir.file("bin/lp").c_str(), 0755);
+    TmuxPane pane(dir, noting_status("PATH=" + shell_quoted(dir.file("bin")) +
+                                     ":$PATH; trap : INT; " + shell_quoted(kProbe)));
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+    pane.type("print");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wait_for_file(dir, "lp-pid")) << pane.text();
+    const pid_t lp = std::stoi(dir.read("lp-pid"));
+
+    pane.keys({"C-c"});
+    ASSERT_TRUE(pane.wait_for_text("*Break*")) << pane.text();
+    EXPECT_TRUE(pane.wait_for_text("Hit any key to return to system")) << pane.text();
+    // Ended and reaped while it still held the job.
+    EXPECT_TRUE(wait_until([&] { return ::kill(lp, 0) != 0; }));
+    EXPECT_FALSE(dir.exists("lp-release"));
+    dir.write("lp-release", "");
+    EXPECT_TRUE(pane.wait_for([&](const std::string& t) {
+        if (dir.exists("status")) return true;
+        pane.type("q");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return t.empty();
+    })) << pane.text();
+    ASSERT_TRUE(wait_for_file(dir, "status"));
+    EXPECT_EQ(dir.read("status"), "status 3\n");
+    EXPECT_TRUE(lp_jobs(dir).empty());
+    EXPECT_EQ(pane.text().find("printed"), std::string::npos) << pane.text();
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 //   ask      a number and a text prompt, then shows both answers
 //   chain    one answer, then starts itself again (the next answer is read by
 //            the new program)
+//   edit     text answers, each shown on a cleared screen, until "end"
+//   held     a Ctrl-C that comes during the start of itself again
 //   missing  starts a program that does not exist
 //   print    sends one two-line printout to the spooler
 //   save     asks a number, then writes it into the control file
 //   screens  a prompt, clear screen, another prompt
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 
@@ -40,9 +44,25 @@ int probe(Console& con) {
         con.line("first program read [" + t + "]");
         start_program(con, "term_probe");
     }
+    if (mode == "edit") {
+        for (;;) {
+            std::string t = con.ask_text("Text:  ");
+            if (t == "end") return 0;
+            con.clear();
+            con.line("text [" + t + "]");
+        }
+    }
+    if (mode == "held") {
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+        ::raise(SIGINT);
+        start_program(con, "term_probe");
+    }
     if (mode == "missing") start_program(con, "NO_SUCH_PROGRAM");
     if (mode == "print") {
-        SpoolerPrinter printer;
+        SpoolerPrinter printer(kSpoolerTimeout);
         printer.line("LINE ONE");
         printer.tab(14);
         printer.line("LINE TWO");
