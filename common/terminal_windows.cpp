@@ -24,6 +24,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "common/line_editor.h"
@@ -48,7 +49,10 @@ DWORD g_found_input_mode = 0;
 DWORD g_found_output_mode = 0;
 bool g_have_input_mode = false;
 bool g_have_output_mode = false;
-// The console output takes terminal sequences (clear screen).
+// Standard output is a console, and whether the console itself carries out
+// the terminal sequences written to it (Windows 10 and later); where it
+// does not, write_out carries them out through the console API.
+bool g_console_output = false;
 bool g_terminal_sequences = false;
 
 HANDLE input_handle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
@@ -61,6 +65,7 @@ void capture_found_modes() {
 }
 
 void restore_found_modes() {
+    g_terminal_sequences = false;
     if (g_have_input_mode) ::SetConsoleMode(input_handle(), g_found_input_mode);
     if (g_have_output_mode) ::SetConsoleMode(output_handle(), g_found_output_mode);
 }
@@ -99,34 +104,107 @@ void take_break() {
 bool break_pending() { return g_break_requested != 0; }
 bool hung_up() { return g_hangup != 0; }
 
-// Writes all bytes to standard output. Output that cannot be written is
-// dropped: the program must still reach its end.
-void write_out(std::string& out) {
+// Writes the bytes to standard output as they are. Output that cannot be
+// written is dropped: the program must still reach its end.
+void write_bytes(std::string_view bytes) {
     size_t done = 0;
-    while (done < out.size()) {
+    while (done < bytes.size()) {
         DWORD n = 0;
-        if (!::WriteFile(output_handle(), out.data() + done, static_cast<DWORD>(out.size() - done),
+        if (!::WriteFile(output_handle(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
                          &n, nullptr) ||
             n == 0)
             break;
         done += n;
     }
-    out.clear();
 }
 
-// Blank screen, cursor home, through the console API (consoles without
-// terminal sequences).
-void clear_console() {
+// Fills the cells from `from` to the end of the screen buffer with blanks.
+void blank_from(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD from) {
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y - from.Y) -
+                  static_cast<DWORD>(from.X);
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterW(out, L' ', cells, from, &done);
+    ::FillConsoleOutputAttribute(out, info.wAttributes, cells, from, &done);
+}
+
+// Carries out one terminal sequence, ESC [ parameters command, through the
+// console API: the ones the console writes (cursor up, down, right, left
+// and to a place; erase below the cursor and the whole screen). Others are
+// dropped.
+void carry_out(char command, const int (&parameter)[2], int count) {
     HANDLE out = output_handle();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!::GetConsoleScreenBufferInfo(out, &info)) return;
-    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    DWORD done = 0;
-    COORD home{0, 0};
-    ::FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
-    ::FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
-    ::SetConsoleCursorPosition(out, home);
+    const int n = count > 0 && parameter[0] > 0 ? parameter[0] : 1;
+    int x = info.dwCursorPosition.X;
+    int y = info.dwCursorPosition.Y;
+    switch (command) {
+        case 'A': y -= n; break;
+        case 'B': y += n; break;
+        case 'C': x += n; break;
+        case 'D': x -= n; break;
+        case 'H':
+            y = info.srWindow.Top + n - 1;
+            x = count > 1 && parameter[1] > 0 ? parameter[1] - 1 : 0;
+            break;
+        case 'J':
+            if (count > 0 && parameter[0] == 2) {
+                blank_from(out, info, COORD{0, 0});
+            } else if (count == 0 || parameter[0] == 0) {
+                blank_from(out, info, info.dwCursorPosition);
+            }
+            return;
+        default:
+            return;
+    }
+    x = std::clamp(x, 0, info.dwSize.X - 1);
+    y = std::clamp(y, 0, info.dwSize.Y - 1);
+    ::SetConsoleCursorPosition(out, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)});
 }
+
+// Writes the bytes to a console that does not carry out terminal sequences
+// itself: the text as it is (the console moves on at a line end, a carriage
+// return and a backspace), each sequence through the console API.
+void write_through_console_api(std::string_view bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t escape = std::min(bytes.find('\x1b', at), bytes.size());
+        write_bytes(bytes.substr(at, escape - at));
+        if (escape == bytes.size()) break;
+        at = escape + 1;
+        if (at >= bytes.size() || bytes[at] != '[') continue;
+        ++at;
+        int parameter[2] = {0, 0};
+        int count = 0;
+        while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) {
+            if (bytes[at] == ';') {
+                count = std::max(count, 1) + 1;
+            } else {
+                count = std::max(count, 1);
+                if (count <= 2) parameter[count - 1] = parameter[count - 1] * 10 + (bytes[at] - '0');
+            }
+            ++at;
+        }
+        if (at < bytes.size()) carry_out(bytes[at++], parameter, count);
+    }
+}
+
+// Writes all bytes to standard output and empties the buffer.
+void write_out(std::string& out) {
+    if (g_console_output && !g_terminal_sequences) {
+        write_through_console_api(out);
+    } else {
+        write_bytes(out);
+    }
+    out.clear();
+}
+
+// Wine's console takes the mode for terminal sequences but shows them as text.
+bool under_wine() {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -266,6 +344,7 @@ TerminalConsole::TerminalConsole() {
     capture_found_modes();
     input_is_terminal_ = g_have_input_mode;
     output_is_terminal_ = g_have_output_mode;
+    g_console_output = output_is_terminal_;
     // Taken at once, so that keys typed ahead are not echoed before their
     // prompt is shown.
     take_terminal();
@@ -302,6 +381,7 @@ void TerminalConsole::take_terminal() {
         DWORD mode = g_found_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
         mode &= ~static_cast<DWORD>(DISABLE_NEWLINE_AUTO_RETURN);
         g_terminal_sequences =
+            !under_wine() &&
             ::SetConsoleMode(output_handle(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
         if (!g_terminal_sequences) ::SetConsoleMode(output_handle(), mode);
     }
@@ -318,14 +398,7 @@ void TerminalConsole::clear_screen() {
     take_break();
     screen_.clear();
     g_cleared = true;
-    if (!output_is_terminal_) {
-        out_.append("\f");
-    } else if (g_terminal_sequences) {
-        out_.append(kClearSequence);
-    } else {
-        write_out(out_);
-        clear_console();
-    }
+    out_.append(output_is_terminal_ ? kClearSequence : "\f");
 }
 
 // Typing shows at once.

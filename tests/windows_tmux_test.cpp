@@ -1,0 +1,195 @@
+// The Windows build at a real keyboard: VOLDRIN.exe runs under Wine in an
+// 80x25 tmux pane (Wine gives a console program started in a terminal a
+// console on that terminal), keys are sent as a user types them and the
+// pane is read back as the user sees it. After the program the pane's shell
+// notes the exit status and reads one line, which shows whether anything of
+// the keys was left behind, and compares the terminal's settings with those
+// it had before.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.h"
+#include "support/windows_build.h"
+
+namespace voldrin::test {
+namespace {
+
+std::string shell_word(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Polls until the condition holds (true) or the deadline passes (false).
+bool within(int seconds, const std::function<bool()>& holds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return true;
+}
+
+// A tmux server of its own with one 80x25 pane running the command.
+class Pane {
+  public:
+    Pane(const TempDir& dir, const std::string& command) : socket_(dir.file(".tmux")) {
+        ok_ = tmux({"new-session", "-d", "-x", "80", "-y", "25", "-c", dir.path(), command}) == 0;
+    }
+    ~Pane() { tmux({"kill-server"}); }
+    bool ok() const { return ok_; }
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args{"send-keys"};
+        args.insert(args.end(), names.begin(), names.end());
+        tmux(args);
+    }
+    void type(const std::string& text) { tmux({"send-keys", "-l", text}); }
+    std::string text() {
+        std::string out;
+        tmux({"capture-pane", "-p"}, &out);
+        return out;
+    }
+    // Every row without its trailing blanks.
+    std::vector<std::string> rows() {
+        std::vector<std::string> rows;
+        std::istringstream in(text());
+        for (std::string row; std::getline(in, row);) {
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    bool shows(const std::string& wanted, int seconds = 20) {
+        return within(seconds, [&] { return text().find(wanted) != std::string::npos; });
+    }
+    bool has_row(const std::string& row) {
+        for (const std::string& r : rows()) {
+            if (r == row) return true;
+        }
+        return false;
+    }
+
+  private:
+    int tmux(const std::vector<std::string>& args, std::string* out = nullptr) {
+        std::string command = "env -u TMUX tmux -S " + shell_word(socket_);
+        for (const std::string& a : args) command += " " + shell_word(a);
+        FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+        if (!p) return -1;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) {
+            if (out) out->append(buffer, n);
+        }
+        int status = ::pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string socket_;
+    bool ok_ = false;
+};
+
+// The shell in the pane: the program, its status, the terminal's settings
+// before and after, and one line read after it.
+std::string session_command(const WindowsBuild& build, const std::string& program) {
+    const std::string script = "trap : INT; stty -a > stty-before; " + shell_word(build.wine) + " " +
+                               shell_word(program) +
+                               "; echo \"status $?\"; stty -a > stty-after; read -r line; "
+                               "echo \"line [$line]\"; exec sleep 600";
+    return "sh -c " + shell_word(script);
+}
+
+const std::string kStartUpPrompt =
+    "                                 Just Press Return for REGULAR Program:....";
+const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:";
+
+class WindowsInTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        build_ = windows_build();
+        REQUIRE_WINDOWS_BUILD(build_);
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    }
+    // The pane's shell reads a line after the program: what the program left
+    // of the keys would come first in it.
+    void expect_nothing_left_behind(Pane& pane) {
+        pane.type("ok");
+        pane.keys({"Enter"});
+        EXPECT_TRUE(pane.shows("line [")) << pane.text();
+        EXPECT_TRUE(pane.has_row("line [ok]")) << pane.text();
+    }
+    void expect_terminal_as_found(const TempDir& dir) {
+        EXPECT_FALSE(dir.read("stty-before").empty());
+        EXPECT_EQ(dir.read("stty-after"), dir.read("stty-before"));
+    }
+    WindowsBuild build_;
+};
+
+TEST_F(WindowsInTmux, AnswerTypedWithBackspace) {
+    TempDir dir;
+    Pane pane(dir, session_command(build_, build_.directory + "/VOLDRIN.exe"));
+    ASSERT_TRUE(pane.ok());
+    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
+    // 5 exits; the 4 typed after it is erased before Return.
+    pane.type("54");
+    pane.keys({"BSpace"});
+    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  5"); })) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    EXPECT_TRUE(pane.has_row(" You may turn off your system. Thank You.")) << pane.text();
+    expect_nothing_left_behind(pane);
+    expect_terminal_as_found(dir);
+}
+
+TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
+    TempDir dir;
+    TempDir bin;  // the shell without the module: the fatal report
+    std::filesystem::copy_file(build_.directory + "/VOLDRIN.exe", bin.file("VOLDRIN.exe"));
+    Pane pane(dir, session_command(build_, bin.file("VOLDRIN.exe")));
+    ASSERT_TRUE(pane.ok());
+    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
+    pane.type("2");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
+    EXPECT_TRUE(pane.has_row("File not found in module VOLDRIN  at address 2B00:0010")) << pane.text();
+    // Keys pressed before the report has waited a moment are thrown away:
+    // press again only when the program is still there after a while.
+    ASSERT_TRUE(within(30, [&] {
+        pane.keys({"Left"});
+        return pane.shows("status 1", 3);
+    })) << pane.text();
+    expect_nothing_left_behind(pane);
+    expect_terminal_as_found(dir);
+}
+
+TEST_F(WindowsInTmux, CtrlCAtAPromptIsTheBreak) {
+    TempDir dir;
+    Pane pane(dir, session_command(build_, build_.directory + "/VOLDRIN.exe"));
+    ASSERT_TRUE(pane.ok());
+    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
+    pane.type("half");
+    pane.keys({"C-c"});
+    ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
+    EXPECT_TRUE(pane.has_row("*Break*")) << pane.text();
+    ASSERT_TRUE(within(30, [&] {
+        pane.type("q");
+        return pane.shows("status 3", 3);
+    })) << pane.text();
+    expect_nothing_left_behind(pane);
+    expect_terminal_as_found(dir);
+}
+
+}  // namespace
+}  // namespace voldrin::test
