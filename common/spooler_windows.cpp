@@ -263,10 +263,9 @@ Outcome wait_for(HANDLE thread, PrintRun& run, std::chrono::milliseconds timeout
         if (WaitForSingleObject(thread, kLongestWaitMs) != WAIT_TIMEOUT) return run.outcome;
         if (break_requested()) {
             run.abandoned = true;
-            CloseHandle(thread);
-            take_break_request();
+            take_break_request();  // throws BreakRequested
         }
-        if (Clock::now() >= deadline) {
+        if (run.abandoned || Clock::now() >= deadline) {
             run.abandoned = true;
             return Outcome::pending;
         }
@@ -286,8 +285,11 @@ void SpoolerPrinter::send(const std::string& job) {
     HANDLE thread = CreateThread(nullptr, 0, printing_thread, shared, 0, nullptr);
     Outcome outcome;
     if (thread) {
+        struct Closer {
+            HANDLE handle;
+            ~Closer() { CloseHandle(handle); }
+        } closer{thread};
         outcome = wait_for(thread, *run, timeout_);
-        CloseHandle(thread);
     } else {
         delete shared;
         outcome = print_document(*run);
