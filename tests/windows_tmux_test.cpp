@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,6 +117,27 @@ class WindowsInTmux : public ::testing::Test {
         REQUIRE_WINDOWS_BUILD(build_);
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     }
+    // Starts the program in a pane, REGULAR mode at its start-up, and
+    // answers the main menu with `option`.
+    std::unique_ptr<Pane> main_menu_option(const TempDir& dir, const std::string& program,
+                                           const std::string& option) {
+        auto pane = std::make_unique<Pane>(dir, session_command(build_, program));
+        EXPECT_TRUE(pane->ok());
+        EXPECT_TRUE(pane->shows(kStartUpPrompt)) << pane->text();
+        pane->keys({"Enter"});
+        EXPECT_TRUE(pane->shows(kMainMenuPrompt)) << pane->text();
+        pane->type(option);
+        return pane;
+    }
+    // Presses the key until the program has ended with the status: keys
+    // pressed before the report has waited a moment are thrown away, so a
+    // key is pressed again only when the program is still there after a while.
+    bool press_until_ended(Pane& pane, const std::function<void()>& press, const std::string& status) {
+        return within(30, [&] {
+            press();
+            return pane.shows(status, 3);
+        });
+    }
     // The pane's shell reads a line after the program: what the program left
     // of the keys would come first in it.
     void expect_nothing_left_behind(Pane& pane) {
@@ -133,13 +155,10 @@ class WindowsInTmux : public ::testing::Test {
 
 TEST_F(WindowsInTmux, AnswerTypedWithBackspace) {
     TempDir dir;
-    Pane pane(dir, session_command(build_, build_.directory + "/VOLDRIN.exe"));
-    ASSERT_TRUE(pane.ok());
-    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
-    pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
     // 5 exits; the 4 typed after it is erased before Return.
-    pane.type("54");
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "54");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
     pane.keys({"BSpace"});
     ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  5"); })) << pane.text();
     pane.keys({"Enter"});
@@ -153,40 +172,33 @@ TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
     TempDir dir;
     TempDir bin;  // the shell without the module: the fatal report
     std::filesystem::copy_file(build_.directory + "/VOLDRIN.exe", bin.file("VOLDRIN.exe"));
-    Pane pane(dir, session_command(build_, bin.file("VOLDRIN.exe")));
-    ASSERT_TRUE(pane.ok());
-    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
-    pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
-    pane.type("2");
+    std::unique_ptr<Pane> shown = main_menu_option(dir, bin.file("VOLDRIN.exe"), "2");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
     EXPECT_TRUE(pane.has_row("File not found in module VOLDRIN  at address 2B00:0010")) << pane.text();
-    // Keys pressed before the report has waited a moment are thrown away:
-    // press again only when the program is still there after a while.
-    ASSERT_TRUE(within(30, [&] {
-        pane.keys({"Left"});
-        return pane.shows("status 1", 3);
-    })) << pane.text();
+    ASSERT_TRUE(press_until_ended(pane, [&] { pane.keys({"Left"}); }, "status 1")) << pane.text();
     expect_nothing_left_behind(pane);
     expect_terminal_as_found(dir);
 }
 
-TEST_F(WindowsInTmux, CtrlCAtAPromptIsTheBreak) {
+// Ctrl-C reaches every program of the console: the module, started by the
+// hand-over, gives the break report; the first program, which waits for it,
+// must not end of it, and ends the session with the module's status.
+TEST_F(WindowsInTmux, CtrlCAtAPromptAfterAHandOverIsTheBreak) {
     TempDir dir;
-    Pane pane(dir, session_command(build_, build_.directory + "/VOLDRIN.exe"));
-    ASSERT_TRUE(pane.ok());
-    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "2");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
+    ASSERT_TRUE(pane.shows("(Just Press Return to Print Report):..")) << pane.text();
     pane.type("half");
     pane.keys({"C-c"});
     ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
     EXPECT_TRUE(pane.has_row("*Break*")) << pane.text();
-    ASSERT_TRUE(within(30, [&] {
-        pane.type("q");
-        return pane.shows("status 3", 3);
-    })) << pane.text();
+    EXPECT_EQ(pane.text().find("status"), std::string::npos) << pane.text();
+    ASSERT_TRUE(press_until_ended(pane, [&] { pane.type("q"); }, "status 3")) << pane.text();
     expect_nothing_left_behind(pane);
     expect_terminal_as_found(dir);
 }
