@@ -10,7 +10,14 @@
 (b) peak memory (max RSS) of each program against a trivial C++ program;
 (c) write() calls to the screen per screen on the full automatic
     presentation, from strace (screens counted by the form feeds that start
-    them; output is not a terminal here).
+    them; output is not a terminal here);
+(d) the time a session (entry, a hand-over to the questionnaire print menu
+    and back, save, exit) spends waiting for durability (fsync, fdatasync,
+    syncfs, timed by bench/probe.c) while another process writes 2 GB to the
+    same file system: the session starts once the writer has written 512 MB
+    and its calls are summed over the programs; the same session idle for
+    comparison. Each round in a fresh directory, the writer's file removed
+    and the file system synced between rounds.
 
 Usage: bench/run.py [--where] [build-dir]   (default: build-bench, configured RelWithDebInfo)
 
@@ -42,6 +49,13 @@ TYPICAL = ["", "2", "1"] + [""] * (3 + 5 + 3 + 5 + 5 + 5) + ["", "", "5", "5"]
 # instructions, 1 (the presentation), Return at every one of its prompts up to
 # and with the closing prompt, then 5 (exit) at the ordinary main menu.
 PRESENTATION = ["1", "", "1"] + [""] * 29 + ["5"]
+# The session of (d): Return (REGULAR), 2 (module), 1 and the whole entry
+# sequence as in TYPICAL, 4 (the questionnaire print menu: a hand-over within
+# the module), Return (back to the module), 5 (save and leave), 5 (exit).
+SESSION = ["", "2", "1"] + [""] * (3 + 5 + 3 + 5 + 5 + 5) + ["4", "", "5", "5"]
+LOAD_BYTES = 2 << 30
+LOAD_START = 512 << 20
+LOAD_ROUNDS = 7
 
 
 def build():
@@ -163,9 +177,7 @@ def probe_runs(probe_log):
 def where(floor):
     """Where the typical run's time goes, next to the floor's, and the ratio
     with the fsyncs off and with eager binding."""
-    probe = os.path.join(BUILD, "bench-probe.so")
-    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", os.path.join(ROOT, "bench", "probe.c"),
-                    "-o", probe, "-ldl"], check=True)
+    probe = probe_library()
     log = os.path.join(BUILD, "bench-probe.log")
     if os.path.exists(log):
         os.remove(log)
@@ -227,6 +239,63 @@ def writes_per_screen():
     return writes, screens
 
 
+def probe_library():
+    probe = os.path.join(BUILD, "bench-probe.so")
+    subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", os.path.join(ROOT, "bench", "probe.c"),
+                    "-o", probe, "-ldl"], check=True)
+    return probe
+
+
+def session_sync_wait(probe, under_load):
+    """One session in a fresh directory; the microseconds its programs spent
+    in fsync, fdatasync and syncfs, and the number of those calls. With
+    under_load, another process writes LOAD_BYTES to a file beside the
+    directory meanwhile (a session that waits for all of the file system's
+    dirty data may outlast the writer)."""
+    d = tempfile.mkdtemp()
+    log = os.path.join(d, ".probe.log")
+    env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"], LD_PRELOAD=probe, PROBE_LOG=log)
+    writer = None
+    load = d + ".load"
+    if under_load:
+        writer = subprocess.Popen(["dd", "if=/dev/zero", "of=" + load, "bs=1M",
+                                   "count=%d" % (LOAD_BYTES >> 20), "status=none"])
+        while not os.path.exists(load) or os.path.getsize(load) < LOAD_START:
+            if writer.poll() is not None:
+                sys.exit("the writer ended before the session could start")
+            time.sleep(0.01)
+    _, p = run([os.path.join(BUILD, "VOLDRIN")], SESSION, d, env)
+    if writer is not None:
+        writer.wait()
+        os.remove(load)
+    out = p.stdout
+    if p.returncode != 0 or b"QUESTIONNAIRE PRINT MENU:" not in out or b"Thank You." not in out:
+        sys.exit("the session of (d) failed (%d):\n%s" % (p.returncode, out.decode()[-3000:]))
+    wait, calls = 0, 0
+    for line in open(log):
+        f = line.split()
+        if f[1] in ("VOLDRIN", "VOLDRINM"):
+            wait += int(f[4])
+            calls += int(f[9].split("/")[0])
+    shutil.rmtree(d)
+    os.sync()
+    return wait, calls
+
+
+def durability_wait(probe):
+    """(d): per round, the session's wait idle and under load, in us."""
+    idle, loaded, calls = [], [], set()
+    session_sync_wait(probe, False)  # warm-up: the programs in the page cache
+    for _ in range(LOAD_ROUNDS):
+        wait, n = session_sync_wait(probe, False)
+        idle.append(wait)
+        calls.add(n)
+        wait, n = session_sync_wait(probe, True)
+        loaded.append(wait)
+        calls.add(n)
+    return idle, loaded, calls
+
+
 def main():
     trivial, floor = build()
     planner, base, ratio = typical_run_ratio(floor)
@@ -242,6 +311,13 @@ def main():
               % (writes, screens, writes / max(screens, 1)))
     else:
         print("(c) strace not found: skipped")
+    idle, loaded, calls = durability_wait(probe_library())
+    ms = lambda us: "%.1f" % (us / 1000)
+    print("(d) a session's wait for durability, %d rounds: idle %s to %s ms (median %s), while another process "
+          "writes %d GB to the same file system %s to %s ms (median %s); %s sync calls (target <= 20 ms)"
+          % (LOAD_ROUNDS, ms(min(idle)), ms(max(idle)), ms(statistics.median(idle)), LOAD_BYTES >> 30,
+             ms(min(loaded)), ms(max(loaded)), ms(statistics.median(loaded)),
+             "/".join(str(n) for n in sorted(calls))))
     if WHERE:
         where(floor)
 

@@ -173,7 +173,7 @@ class WindowsFileSystem : public FileSystem {
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(h, &info)) return last_error();
         status.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileType::directory
-                                                                          : FileType::regular;
+                                                                         : FileType::regular;
         status.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         return FileError::none;
     }

@@ -49,10 +49,12 @@ struct RecordWrite {
 // directory where the journal cannot be created (but the files can be
 // written) the set is written in place without that guarantee.
 //
-// "Made durable" is one commit of the whole file system (syncfs) where the
-// system has it: two such calls per set, one for the journal and one for the
-// files. Elsewhere each file, and the directory, is flushed on its own. The
-// one commit also writes out whatever else is waiting on that file system.
+// "Made durable" covers only the files the set touched, never the rest of
+// the file system: the journal's data and then its entry in the directory;
+// then each file's data, the files written earlier without waiting for the
+// disk, and the directory when a file was created. The removal of the journal
+// reaches the disk with the next set write's directory sync; should a crash
+// bring it back first, the next start writes that set's records again.
 //
 // A set of one file (the control record) is one write of the record at
 // offset 0, without journal and without waiting for the disk. This relies on

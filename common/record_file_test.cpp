@@ -135,30 +135,41 @@ void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect
     EXPECT_EQ(fs.data("LIFZ.DAT"), "not part of any set");
 }
 
-TEST(SetWrite, CrashAtEveryCallLeavesTheWholeOldOrTheWholeNewSet) {
+// A set write stopped before each of its calls and after the last, and then
+// crashed in every way the operations still pending allow.
+TEST(SetWrite, CrashAtEveryCallInEveryWayLeavesTheWholeOldOrTheWholeNewSet) {
     for (const SetCase& c : kSetCases) {
         const Trace trace = trace_of(c);
-        for (CrashMode mode :
-             {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
-            for (long at = 1; at <= trace.calls; ++at) {
-                SCOPED_TRACE(c.name + ", crash mode " + std::to_string(static_cast<int>(mode)) +
-                             " at call " + std::to_string(at));
-                MemoryFileSystem fs;
-                lay_out(fs, c);
-                fs.reset_counts();
-                fs.crash_at_call(at, mode);
-                try {
-                    FileSystemOverride use(fs);
-                    write_records(records_of(c.files, 'N'));
-                } catch (const SimulatedCrash&) {
-                }
-                // Lost power before the commit: the old set; after it: the new one.
-                Expect expect = Expect::either;
-                if (mode == CrashMode::lose_unsynced && c.files.size() > 1) {
-                    expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
-                }
-                expect_after_recovery(fs, c, expect);
+        for (long at = 1; at <= trace.calls + 1; ++at) {
+            MemoryFileSystem fs;
+            lay_out(fs, c);
+            fs.reset_counts();
+            if (at <= trace.calls) fs.stop_at_call(at);
+            try {
+                FileSystemOverride use(fs);
+                write_records(records_of(c.files, 'N'));
+            } catch (const SimulatedCrash&) {
             }
+            test::crash_every_way(
+                fs, static_cast<uint64_t>(at),
+                [&](MemoryFileSystem& crashed, const std::vector<bool>& kept) {
+                    std::string ops;
+                    const std::vector<std::string> list = fs.pending_list();
+                    for (size_t i = 0; i < list.size(); ++i) {
+                        ops += (kept[i] ? "\n  kept: " : "\n  lost: ") + list[i];
+                    }
+                    SCOPED_TRACE(c.name + ", stopped at call " + std::to_string(at) + ops);
+                    // Past the commit: the new set; before it with nothing
+                    // kept: the old one.
+                    Expect expect = Expect::either;
+                    if (c.files.size() > 1 && at > trace.commit) expect = Expect::new_set;
+                    if (c.files.size() > 1 && at <= trace.commit &&
+                        std::none_of(kept.begin(), kept.end(), [](bool k) { return k; })) {
+                        expect = Expect::old_set;
+                    }
+                    expect_after_recovery(crashed, c, expect);
+                    return !::testing::Test::HasFailure();
+                });
         }
     }
 }
@@ -239,32 +250,33 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
             remove_files(names);
             calls = fs.calls();
         }
-        for (CrashMode mode :
-             {CrashMode::lose_unsynced, CrashMode::keep_entries, CrashMode::kill}) {
-            for (long at = 1; at <= calls; ++at) {
-                SCOPED_TRACE("crash mode " + std::to_string(static_cast<int>(mode)) + " at call " +
-                             std::to_string(at));
-                MemoryFileSystem fs;
-                lay_out_files(fs);
-                fs.crash_at_call(at, mode);
-                try {
-                    FileSystemOverride use(fs);
-                    remove_files(names);
-                } catch (const SimulatedCrash&) {
-                }
-                fs.restart();
+        for (long at = 1; at <= calls + 1; ++at) {
+            MemoryFileSystem fs;
+            lay_out_files(fs);
+            if (at <= calls) fs.stop_at_call(at);
+            try {
                 FileSystemOverride use(fs);
-                ASSERT_NO_THROW(recover_files());
-                size_t left = 0;
-                for (const std::string& name : names) {
-                    if (fs.exists(name)) {
-                        ++left;
-                        EXPECT_EQ(fs.data(name), "old " + name);
-                    }
-                }
-                EXPECT_TRUE(left == 0 || left == names.size()) << left << " files left";
-                EXPECT_FALSE(fs.exists(kJournalFileName));
+                remove_files(names);
+            } catch (const SimulatedCrash&) {
             }
+            test::crash_every_way(fs, static_cast<uint64_t>(at),
+                                  [&](MemoryFileSystem& crashed, const std::vector<bool>&) {
+                                      SCOPED_TRACE("stopped at call " + std::to_string(at));
+                                      crashed.restart();
+                                      FileSystemOverride use(crashed);
+                                      EXPECT_NO_THROW(recover_files());
+                                      size_t left = 0;
+                                      for (const std::string& name : names) {
+                                          if (crashed.exists(name)) {
+                                              ++left;
+                                              EXPECT_EQ(crashed.data(name), "old " + name);
+                                          }
+                                      }
+                                      EXPECT_TRUE(left == 0 || left == names.size())
+                                          << left << " files left";
+                                      EXPECT_FALSE(crashed.exists(kJournalFileName));
+                                      return !::testing::Test::HasFailure();
+                                  });
         }
     }
 }

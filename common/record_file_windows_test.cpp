@@ -4,9 +4,8 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -47,7 +46,9 @@ TEST(RecordFileWindows, ReadOnlyFileStopsTheSetBeforeAnythingChanges) {
     here.dir().write("LIFA.DAT", "old a");
     here.dir().write("LIFB.DAT", "old b");
     ASSERT_TRUE(SetFileAttributesW(L"LIFB.DAT", FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(fatal_text([] { write_records({{"LIFA.DAT", "new a"}, {"LIFB.DAT", "new b"}}); }),
+    EXPECT_EQ(fatal_text([] {
+                  write_records({{"LIFA.DAT", "new a"}, {"LIFB.DAT", "new b"}});
+              }),
               "Path/File access error");
     EXPECT_EQ(here.dir().read("LIFA.DAT"), "old a");
     EXPECT_EQ(here.dir().read("LIFB.DAT"), "old b");
@@ -55,7 +56,9 @@ TEST(RecordFileWindows, ReadOnlyFileStopsTheSetBeforeAnythingChanges) {
     // The control record alone, too.
     here.dir().write("OPNS.CTR", "ctr");
     ASSERT_TRUE(SetFileAttributesW(L"OPNS.CTR", FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(fatal_text([] { write_records({{kControlFileName, "new"}}); }),
+    EXPECT_EQ(fatal_text([] {
+                  write_records({{kControlFileName, "new"}});
+              }),
               "Path/File access error");
     EXPECT_EQ(here.dir().read("OPNS.CTR"), "ctr");
     SetFileAttributesW(L"LIFB.DAT", FILE_ATTRIBUTE_NORMAL);
@@ -71,7 +74,9 @@ TEST(RecordFileWindows, FileHeldWithoutSharingIsReportedAtOnce) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(fatal_text([] { read_record("LIFC.DAT", 5); }), "Path/File access error");
-    EXPECT_EQ(fatal_text([] { write_records({{"LIFA.DAT", "new a"}, {"LIFC.DAT", "new c"}}); }),
+    EXPECT_EQ(fatal_text([] {
+                  write_records({{"LIFA.DAT", "new a"}, {"LIFC.DAT", "new c"}});
+              }),
               "Path/File access error");
     CloseHandle(held);
     EXPECT_EQ(here.dir().read("LIFA.DAT"), "old a");

@@ -8,12 +8,13 @@
 //   only and share deleting (file_system_windows.cpp), so the lock never
 //   stands in their way: it locks no byte of the file.
 // The handle is the lock; the file object lives as long as any handle to it,
-// in any process. It crosses a hand-over by inheritance: the handle is
-// inheritable, and its value is in an environment variable, only from just
-// before the next program is created; the next program checks that the
-// handle is still the control file and keeps it. When the session's last
-// process ends, however it ends, Windows closes the handle and nothing is
-// left behind.
+// in any process. It crosses a hand-over by inheritance: before the
+// session's anchor (program_windows.cpp) starts the programs of the session,
+// it makes the handle inheritable and names it in an environment variable;
+// each program checks that the handle it got is still the control file and
+// keeps it, private. Every process of the session holds the lock, so it
+// lasts as long as any of them. When the last one ends, however it ends,
+// Windows closes the handle and nothing is left behind.
 #include "common/session_lock.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -5,6 +5,13 @@
 // starts a new page. The whole document is laid out before the spooler is
 // asked for anything, and a document that fails part way is aborted before
 // its end, so that the spooler prints all of it or none of it.
+//
+// The document is drawn on a thread of its own, so that a spooler that does
+// not answer (a printer printed to directly, whose port hangs) cannot hold
+// the planner: after the spooler timeout, or at Ctrl-C, the planner goes on
+// without that thread and the document is abandoned. GDI's abort procedure,
+// which it calls while it hands the pages on, then cancels the document, and
+// a document not ended yet is aborted instead.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -12,11 +19,15 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/printer.h"
 #include "common/program.h"
+#include "common/terminal.h"
 
 namespace voldrin {
 
@@ -32,6 +43,9 @@ constexpr const char* kSpoolerFailed = "3C00:0020";
 constexpr int kColumns = 80;
 constexpr int kLongestPage = 70;
 
+// The longest single wait for the printing thread: Ctrl-C is seen this soon.
+constexpr DWORD kLongestWaitMs = 50;
+
 [[noreturn]] void device_timeout() {
     throw FatalError{"Device timeout", kSpoolerNotStarted};
 }
@@ -39,6 +53,8 @@ constexpr int kLongestPage = 70;
 [[noreturn]] void device_fault() {
     throw FatalError{"Device fault", kSpoolerFailed};
 }
+
+enum class Outcome { pending, printed, no_printer, fault };
 
 using Page = std::vector<std::wstring>;
 
@@ -166,14 +182,32 @@ bool lay_out(PrinterDc& dc, int rows, Layout& layout) {
     return false;
 }
 
-// Draws the pages into the open document; false on the first failure.
-bool draw(PrinterDc& dc, const std::vector<Page>& pages, const Layout& layout) {
+// A printout on its way: what the printing thread draws and what came of it.
+// Shared by the planner and the thread, which may outlive the planner's wait.
+struct PrintRun {
+    std::vector<Page> pages;
+    int rows = 0;
+    std::atomic<bool> abandoned{false};
+    std::atomic<Outcome> outcome{Outcome::pending};
+};
+
+// The run the printing thread works on, for its abort procedure.
+thread_local PrintRun* t_run = nullptr;
+
+// Called by GDI while it spools: FALSE cancels the document.
+BOOL CALLBACK keep_printing(HDC, int) {
+    return t_run && !t_run->abandoned.load() ? TRUE : FALSE;
+}
+
+// Draws the pages into the open document; false on the first failure, or
+// when the planner has stopped waiting.
+bool draw(PrinterDc& dc, const PrintRun& run, const Layout& layout) {
     HDC hdc = dc.get();
     SetBkMode(hdc, TRANSPARENT);
     SetTextAlign(hdc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     std::vector<INT> advances;
-    for (const Page& page : pages) {
-        if (StartPage(hdc) <= 0) return false;
+    for (const Page& page : run.pages) {
+        if (run.abandoned || StartPage(hdc) <= 0) return false;
         int y = layout.top;
         for (const std::wstring& line : page) {
             size_t end = line.find_last_not_of(L' ');
@@ -188,34 +222,88 @@ bool draw(PrinterDc& dc, const std::vector<Page>& pages, const Layout& layout) {
         }
         if (EndPage(hdc) <= 0) return false;
     }
-    return true;
+    return !run.abandoned;
+}
+
+Outcome print_document(PrintRun& run) {
+    std::wstring printer = default_printer();
+    if (printer.empty()) return Outcome::no_printer;
+    PrinterDc dc(printer);
+    if (!dc.get()) return Outcome::no_printer;
+    Layout layout;
+    if (!lay_out(dc, run.rows, layout)) return Outcome::fault;
+
+    t_run = &run;
+    SetAbortProc(dc.get(), keep_printing);
+    DOCINFOW document{};
+    document.cbSize = sizeof document;
+    document.lpszDocName = L"KOVAR";
+    if (StartDocW(dc.get(), &document) <= 0) return Outcome::fault;
+    if (!draw(dc, run, layout)) {
+        // Nothing of a document that failed part way is printed.
+        AbortDoc(dc.get());
+        return Outcome::fault;
+    }
+    return EndDoc(dc.get()) > 0 ? Outcome::printed : Outcome::fault;
+}
+
+DWORD WINAPI printing_thread(void* parameter) {
+    std::unique_ptr<std::shared_ptr<PrintRun>> run(
+        static_cast<std::shared_ptr<PrintRun>*>(parameter));
+    (*run)->outcome = print_document(**run);
+    return 0;
+}
+
+// Waits for the printing thread until it is done, the timeout has passed or
+// Ctrl-C is pressed; in the last two cases the run is abandoned.
+Outcome wait_for(HANDLE thread, PrintRun& run, std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        if (WaitForSingleObject(thread, kLongestWaitMs) != WAIT_TIMEOUT) return run.outcome;
+        if (break_requested()) {
+            run.abandoned = true;
+            take_break_request();  // throws BreakRequested
+        }
+        if (run.abandoned || Clock::now() >= deadline) {
+            run.abandoned = true;
+            return Outcome::pending;
+        }
+    }
 }
 
 }  // namespace
 
 void SpoolerPrinter::send(const std::string& job) {
-    std::vector<Page> pages = pages_of(job);
+    auto run = std::make_shared<PrintRun>();
+    run->pages = pages_of(job);
     size_t longest = 0;
-    for (const Page& page : pages) longest = std::max(longest, page.size());
-    int rows = std::max<int>(kLongestPage, static_cast<int>(longest));
+    for (const Page& page : run->pages) longest = std::max(longest, page.size());
+    run->rows = std::max<int>(kLongestPage, static_cast<int>(longest));
 
-    std::wstring printer = default_printer();
-    if (printer.empty()) device_timeout();
-    PrinterDc dc(printer);
-    if (!dc.get()) device_timeout();
-    Layout layout;
-    if (!lay_out(dc, rows, layout)) device_fault();
-
-    DOCINFOW document{};
-    document.cbSize = sizeof document;
-    document.lpszDocName = L"KOVAR";
-    if (StartDocW(dc.get(), &document) <= 0) device_fault();
-    if (!draw(dc, pages, layout)) {
-        // Nothing of a document that failed part way is printed.
-        AbortDoc(dc.get());
-        device_fault();
+    auto* shared = new std::shared_ptr<PrintRun>(run);
+    HANDLE thread = CreateThread(nullptr, 0, printing_thread, shared, 0, nullptr);
+    Outcome outcome;
+    if (thread) {
+        struct Closer {
+            HANDLE handle;
+            ~Closer() { CloseHandle(handle); }
+        } closer{thread};
+        outcome = wait_for(thread, *run, timeout_);
+    } else {
+        delete shared;
+        outcome = print_document(*run);
     }
-    if (EndDoc(dc.get()) <= 0) device_fault();
+    switch (outcome) {
+        case Outcome::printed:
+            return;
+        case Outcome::pending:  // the timeout passed
+        case Outcome::no_printer:
+            device_timeout();
+        case Outcome::fault:
+            device_fault();
+    }
+    device_fault();
 }
 
 }  // namespace voldrin

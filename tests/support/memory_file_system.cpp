@@ -1,8 +1,41 @@
 #include "support/memory_file_system.h"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace voldrin::test {
+
+namespace {
+constexpr uint64_t kSector = 512;
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(const MemoryFileSystem& other)
+    : read_only_directory(other.read_only_directory),
+      read_only_file_system(other.read_only_file_system),
+      umask(other.umask),
+      next_handle_(other.next_handle_),
+      counts_(other.counts_),
+      log_(other.log_),
+      fault_(other.fault_),
+      stopped_(other.stopped_) {
+    std::map<const Node*, NodePtr> copies;
+    auto copy = [&](const NodePtr& node) {
+        NodePtr& made = copies[node.get()];
+        if (!made) made = std::make_shared<Node>(*node);
+        return made;
+    };
+    for (const auto& [name, node] : other.entries_) entries_[name] = copy(node);
+    for (const auto& [name, node] : other.durable_entries_) durable_entries_[name] = copy(node);
+    for (const Operation& op : other.pending_) {
+        pending_.push_back(op);
+        pending_.back().node = copy(op.node);
+    }
+    for (const auto& [file, d] : other.descriptors_) {
+        descriptors_[file] = d;
+        descriptors_[file].node = copy(d.node);
+    }
+}
 
 void MemoryFileSystem::put_node(const std::string& name, Node node) {
     node.durable_data = node.data;
@@ -31,8 +64,7 @@ void MemoryFileSystem::put_symlink(const std::string& name, const std::string& t
     put_node(name, {Kind::symlink, {}, {}, target, 0777});
 }
 
-std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::resolve(const std::string& name,
-                                                                  bool follow) const {
+MemoryFileSystem::NodePtr MemoryFileSystem::resolve(const std::string& name, bool follow) const {
     std::string at = name;
     for (int depth = 0; depth < 8; ++depth) {
         auto it = entries_.find(at);
@@ -83,24 +115,83 @@ std::map<std::string, std::string> MemoryFileSystem::listing() const {
 }
 
 void MemoryFileSystem::fail_call(long n, FileError error, CallKind kind) {
-    fault_ = Fault{n, kind, error, std::nullopt};
+    fault_ = Fault{n, kind, error, false, std::nullopt};
+}
+
+void MemoryFileSystem::stop_at_call(long n, CallKind kind) {
+    fault_ = Fault{n, kind, FileError::none, true, std::nullopt};
 }
 
 void MemoryFileSystem::crash_at_call(long n, CrashMode mode, CallKind kind) {
-    fault_ = Fault{n, kind, FileError::none, mode};
+    fault_ = Fault{n, kind, FileError::none, true, mode};
+}
+
+std::vector<std::string> MemoryFileSystem::pending_list() const {
+    std::vector<std::string> lines;
+    for (const Operation& op : pending_) {
+        switch (op.type) {
+            case Operation::create:
+                lines.push_back("create " + op.name);
+                break;
+            case Operation::remove:
+                lines.push_back("remove " + op.name);
+                break;
+            case Operation::write:
+                lines.push_back("write " + op.name + " " + std::to_string(op.offset) + "+" +
+                                std::to_string(op.bytes.size()));
+                break;
+        }
+    }
+    return lines;
 }
 
 void MemoryFileSystem::crash(CrashMode mode) {
-    crashed_ = true;
+    std::vector<bool> keep;
+    for (const Operation& op : pending_) {
+        keep.push_back(mode == CrashMode::kill ||
+                       (mode == CrashMode::keep_entries && op.type != Operation::write));
+    }
+    crash_keeping(keep);
+}
+
+void MemoryFileSystem::crash_keeping(const std::vector<bool>& keep) {
+    Entries disk = durable_entries_;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (i >= keep.size() || !keep[i]) continue;
+        Operation& op = pending_[i];
+        switch (op.type) {
+            case Operation::create:
+                disk[op.name] = op.node;
+                break;
+            case Operation::remove: {
+                auto it = disk.find(op.name);
+                if (it != disk.end() && it->second == op.node) disk.erase(it);
+                break;
+            }
+            case Operation::write: {
+                std::string& data = op.node->durable_data;
+                if (data.size() < op.offset + op.bytes.size()) {
+                    data.resize(op.offset + op.bytes.size(), '\0');
+                }
+                data.replace(op.offset, op.bytes.size(), op.bytes);
+                break;
+            }
+        }
+    }
+    // What was lost is lost from every file, reachable or not.
+    for (const Entries* entries : {&entries_, &durable_entries_, &disk}) {
+        for (const auto& [name, node] : *entries) node->data = node->durable_data;
+    }
+    for (const Operation& op : pending_) op.node->data = op.node->durable_data;
+    entries_ = disk;
+    durable_entries_ = disk;
+    pending_.clear();
     descriptors_.clear();
-    if (mode == CrashMode::kill) return;
-    if (mode == CrashMode::lose_unsynced) entries_ = durable_entries_;
-    for (auto& [name, node] : entries_) node->data = node->durable_data;
-    durable_entries_ = entries_;
+    stopped_ = true;
 }
 
 void MemoryFileSystem::restart() {
-    crashed_ = false;
+    stopped_ = false;
     fault_.reset();
     descriptors_.clear();
 }
@@ -116,7 +207,7 @@ void MemoryFileSystem::reset_counts() {
 }
 
 FileError MemoryFileSystem::enter(CallKind kind) {
-    if (crashed_) {
+    if (stopped_) {
         if (kind == CallKind::close) return FileError::none;
         throw SimulatedCrash{};
     }
@@ -126,8 +217,9 @@ FileError MemoryFileSystem::enter(CallKind kind) {
     if (!fault_) return FileError::none;
     long counted = fault_->kind == CallKind::any ? all : fault_->kind == kind ? own : 0;
     if (counted != fault_->at) return FileError::none;
-    if (fault_->crash) {
-        crash(*fault_->crash);
+    if (fault_->stop) {
+        stopped_ = true;
+        if (fault_->crash) crash(*fault_->crash);
         // A close has nothing to lose; the next call is where the program stops.
         if (kind == CallKind::close) return FileError::none;
         throw SimulatedCrash{};
@@ -145,7 +237,7 @@ FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, Fil
     const bool creates = intent == OpenIntent::create || intent == OpenIntent::create_private;
     const bool writes = intent != OpenIntent::read;
     auto entry = entries_.find(name);
-    std::shared_ptr<Node> node;
+    NodePtr node;
     if (creates) {
         // Never through a symlink, dangling or not.
         if (entry != entries_.end()) return FileError::exists;
@@ -153,6 +245,7 @@ FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, Fil
         node = std::make_shared<Node>();
         node->mode = (intent == OpenIntent::create ? 0666u : 0600u) & ~umask & 07777;
         entries_[name] = node;
+        pending_.push_back({Operation::create, name, node, 0, {}});
     } else {
         node = resolve(name, true);
         if (!node) return FileError::not_found;  // missing, or a dangling symlink
@@ -166,11 +259,12 @@ FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, Fil
             default:
                 break;
         }
-        if (writes && (read_only_file_system || !(node->mode & 0200)))
+        if (writes && (read_only_file_system || !(node->mode & 0200))) {
             return FileError::access_denied;
+        }
     }
     file = next_handle_++;
-    descriptors_[file] = {node, !writes, writes};
+    descriptors_[file] = {node, name, !writes, writes};
     return FileError::none;
 }
 
@@ -210,8 +304,16 @@ FileError MemoryFileSystem::write_at(FileHandle file, uint64_t offset, const voi
         return FileError::none;
     }
     if (node.kind != Kind::regular) return FileError::other;
+    const char* bytes = static_cast<const char*>(buffer);
     if (node.data.size() < offset + count) node.data.resize(offset + count, '\0');
-    std::memcpy(node.data.data() + offset, buffer, count);
+    std::memcpy(node.data.data() + offset, bytes, count);
+    // One pending write per sector touched.
+    for (uint64_t at = offset; at < offset + count;) {
+        uint64_t end = std::min<uint64_t>((at / kSector + 1) * kSector, offset + count);
+        pending_.push_back(
+            {Operation::write, d->name, d->node, at, std::string(bytes + (at - offset), end - at)});
+        at = end;
+    }
     done = count;
     return FileError::none;
 }
@@ -239,7 +341,7 @@ FileError MemoryFileSystem::status(FileHandle file, FileStatus& status) {
 
 FileError MemoryFileSystem::entry_status(const std::string& name, FileStatus& status) {
     if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
-    auto node = resolve(name, false);
+    NodePtr node = resolve(name, false);
     if (!node) return FileError::not_found;
     status = {type_of(node->kind),
               node->kind == Kind::symlink ? node->target.size() : node->data.size()};
@@ -251,12 +353,16 @@ FileError MemoryFileSystem::sync_data(FileHandle file) {
     Descriptor* d = descriptor(file);
     if (!d) return FileError::other;
     d->node->durable_data = d->node->data;
+    std::erase_if(pending_, [&](const Operation& op) {
+        return op.type == Operation::write && op.node == d->node;
+    });
     return FileError::none;
 }
 
 FileError MemoryFileSystem::sync_directory() {
     if (FileError e = enter(CallKind::sync_directory); e != FileError::none) return e;
     durable_entries_ = entries_;
+    std::erase_if(pending_, [](const Operation& op) { return op.type != Operation::write; });
     return FileError::none;
 }
 
@@ -265,7 +371,7 @@ FileError MemoryFileSystem::close(FileHandle file) {
         descriptors_.erase(file);  // released even when close reports a failure
         return e;
     }
-    if (crashed_) return FileError::none;  // crashed at this call
+    if (stopped_) return FileError::none;  // stopped at this call
     return descriptors_.erase(file) ? FileError::none : FileError::other;
 }
 
@@ -275,8 +381,38 @@ FileError MemoryFileSystem::remove(const std::string& name) {
     if (it == entries_.end()) return FileError::not_found;
     if (it->second->kind == Kind::directory) return FileError::is_directory;
     if (read_only_file_system || read_only_directory) return FileError::access_denied;
+    pending_.push_back({Operation::remove, name, it->second, 0, {}});
     entries_.erase(it);
     return FileError::none;
+}
+
+long crash_every_way(
+    const MemoryFileSystem& stopped, uint64_t seed,
+    const std::function<bool(MemoryFileSystem& crashed, const std::vector<bool>& kept)>& check,
+    size_t every_up_to, size_t sample) {
+    const size_t pending = stopped.pending();
+    std::vector<bool> keep(pending);
+    auto one = [&] {
+        MemoryFileSystem crashed(stopped);
+        crashed.crash_keeping(keep);
+        return check(crashed, keep);
+    };
+    long runs = 0;
+    if (pending <= every_up_to) {
+        for (uint64_t mask = 0; mask < (uint64_t{1} << pending); ++mask) {
+            for (size_t i = 0; i < pending; ++i) keep[i] = (mask >> i) & 1u;
+            ++runs;
+            if (!one()) break;
+        }
+    } else {
+        std::mt19937_64 random(seed);
+        for (size_t k = 0; k < sample; ++k) {
+            for (size_t i = 0; i < pending; ++i) keep[i] = random() & 1u;
+            ++runs;
+            if (!one()) break;
+        }
+    }
+    return runs;
 }
 
 }  // namespace voldrin::test

@@ -2,25 +2,40 @@
 // character devices, directories and symlinks, with what is durable kept apart
 // from what is current, and faults injected at a chosen call.
 //
-// Each file's data and the directory's entries exist twice: as they are now
-// and as they are on the disk. sync_data(file) makes the file's data durable,
-// sync_directory() makes the entries durable. crash() drops what is not
-// durable, as a power cut does:
-//   - CrashMode::lose_unsynced: data back to its durable data and entries back
-//     to their durable entries;
-//   - CrashMode::keep_entries: entries stay as they are now (some file systems
-//     write them ahead of the data), data back to its durable data.
-//   - CrashMode::kill: nothing is dropped (SIGKILL: the kernel keeps what
-//     the program wrote).
+// What is on the disk is an image of the directory's entries and of each
+// file's data; every change since is a pending operation, kept in order: a
+// create or a removal of an entry, or a write of one 512-byte sector's part
+// of a file (a write across sectors is one operation per sector, since a disk
+// may keep some of them and not others). The record layer never shortens a
+// file, so there is no truncation to keep. What the syncs cover:
+//   - sync_data(file) (fdatasync, FlushFileBuffers): every pending write of
+//     that file, and so its size; not its entry, which a new file may still
+//     lose;
+//   - sync_directory() (fsync of the directory): every pending create and
+//     removal of an entry; no file's data.
+// A crash keeps some of the pending operations and loses the rest, as a power
+// cut does on a file system that writes back in any order:
+//   - crash(CrashMode::lose_unsynced): none is kept;
+//   - crash(CrashMode::keep_entries): the creates and removals are kept, the
+//     writes lost (some file systems write entries ahead of data);
+//   - crash(CrashMode::kill): all are kept (SIGKILL: the kernel keeps what the
+//     program wrote);
+//   - crash_keeping(keep): the operations i with keep[i], any subset of
+//     pending() of them, applied in their order to what is on the disk.
 //
 // Calls are counted from 1, over all kinds and per kind. A fault set with
 // fail_call() makes the n-th call (of a kind, or of any kind) fail with the
-// given kind of failure without doing anything. crash_at_call() stops at the n-th call: the call is
-// not made, the crash happens, and SimulatedCrash is thrown; from then on
-// every call but close() throws SimulatedCrash until restart(). (A close has
-// nothing to lose: a crash there returns 0 and the next call throws.)
+// given kind of failure without doing anything. stop_at_call() stops the
+// program at the n-th call: the call is not made and SimulatedCrash is thrown;
+// from then on every call but close() throws SimulatedCrash until restart().
+// (A close has nothing to lose: a stop there returns none and the next call
+// throws.) What survives is then chosen with crash() or crash_keeping(), on
+// the file system or on copies of it. crash_at_call() is stop_at_call() with
+// crash(mode) at once.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +54,11 @@ enum class CrashMode { lose_unsynced, keep_entries, kill };
 
 class MemoryFileSystem : public FileSystem {
   public:
+    MemoryFileSystem() = default;
+    // A copy shares no file with the original.
+    MemoryFileSystem(const MemoryFileSystem& other);
+    MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
     // Laying out the directory (durable at once, as after a finished run).
     void put(const std::string& name, const std::string& data, unsigned mode = 0644);
     void put_fifo(const std::string& name);
@@ -60,9 +80,15 @@ class MemoryFileSystem : public FileSystem {
     unsigned umask = 022;
 
     void fail_call(long n, FileError error, CallKind kind = CallKind::any);
+    void stop_at_call(long n, CallKind kind = CallKind::any);
     void crash_at_call(long n, CrashMode mode, CallKind kind = CallKind::any);
+    // The operations not yet durable, and one line for each ("write
+    // LIFA.DAT 0+140", "create VOLDRIN.JNL", "remove VOLDRIN.JNL").
+    size_t pending() const { return pending_.size(); }
+    std::vector<std::string> pending_list() const;
     void crash(CrashMode mode);
-    // A new program start after a crash: no open descriptors, faults cleared.
+    void crash_keeping(const std::vector<bool>& keep);
+    // A new program start after a crash: no open files, faults cleared.
     void restart();
 
     long calls(CallKind kind = CallKind::any) const;
@@ -91,9 +117,18 @@ class MemoryFileSystem : public FileSystem {
         std::string target;  // a symlink's
         unsigned mode = 0644;
     };
-    using Entries = std::map<std::string, std::shared_ptr<Node>>;
+    using NodePtr = std::shared_ptr<Node>;
+    using Entries = std::map<std::string, NodePtr>;
+    struct Operation {
+        enum Type { create, remove, write } type;
+        std::string name;  // of the entry; for a write, the name written through
+        NodePtr node;
+        uint64_t offset = 0;  // a write's
+        std::string bytes;
+    };
     struct Descriptor {
-        std::shared_ptr<Node> node;
+        NodePtr node;
+        std::string name;
         bool reads = false;
         bool writes = false;
     };
@@ -101,6 +136,7 @@ class MemoryFileSystem : public FileSystem {
         long at = 0;
         CallKind kind = CallKind::any;
         FileError error = FileError::none;  // fail_call
+        bool stop = false;                  // stop_at_call
         std::optional<CrashMode> crash;     // crash_at_call
     };
 
@@ -108,17 +144,28 @@ class MemoryFileSystem : public FileSystem {
     // Counts the call; returns an injected failure, or none to go on.
     FileError enter(CallKind kind);
     void put_node(const std::string& name, Node node);
-    std::shared_ptr<Node> resolve(const std::string& name, bool follow) const;
+    NodePtr resolve(const std::string& name, bool follow) const;
     Descriptor* descriptor(FileHandle file);
 
     Entries entries_;
     Entries durable_entries_;
+    std::vector<Operation> pending_;
     std::map<FileHandle, Descriptor> descriptors_;
     FileHandle next_handle_ = 3;
     std::map<CallKind, long> counts_;
     std::vector<CallKind> log_;
     std::optional<Fault> fault_;
-    bool crashed_ = false;
+    bool stopped_ = false;
 };
+
+// Crashes copies of a stopped file system in every way its pending operations
+// allow: every subset of them when there are at most `every_up_to`, else
+// `sample` subsets drawn by a generator seeded with `seed`. `check` gets each
+// crashed copy (not yet restarted) with the subset kept, and returns false to
+// stop. Returns the number of copies checked.
+long crash_every_way(
+    const MemoryFileSystem& stopped, uint64_t seed,
+    const std::function<bool(MemoryFileSystem& crashed, const std::vector<bool>& kept)>& check,
+    size_t every_up_to = 12, size_t sample = 20000);
 
 }  // namespace voldrin::test

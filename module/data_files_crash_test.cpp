@@ -1,0 +1,273 @@
+// A typical session crashed at every call, with every way a file system may
+// write back what was not yet made durable: the shell and the module run
+// in-process on the memory file system as the programs run them (entry, a
+// hand-over to the questionnaire print menu and back, save, exit), the run is
+// stopped at call n, and each subset of the operations then pending is kept
+// (every subset where at most 12 are pending, a seeded sample of 20,000 where
+// more are). After the next start's recovery the saved set and the working
+// set are each whole, old or new, the control record is one the programs
+// wrote and never newer than its working set, and a finished save or
+// hand-over is never lost.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "common/file_system.h"
+#include "common/program.h"
+#include "common/record_file.h"
+#include "module/module.h"
+#include "module/module_loop.h"
+#include "shell/flow.h"
+#include "shell/shell.h"
+#include "support/capture_printer.h"
+#include "support/memory_file_system.h"
+#include "support/scripted_console.h"
+
+namespace voldrin::module {
+namespace {
+
+using test::MemoryFileSystem;
+using test::SimulatedCrash;
+
+// The sanitizer builds run a smaller sample where more operations are pending
+// (the plain build runs the whole table).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSample = 2000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kSample = 2000;
+#else
+constexpr size_t kSample = 20000;
+#endif
+#else
+constexpr size_t kSample = 20000;
+#endif
+constexpr size_t kEveryUpTo = 12;
+
+// REGULAR, the module, the whole entry sequence with the figures given (the
+// economic assumptions, then the first answer of each entry screen), the
+// questionnaire print menu and straight back, save and leave, exit.
+std::vector<std::string> session_answers(const std::vector<std::string>& figures) {
+    std::vector<std::string> a = {"", "2", "1", figures[0], figures[1], ""};
+    const size_t answers_per_screen[] = {5, 3, 5, 5, 5};
+    for (size_t screen = 0; screen < 5; ++screen) {
+        a.push_back(figures[2 + screen]);
+        for (size_t k = 1; k < answers_per_screen[screen]; ++k) a.push_back("");
+    }
+    for (const char* rest : {"4", "", "5", "5"}) a.push_back(rest);
+    return a;
+}
+
+const std::vector<std::string> kEarlierFigures = {"6",     "25",   "3000",  "90000",
+                                                  "15000", "8000", "100000"};
+const std::vector<std::string> kNewFigures = {"7",     "28",    "4000",  "150000",
+                                              "20000", "10000", "250000"};
+
+// Each program start begins with recovery, as program_main does.
+void run_session(MemoryFileSystem& fs, const std::vector<std::string>& answers) {
+    FileSystemOverride use(fs);
+    test::ScriptedConsole console(answers);
+    test::CapturePrinter printer;
+    recover_files();
+    shell::Shell first;
+    if (shell::run_screens(shell::Next::start_up, first, console, printer) !=
+        shell::Next::start_module) {
+        ADD_FAILURE() << "the shell did not start the module";
+        return;
+    }
+    recover_files();
+    Module m;
+    run_module(m, console, printer);
+    recover_files();
+    shell::Shell last;
+    if (shell::run_screens(shell::Next::start_up, last, console, printer) !=
+        shell::Next::exit_program) {
+        ADD_FAILURE() << "the shell did not end";
+    }
+}
+
+using Set = std::vector<std::string>;
+
+Set set_of(const MemoryFileSystem& fs, size_t first) {
+    Set set;
+    for (size_t i = first; i < first + 5; ++i)
+        set.push_back(fs.data(kDataFileNames[i]).value_or(""));
+    return set;
+}
+Set saved_set(const MemoryFileSystem& fs) {
+    return set_of(fs, 0);
+}
+Set working_set(const MemoryFileSystem& fs) {
+    return set_of(fs, 5);
+}
+std::string control(const MemoryFileSystem& fs) {
+    return fs.data(kControlFileName).value_or("");
+}
+
+// What the session has done by the time it stops.
+struct Progress {
+    bool handover_started = false;  // its journal is there
+    bool handover_done = false;
+    bool save_done = false;
+    std::set<std::string> controls_written;     // every control record so far, the first one too
+    std::set<std::string> controls_since_save;  // from the start of the save on
+};
+
+struct Outcome {
+    Set old_saved, new_saved, old_working, new_working;
+    std::string handover_control;  // the record the hand-over writes with its working set
+};
+
+// The state after the next start's recovery, against what the session had
+// done when it stopped; empty when it holds, else what is wrong.
+std::string check_recovered(MemoryFileSystem& fs, const Outcome& o, const Progress& p) {
+    fs.restart();
+    FileSystemOverride use(fs);
+    try {
+        recover_files();
+    } catch (const FatalError& e) {
+        return "recovery reported " + e.text;
+    }
+    if (fs.exists(kJournalFileName)) return "a journal is left";
+    const Set saved = saved_set(fs);
+    const Set working = working_set(fs);
+    const std::string record = control(fs);
+    if (saved != o.old_saved && saved != o.new_saved) return "the saved set is mixed";
+    if (working != o.old_working && working != o.new_working) return "the working set is mixed";
+    if (p.save_done && saved != o.new_saved) return "a finished save is lost";
+    if (p.handover_done && working != o.new_working) return "a finished hand-over is lost";
+    if (!p.controls_written.count(record)) return "a control record nobody wrote";
+    if (p.save_done && !p.controls_since_save.count(record)) {
+        return "a control record older than the finished save";
+    }
+    if (decode_control_record(record).handover_code == handover_code::working_set &&
+        working != o.new_working) {
+        return "hand-over code 1 beside another working set";
+    }
+    return {};
+}
+
+struct Tally {
+    long crash_points = 0;
+    long exhaustive_points = 0;
+    long sampled_points = 0;
+    long scenarios = 0;
+    size_t most_pending = 0;
+};
+
+// The session from `start`, stopped at each of its calls in turn.
+void crash_every_call(const MemoryFileSystem& start, Tally& tally) {
+    const std::vector<std::string> answers = session_answers(kNewFigures);
+    Outcome o;
+    o.old_saved = saved_set(start);
+    o.old_working = working_set(start);
+    long calls = 0;
+    {
+        MemoryFileSystem fs(start);
+        run_session(fs, answers);
+        calls = fs.calls();
+        o.new_saved = saved_set(fs);
+        o.new_working = working_set(fs);
+    }
+    ASSERT_NE(o.new_saved, o.old_saved);
+    ASSERT_NE(o.new_working, o.old_working);
+
+    // The session stopped before each call, undisturbed: what it had done.
+    struct Point {
+        std::unique_ptr<MemoryFileSystem> fs;
+        Progress progress;
+    };
+    std::vector<Point> points;
+    Progress p;
+    p.controls_written.insert(control(start));
+    bool save_started = false;
+    for (long at = 1; at <= calls + 1; ++at) {
+        auto fs = std::make_unique<MemoryFileSystem>(start);
+        if (at <= calls) fs->stop_at_call(at);
+        try {
+            run_session(*fs, answers);
+        } catch (const SimulatedCrash&) {
+        }
+        const bool journal = fs->exists(kJournalFileName);
+        const std::string record = control(*fs);
+        p.controls_written.insert(record);
+        if (decode_control_record(record).handover_code == handover_code::working_set &&
+            o.handover_control.empty()) {
+            o.handover_control = record;
+        }
+        if (journal && !p.handover_done) p.handover_started = true;
+        if (!journal && working_set(*fs) == o.new_working) p.handover_done = true;
+        if (journal && p.handover_done) save_started = true;
+        if (save_started) p.controls_since_save.insert(record);
+        if (!journal && saved_set(*fs) == o.new_saved) p.save_done = true;
+        points.push_back({std::move(fs), p});
+    }
+    ASSERT_FALSE(o.handover_control.empty());
+    EXPECT_TRUE(p.handover_done);
+    EXPECT_TRUE(p.save_done);
+
+    for (long at = 1; at <= calls + 1; ++at) {
+        MemoryFileSystem& fs = *points[static_cast<size_t>(at - 1)].fs;
+        Progress progress = points[static_cast<size_t>(at - 1)].progress;
+        // The hand-over's record is written once its journal is, whether or
+        // not its file is yet.
+        if (progress.handover_started) progress.controls_written.insert(o.handover_control);
+        const size_t pending = fs.pending();
+        tally.most_pending = std::max(tally.most_pending, pending);
+        ++tally.crash_points;
+        bool ok = true;
+        tally.scenarios += test::crash_every_way(
+            fs, static_cast<uint64_t>(at),
+            [&](MemoryFileSystem& crashed, const std::vector<bool>& kept) {
+                const std::string wrong = check_recovered(crashed, o, progress);
+                if (wrong.empty()) return true;
+                std::string ops;
+                const std::vector<std::string> list = fs.pending_list();
+                for (size_t i = 0; i < list.size(); ++i) {
+                    ops += (kept[i] ? "\n  kept: " : "\n  lost: ") + list[i];
+                }
+                ADD_FAILURE() << wrong << ", stopped at call " << at << ops;
+                return ok = false;
+            },
+            kEveryUpTo, kSample);
+        (pending <= kEveryUpTo ? tally.exhaustive_points : tally.sampled_points) += 1;
+        if (!ok) return;
+    }
+}
+
+TEST(SessionCrash, EverySubsetOfPendingWritesLeavesWholeSetsAndNoFinishedSaveLost) {
+    struct Start {
+        const char* name;
+        bool earlier_session;
+    };
+    for (const Start& start :
+         {Start{"figures saved by an earlier session", true}, Start{"an empty directory", false}}) {
+        SCOPED_TRACE(start.name);
+        MemoryFileSystem fs;
+        if (start.earlier_session) {
+            run_session(fs, session_answers(kEarlierFigures));
+            fs.crash(test::CrashMode::kill);  // all of it on the disk
+            fs.restart();
+        }
+        fs.reset_counts();
+        Tally tally;
+        const auto began = std::chrono::steady_clock::now();
+        crash_every_call(fs, tally);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::printf(
+            "[ session  ] %s: %ld crash points (%ld with every subset, %ld sampled), at most %zu "
+            "operations pending, %ld scenarios in %.1f s\n",
+            start.name, tally.crash_points, tally.exhaustive_points, tally.sampled_points,
+            tally.most_pending, tally.scenarios, seconds);
+    }
+}
+
+}  // namespace
+}  // namespace voldrin::module
