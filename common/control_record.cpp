@@ -77,7 +77,7 @@ void write_control_record(const ControlRecord& record) {
 
 void normalising_write(ControlRecord& record) {
     // No analysis mode yet (0), or one the module does not know: CURRENT mode.
-    if (record.analysis_mode == 0 || record.analysis_mode > kCurrentVsProposedMode) {
+    if (record.analysis_mode == kNoAnalysisMode || record.analysis_mode > kCurrentVsProposedMode) {
         record.analysis_mode = kCurrentMode;
     }
     record.module_request = module_request::fresh_start;

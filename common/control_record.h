@@ -11,10 +11,13 @@ inline constexpr int kControlRecordLength = 27;
 // Program modes and analysis modes as stored.
 inline constexpr float kDemonstrationMode = 0;
 inline constexpr float kRegularMode = 4;
+inline constexpr float kNoAnalysisMode = 0;  // none chosen yet: the shell's write makes it CURRENT
 inline constexpr float kCurrentMode = 1;
 inline constexpr float kCurrentVsProposedMode = 2;
 inline constexpr float kLaserPrinter = 1;
 inline constexpr float kRegularPrinter = 0;  // what the shell stores for REGULAR PRINTER
+// What the shell writes into the reserved fields when it starts afresh.
+inline constexpr float kReservedValue = 0;
 
 // The codes the programs test or write, by field. A code means what its name
 // says only in its own field; the record's encoding knows no names.

@@ -100,16 +100,27 @@ TEST(ControlFile, ShortFileReadsItsMissingBytesAsZero) {
 
 TEST(ControlFile, NormalisingWrite) {
     InTempDir here;
-    const std::pair<float, float> modes[] = {{0, 1}, {1, 1}, {2, 2}, {3, 1}, {14, 1}};
+    const std::pair<float, float> modes[] = {{kNoAnalysisMode, kCurrentMode},
+                                             {kCurrentMode, kCurrentMode},
+                                             {kCurrentVsProposedMode, kCurrentVsProposedMode},
+                                             {3, kCurrentMode},
+                                             {14, kCurrentMode}};
     for (auto [before, after] : modes) {
-        ControlRecord r{.module_request = 7, .status_code = 9, .analysis_mode = before,
-                        .presentation_step = 10, .program_mode = 4, .handover_code = 3,
-                        .printer_setup = 1};
+        ControlRecord r{.module_request = module_request::questionnaire_print,
+                        .status_code = status_code::saved_after_help,
+                        .analysis_mode = before,
+                        .presentation_step = presentation_step::module_visited,
+                        .program_mode = kRegularMode,
+                        .handover_code = handover_code::back_to_shell,
+                        .printer_setup = kLaserPrinter};
         normalising_write(r);
-        const ControlRecord normalised{.module_request = 2, .status_code = 9,
-                                       .analysis_mode = after, .presentation_step = 10,
-                                       .program_mode = 4, .handover_code = 3,
-                                       .printer_setup = 1};
+        const ControlRecord normalised{.module_request = module_request::fresh_start,
+                                       .status_code = status_code::saved_after_help,
+                                       .analysis_mode = after,
+                                       .presentation_step = presentation_step::module_visited,
+                                       .program_mode = kRegularMode,
+                                       .handover_code = handover_code::back_to_shell,
+                                       .printer_setup = kLaserPrinter};
         EXPECT_EQ(r, normalised) << before;
         EXPECT_EQ(read_control_record(), normalised) << before;
     }

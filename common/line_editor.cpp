@@ -13,7 +13,9 @@ constexpr std::string_view kEraseBelow = "\x1b[J";
 constexpr char kWindowStart = '<';
 constexpr char kWindowEnd = '>';
 
-bool is_blank(const std::string& c) { return c == " " || c == "\t"; }
+bool is_blank(const std::string& c) {
+    return c == " " || c == "\t";
+}
 
 std::string csi(size_t count, char command) {
     return "\x1b[" + std::to_string(count) + command;
@@ -67,8 +69,8 @@ void LineEditor::locate(ScreenSize size) {
         }
     }
     origin_column_ = column;
-    origin_row_ = from_clear_ ? static_cast<int>(std::min(row, static_cast<size_t>(size_.rows - 1)))
-                              : -1;
+    origin_row_ =
+        from_clear_ ? static_cast<int>(std::min(row, static_cast<size_t>(size_.rows - 1))) : -1;
     wrap_pending_ = column == columns;
     scrolled_ = false;
     on_screen_.clear();
@@ -288,7 +290,9 @@ std::string LineEditor::finish(std::string out) {
     return out;
 }
 
-std::string LineEditor::move_to_end() const { return move(on_screen_cursor_, on_screen_.size()); }
+std::string LineEditor::move_to_end() const {
+    return move(on_screen_cursor_, on_screen_.size());
+}
 
 std::string LineEditor::leave() {
     std::string out = move_to_end();

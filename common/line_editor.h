@@ -32,7 +32,9 @@ struct EditKey {
     std::string text;
 
     static EditKey of(Kind kind) { return EditKey{kind, {}}; }
-    static EditKey character(std::string_view bytes) { return EditKey{Kind::character, std::string(bytes)}; }
+    static EditKey character(std::string_view bytes) {
+        return EditKey{Kind::character, std::string(bytes)};
+    }
 };
 
 // The size of the screen in character cells.
@@ -50,7 +52,7 @@ struct ScreenSize {
 // pushed rows of the screen above the prompt off the top and then shrinks,
 // the whole screen is drawn again, so that nothing of it is lost.
 class LineEditor {
-public:
+  public:
     // Starts a new, empty answer with the cursor right after the prompt.
     // `shown` is everything written since the screen was last cleared, the
     // prompt last: printable ASCII, line ends and carriage returns; with
@@ -89,7 +91,7 @@ public:
     size_t cursor() const { return cursor_; }
     ScreenSize size() const { return size_; }
 
-private:
+  private:
     struct Display {
         std::string text;  // what stands after the prompt
         size_t cursor;     // the cursor's cell offset in text

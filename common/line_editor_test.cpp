@@ -13,8 +13,12 @@ namespace {
 using Kind = EditKey::Kind;
 using test::VirtualScreen;
 
-EditKey key(Kind kind) { return EditKey::of(kind); }
-EditKey ch(std::string_view bytes) { return EditKey::character(bytes); }
+EditKey key(Kind kind) {
+    return EditKey::of(kind);
+}
+EditKey ch(std::string_view bytes) {
+    return EditKey::character(bytes);
+}
 
 // A prompt on a virtual screen and the editor at it: keys go in, what the
 // editor renders is written to the screen.
@@ -75,29 +79,64 @@ TEST(LineEditor, KeysEditTheAnswerByCharacters) {
     const std::vector<Case> cases = {
         {"backspace", {ch("a"), ch("b"), ch("x"), bs, ch("c")}, "abc", "> abc", 3, 5},
         // A UTF-8 character is one character, its stand-in several cells.
-        {"utf-8", {ch("\xc3\xa9"), ch("\xe2\x82\xac"), ch("x"), bs}, "\xc3\xa9\xe2\x82\xac",
-         "> M-CM-)M-bM-^BM-,", 2, 18},
-        {"utf-8 all erased", {ch("\xc3\xa9"), ch("\xe2\x82\xac"), ch("x"), bs, bs, bs, ch("o")},
-         "o", "> o", 1, 3},
-        {"control stand-in", {ch("a"), ch("\x01"), ch("b"), key(Kind::left), bs}, "ab", "> ab", 1, 3},
+        {"utf-8",
+         {ch("\xc3\xa9"), ch("\xe2\x82\xac"), ch("x"), bs},
+         "\xc3\xa9\xe2\x82\xac",
+         "> M-CM-)M-bM-^BM-,",
+         2,
+         18},
+        {"utf-8 all erased",
+         {ch("\xc3\xa9"), ch("\xe2\x82\xac"), ch("x"), bs, bs, bs, ch("o")},
+         "o",
+         "> o",
+         1,
+         3},
+        {"control stand-in",
+         {ch("a"), ch("\x01"), ch("b"), key(Kind::left), bs},
+         "ab",
+         "> ab",
+         1,
+         3},
         {"left and insert", {ch("a"), ch("c"), key(Kind::left), ch("b")}, "abc", "> abc", 2, 4},
         {"home, delete, end",
          {ch("x"), ch("a"), ch("b"), key(Kind::home), key(Kind::delete_forward), key(Kind::end),
           ch("c"), key(Kind::right)},
-         "abc", "> abc", 3, 5},
+         "abc",
+         "> abc",
+         3,
+         5},
         {"delete at the end", {ch("a"), key(Kind::delete_forward)}, "a", "> a", 1, 3},
-        {"left past the start", {ch("a"), key(Kind::left), key(Kind::left), ch("b")}, "ba",
-         "> ba", 1, 3},
+        {"left past the start",
+         {ch("a"), key(Kind::left), key(Kind::left), ch("b")},
+         "ba",
+         "> ba",
+         1,
+         3},
         {"ctrl-u before the cursor",
-         {ch("a"), ch("b"), ch("c"), key(Kind::left), key(Kind::kill_line)}, "c", "> c", 0, 2},
-        {"ctrl-w", {ch("o"), ch("n"), ch("e"), ch(" "), ch("t"), ch("w"), ch("o"), ch(" "),
-                    key(Kind::kill_word)},
-         "one ", "> one", 4, 6},
-        {"tab ends a word", {ch("o"), ch("n"), ch("e"), ch("\t"), ch("t"), ch("w"),
-                             key(Kind::kill_word)},
-         "one\t", "> one^I", 4, 7},
-        {"ignored keys", {ch("a"), key(Kind::ignored), key(Kind::end_of_input), ch("b")}, "ab",
-         "> ab", 2, 4},
+         {ch("a"), ch("b"), ch("c"), key(Kind::left), key(Kind::kill_line)},
+         "c",
+         "> c",
+         0,
+         2},
+        {"ctrl-w",
+         {ch("o"), ch("n"), ch("e"), ch(" "), ch("t"), ch("w"), ch("o"), ch(" "),
+          key(Kind::kill_word)},
+         "one ",
+         "> one",
+         4,
+         6},
+        {"tab ends a word",
+         {ch("o"), ch("n"), ch("e"), ch("\t"), ch("t"), ch("w"), key(Kind::kill_word)},
+         "one\t",
+         "> one^I",
+         4,
+         7},
+        {"ignored keys",
+         {ch("a"), key(Kind::ignored), key(Kind::end_of_input), ch("b")},
+         "ab",
+         "> ab",
+         2,
+         4},
         {"end of input on an empty answer", {key(Kind::end_of_input)}, "", ">", 0, 2},
     };
     for (const Case& c : cases) {
@@ -122,10 +161,21 @@ TEST(LineEditor, KeysEditTheAnswerByCharacters) {
 // (one filling it exactly): the answer's start is always found again.
 TEST(LineEditor, EveryEditLeavesTheScreenARedrawWouldShow) {
     std::mt19937 random(21);
-    const std::vector<EditKey> keys = {
-        ch("a"), ch("b"), ch(" "), ch("\t"), ch("\x07"), ch("\xc3\xa9"), ch("\xe2\x82\xac"),
-        key(Kind::backspace), key(Kind::delete_forward), key(Kind::left), key(Kind::right),
-        key(Kind::home), key(Kind::end), key(Kind::kill_line), key(Kind::kill_word)};
+    const std::vector<EditKey> keys = {ch("a"),
+                                       ch("b"),
+                                       ch(" "),
+                                       ch("\t"),
+                                       ch("\x07"),
+                                       ch("\xc3\xa9"),
+                                       ch("\xe2\x82\xac"),
+                                       key(Kind::backspace),
+                                       key(Kind::delete_forward),
+                                       key(Kind::left),
+                                       key(Kind::right),
+                                       key(Kind::home),
+                                       key(Kind::end),
+                                       key(Kind::kill_line),
+                                       key(Kind::kill_word)};
     struct Size {
         int columns, rows;
     };

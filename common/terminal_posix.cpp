@@ -101,12 +101,13 @@ extern "C" void on_child_ended(int) { wake(); }
 // more is written anywhere; the terminal gets its modes back (unless another
 // program has it in the foreground now).
 extern "C" void on_terminate(int signal_number) {
+    if (g_output_is_terminal && g_line_end_length > 0 &&
+        ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp()) {
+        ssize_t ignored =
+            ::write(STDOUT_FILENO, g_line_end, static_cast<size_t>(g_line_end_length));
+        (void)ignored;
+    }
     if (g_have_found_modes && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
-        if (g_output_is_terminal && g_line_end_length > 0) {
-            ssize_t ignored =
-                ::write(STDOUT_FILENO, g_line_end, static_cast<size_t>(g_line_end_length));
-            (void)ignored;
-        }
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes);
     }
     ::_exit(kExitSignalBase + signal_number);
@@ -400,9 +401,19 @@ int TerminalConsole::next_byte(char& c) {
     return read_byte(c);
 }
 
-// A byte that follows the first of a key at once.
+// A byte that follows the first of a key at once. A signal that only wakes
+// the wait (a new size, a child's end) does not cut the key short.
 bool TerminalConsole::follow_byte(char& c) {
-    if (!wait_for_input(kRestOfKeyMs)) return false;
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long waited_ms =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (waited_ms >= kRestOfKeyMs || g_break_requested || g_hangup) return false;
+        if (wait_for_input(static_cast<int>(kRestOfKeyMs - waited_ms))) break;
+    }
     ssize_t n;
     do {
         n = ::read(STDIN_FILENO, &c, 1);

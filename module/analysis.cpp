@@ -1,5 +1,9 @@
 #include "module/analysis.h"
 
+#include <vector>
+
+#include "module/questionnaire_lines.h"
+
 namespace voldrin::module {
 
 namespace {
@@ -14,16 +18,15 @@ float store(double v) {
 }
 
 float death_expenses(const PlanningData& p, float Figure::*side) {
-    return store(d(p.burial_expenses.*side) + d(p.emergency_fund.*side) +
-                 d(p.education_fund.*side) + d(p.mortgage_balance.*side) + d(p.other_debts.*side) +
-                 d(p.policy_loans.*side));
+    return figures_total(p, total_terms(IllustrationSection::death_expenses), side);
 }
 
 float capital_available(const PlanningData& p, float Figure::*side) {
-    return store(d(p.personal_insurance.*side) + d(p.group_insurance.*side) +
-                 d(p.mortgage_insurance.*side) + d(p.pension_insurance.*side) + d(p.savings.*side) +
-                 d(p.other_insurance.*side) + d(p.retirement_balances.*side) +
-                 d(p.sale_proceeds.*side));
+    return figures_total(p, total_terms(IllustrationSection::capital), side);
+}
+
+float other_income(const PlanningData& p, float Figure::*side) {
+    return figures_total(p, group_lines(&QuestionnaireLine::other_income), side);
 }
 
 float not_negative(float v) {
@@ -49,8 +52,8 @@ void compute_analysis(PlanningData& p) {
         not_negative(store(d(cur.net_capital) * d(p.after_tax_rate.current) / 1200.0));
     pro.income_from_capital =
         not_negative(store(d(pro.net_capital) * d(p.after_tax_rate.proposed) / 1200.0));
-    cur.other_income = store(d(p.spouse_income.current) + d(p.other_income.current));
-    pro.other_income = store(d(p.spouse_income.proposed) + d(p.other_income.proposed));
+    cur.other_income = other_income(p, &Figure::current);
+    pro.other_income = other_income(p, &Figure::proposed);
     cur.monthly_shortfall =
         store(d(p.income_required.current) - (d(cur.other_income) + d(cur.income_from_capital)));
     pro.monthly_shortfall =

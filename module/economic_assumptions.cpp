@@ -44,26 +44,38 @@ float after_tax_rate(float yield_rate, float tax_bracket) {
     return rate;
 }
 
+Next assumptions_screen(AssumptionsOpening opening) {
+    switch (opening) {
+        case AssumptionsOpening::entry_sequence:
+            return Next::full_entry;
+        case AssumptionsOpening::edit_both:
+            return Next::edit_assumptions;
+        case AssumptionsOpening::edit_yield_rate:
+            return Next::edit_yield_rate;
+        case AssumptionsOpening::edit_tax_bracket:
+            break;
+    }
+    return Next::edit_tax_bracket;
+}
+
 Next economic_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
-    for (;;) {
-        con.clear();
-        module_title_block(m.demonstration(), con);
-        if (opening == AssumptionsOpening::edit_both) {
-            con.line(
-                "EDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & Press Return)");
-            con.line("----------------------------");
-        } else {
-            con.line(
-                "ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)");
-            con.line("--------------------");
-        }
-        con.line();
-        if (opening != AssumptionsOpening::edit_tax_bracket) assumption_step(m, con, "F1");
-        if (opening != AssumptionsOpening::edit_yield_rate) assumption_step(m, con, "F2");
-        after_tax_rates(m, con);
-        con.line();
-        con.line(rule_line());
-        if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") != 1) break;
+    con.clear();
+    module_title_block(m.demonstration(), con);
+    if (opening == AssumptionsOpening::edit_both) {
+        con.line("EDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & Press Return)");
+        con.line("----------------------------");
+    } else {
+        con.line("ECONOMIC ASSUMPTIONS             (If Changing Data to 0, Type 1 & Press Return)");
+        con.line("--------------------");
+    }
+    con.line();
+    if (opening != AssumptionsOpening::edit_tax_bracket) assumption_step(m, con, "F1");
+    if (opening != AssumptionsOpening::edit_yield_rate) assumption_step(m, con, "F2");
+    after_tax_rates(m, con);
+    con.line();
+    con.line(rule_line());
+    if (con.ask_number("CORRECT=PRESS RETURN - REEDIT=TYPE 1 AND PRESS RETURN  ") == 1) {
+        return assumptions_screen(opening);
     }
     return opening == AssumptionsOpening::entry_sequence ? Next::entry_screens : Next::edit_menu;
 }

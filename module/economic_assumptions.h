@@ -20,9 +20,13 @@ enum class AssumptionsOpening {
     edit_tax_bracket,  // line code F2: the F(2) line only
 };
 
-// Draws the screen, sets the after-tax rates, and repeats while the
-// confirmation is 1. Returns Next::entry_screens when opened for the entry
-// sequence, Next::edit_menu otherwise.
+// The screen of each opening: full_entry, edit_assumptions, edit_yield_rate,
+// edit_tax_bracket.
+Next assumptions_screen(AssumptionsOpening opening);
+
+// Draws the screen and sets the after-tax rates. Returns the same screen
+// when the confirmation is 1; otherwise Next::entry_screens when opened for
+// the entry sequence, Next::edit_menu otherwise.
 Next economic_assumptions(Module& m, Console& console, AssumptionsOpening opening);
 
 }  // namespace voldrin::module

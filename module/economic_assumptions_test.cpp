@@ -6,11 +6,19 @@
 #include <vector>
 
 #include "common/number_format.h"
-#include "module/module_flow_test_support.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
 namespace {
+
+// The economic assumptions screen as the module's loop runs it: again after
+// each re-edit, up to its successor.
+Next run_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
+    Next next = economic_assumptions(m, con, opening);
+    while (next == assumptions_screen(opening)) next = economic_assumptions(m, con, opening);
+    return next;
+}
 
 using test::ScriptedConsole;
 
@@ -33,8 +41,7 @@ TEST(EconomicAssumptions, CurrentModeScreenFromTheOptionsMenu) {
     m.data.tax_bracket = {30, 40};
     m.data.after_tax_rate = {1, 2};
     ScriptedConsole con({"", "28", ""});
-    EXPECT_EQ(economic_assumptions(m, con, AssumptionsOpening::entry_sequence),
-              Next::entry_screens);
+    EXPECT_EQ(run_assumptions(m, con, AssumptionsOpening::entry_sequence), Next::entry_screens);
 
     EXPECT_EQ(
         con.screen().text(),
@@ -65,7 +72,7 @@ TEST(EconomicAssumptions, CurrentVsProposedScreenInDemonstrationMode) {
     m.data.yield_rate = {7, 7};
     m.data.tax_bracket = {20, 30};
     ScriptedConsole con({"", "", ""});
-    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
+    run_assumptions(m, con, AssumptionsOpening::entry_sequence);
 
     EXPECT_EQ(
         con.screen().text(),
@@ -102,7 +109,7 @@ TEST(EconomicAssumptions, DemonstrationPresetsComeBackAtEveryVisit) {
     // A typed value gives the after-tax rate of that pass; the re-edit starts
     // from the presets again...
     ScriptedConsole con({"12", "40", "1", "", "", ""});
-    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
+    run_assumptions(m, con, AssumptionsOpening::entry_sequence);
     EXPECT_EQ(m.data.yield_rate, (Figure{10, 10}));
     EXPECT_EQ(m.data.tax_bracket.current, 35);
     EXPECT_NE(
@@ -112,7 +119,7 @@ TEST(EconomicAssumptions, DemonstrationPresetsComeBackAtEveryVisit) {
     // ...and is replaced by the preset at the next visit.
     m.data.yield_rate.current = 12;
     ScriptedConsole again({"", "", ""});
-    economic_assumptions(m, again, AssumptionsOpening::entry_sequence);
+    run_assumptions(m, again, AssumptionsOpening::entry_sequence);
     EXPECT_EQ(m.data.yield_rate.current, 10);
     EXPECT_NE(again.screen().text().find("Yield Rate:................... % 10.00\n"),
               std::string::npos);
@@ -141,7 +148,7 @@ TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
         m.data.yield_rate = {8, 9};
         m.data.tax_bracket = {28, 30};
         ScriptedConsole con(c.answers);
-        economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
+        run_assumptions(m, con, AssumptionsOpening::entry_sequence);
         EXPECT_EQ(m.data.yield_rate, c.rate) << c.answers[0] << " " << c.answers[1];
         EXPECT_EQ(m.data.tax_bracket, c.bracket) << c.answers[0] << " " << c.answers[1];
         EXPECT_EQ(m.data.after_tax_rate.current, c.after_tax_current)
@@ -152,7 +159,7 @@ TEST(EconomicAssumptions, AnswerRuleCurrentDirectProposedGuarded) {
     m.data.yield_rate = {8, 9};
     m.data.tax_bracket = {28, 30};
     ScriptedConsole con({"", "1", ""});
-    economic_assumptions(m, con, AssumptionsOpening::entry_sequence);
+    run_assumptions(m, con, AssumptionsOpening::entry_sequence);
     EXPECT_EQ(m.data.after_tax_rate.current, 8);
 }
 
@@ -163,7 +170,7 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
     m.data.yield_rate = {8, 8};
     m.data.tax_bracket = {28, 25};
     ScriptedConsole f1({"10", ""});
-    EXPECT_EQ(economic_assumptions(m, f1, AssumptionsOpening::edit_yield_rate), Next::edit_menu);
+    EXPECT_EQ(run_assumptions(m, f1, AssumptionsOpening::edit_yield_rate), Next::edit_menu);
     const std::string text = f1.screen().text();
     EXPECT_NE(text.find("\nECONOMIC ASSUMPTIONS             (If"), std::string::npos);
     EXPECT_NE(text.find("F(1)"), std::string::npos);
@@ -172,13 +179,13 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
 
     // "F2": only the F(2) lines.
     ScriptedConsole f2({"", ""});
-    EXPECT_EQ(economic_assumptions(m, f2, AssumptionsOpening::edit_tax_bracket), Next::edit_menu);
+    EXPECT_EQ(run_assumptions(m, f2, AssumptionsOpening::edit_tax_bracket), Next::edit_menu);
     EXPECT_EQ(f2.screen().text().find("F(1)"), std::string::npos);
     EXPECT_NE(f2.screen().text().find("F(2)"), std::string::npos);
 
     // "1": both lines under the editing heading, kept when re-edited.
     ScriptedConsole both({"", "", "1", "", "", ""});
-    EXPECT_EQ(economic_assumptions(m, both, AssumptionsOpening::edit_both), Next::edit_menu);
+    EXPECT_EQ(run_assumptions(m, both, AssumptionsOpening::edit_both), Next::edit_menu);
     for (int s : {1, 2}) {
         const std::string screen = both.screens()[s];
         EXPECT_NE(screen.find("\nEDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & "
@@ -191,7 +198,7 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
 
     // F1 re-edited: the F(1) line only again.
     ScriptedConsole again({"", "1", "", ""});
-    economic_assumptions(m, again, AssumptionsOpening::edit_yield_rate);
+    run_assumptions(m, again, AssumptionsOpening::edit_yield_rate);
     EXPECT_EQ(again.screens()[2].find("F(2)"), std::string::npos);
     EXPECT_EQ(again.answers_left(), 0u);
 }

@@ -1,11 +1,11 @@
 #include "module/edit_menu.h"
 
-#include <cctype>
 #include <string>
 
 #include "common/console.h"
 #include "module/data_files.h"
 #include "module/entry_screens.h"
+#include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {
@@ -42,20 +42,13 @@ std::string draw_menu_and_ask(Module& m, Console& con) {
     return answer;
 }
 
-// Lower-case line codes the menu accepts: "i1" to "i19" and "i11a".
-bool is_lower_case_line_code(const std::string& answer) {
-    if (answer == "i11a") return true;
-    for (int n = 1; n <= 19; ++n) {
-        if (answer == "i" + std::to_string(n)) return true;
-    }
-    return false;
-}
-
-bool is_line_code(const std::string& code) {
-    for (int n = 1; n <= 18; ++n) {
-        if (code == "I" + std::to_string(n)) return true;
-    }
-    return false;
+// A line code as the menu takes it: a questionnaire line's code, also with a
+// lower-case "i" (F(1) and F(2) are options of their own). Empty when the
+// answer is none.
+std::string line_code(const std::string& answer) {
+    std::string code = answer;
+    if (!code.empty() && code.front() == 'i') code.front() = 'I';
+    return find_questionnaire_line(code) ? code : std::string();
 }
 
 void entry_error(Console& con) {
@@ -73,21 +66,13 @@ void entry_error(Console& con) {
     con.ask_number("     PRESS RETURN FOR EDIT MENU AND RECHECK INPUT:.......... ");
 }
 
-// The screen was cleared by the menu.
-void line_code_screen(Module& m, Console& con, std::string answer) {
+// The opening of the line-code screens, on the screen the menu cleared.
+void editing_heading(Module& m, Console& con) {
     module_title_block(m.demonstration(), con);
     con.line("EDITING DATA ITEMS:              (If Changing Data to 0, Type 1 & Press Return)");
     con.line("-------------------");
     con.line();
     con.line();
-    if (is_lower_case_line_code(answer)) {
-        for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    if (is_line_code(answer)) {
-        single_item_edit(m, con, answer);
-    } else {
-        entry_error(con);
-    }
 }
 
 }  // namespace
@@ -101,7 +86,19 @@ Next edit_menu(Module& m, Console& con) {
     if (answer == "1") return Next::edit_assumptions;
     if (answer == "F1" || answer == "f1") return Next::edit_yield_rate;
     if (answer == "F2" || answer == "f2") return Next::edit_tax_bracket;
-    line_code_screen(m, con, answer);
+    m.edit_code = line_code(answer);
+    return m.edit_code.empty() ? Next::line_code_error : Next::edit_line;
+}
+
+Next edit_line(Module& m, Console& con) {
+    editing_heading(m, con);
+    single_item_edit(m, con, m.edit_code);
+    return Next::edit_menu;
+}
+
+Next line_code_error(Module& m, Console& con) {
+    editing_heading(m, con);
+    entry_error(con);
     return Next::edit_menu;
 }
 
@@ -119,11 +116,8 @@ Next delete_all_data(Module& m, Console& con) {
     }
     con.clear();
     module_title_block(m.demonstration(), con);
-    con.line();
-    con.line();
-    con.line();
-    con.line(" ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******");
-    con.flush();
+    wait_message(con,
+                 " ******  DELETEING DATA FILES FOR THIS MODULE - WAIT FOR NEW SCREEN  ******");
     delete_planning_data(m);
     return Next::edit_menu;
 }

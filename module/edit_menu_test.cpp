@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "module/data_files.h"
-#include "module/module_flow_test_support.h"
 #include "support/in_temp_dir.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -47,6 +47,15 @@ std::vector<std::string> shown(const ScriptedConsole& con) {
 // The menu and its options through the module's loop, up to the module screen.
 Next menu_run(Module& m, ScriptedConsole& con) {
     return run_to(Next::edit_menu, Next::module_screen, m, con);
+}
+
+// The menu's own screen and, for an answer that is no option, the line-code
+// screen it leads to; returns the successor of what was shown.
+Next menu_screen(Module& m, ScriptedConsole& con) {
+    const Next next = edit_menu(m, con);
+    if (next != Next::edit_line && next != Next::line_code_error) return next;
+    test::CapturePrinter printer;
+    return show_screen(next, m, con, printer);
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -100,7 +109,7 @@ TEST(EditMenu, EachAnswerLeadsToItsSuccessorOnACleanScreen) {
         Module m = regular_case(kCurrentVsProposedMode);
         const Module before = m;
         ScriptedConsole con(c.answers);
-        EXPECT_EQ(edit_menu(m, con), c.next) << c.answers[0];
+        EXPECT_EQ(menu_screen(m, con), c.next) << c.answers[0];
         EXPECT_EQ(con.answers_left(), 0u) << c.answers[0];
         EXPECT_TRUE(m.data == before.data) << c.answers[0];
         EXPECT_EQ(m.control, before.control) << c.answers[0];

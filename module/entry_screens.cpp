@@ -71,6 +71,7 @@ enum class SpouseStart {
 
 // The I(7)/I(8) step. The two spouse-works answers live only inside it.
 void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
+    const QuestionnaireLine& i7 = questionnaire_line("I7");
     const QuestionnaireLine& i8 = questionnaire_line("I8");
     Figure& income = m.data.spouse_income;
     const bool proposed = current_vs_proposed(m);
@@ -79,12 +80,11 @@ void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
 
     if (start == SpouseStart::question) {
         if (!proposed) {
-            con.line(questionnaire_line("I7").title);
+            con.line(i7.title);
             current_answer = con.ask_number(kSpousePrompt);
         } else {
-            con.line(income.current <= 0 ? "I(7)  CURRENT SITUATION SHOWS NO INCOME FROM SPOUSE."
-                                         : "I(7)  CURRENT SITUATION SHOWS INCOME FROM SPOUSE.");
-            con.line("      FOR PROPOSED, WOULD SPOUSE WORK OR CONTINUE TO WORK?");
+            con.line(income.current <= 0 ? i7.situation_without : i7.situation_with);
+            con.line(i7.proposed_question);
             proposed_answer = con.ask_number(kSpousePrompt);
         }
         con.line();
@@ -94,7 +94,7 @@ void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
         income.current = 0;
         // In a single-item edit the step ends without the line.
         if (scope == EditScope::full_entry) {
-            con.line("I(8)   NOT APPLICABLE");
+            con.line(i8.not_applicable);
             con.line();
         }
     } else {
@@ -126,13 +126,25 @@ void begin_continued_screen(Module& m, Console& con) {
         "-------------------------------");
 }
 
-// Rule line and the confirmation: true when the user asks to re-edit.
-bool reedit(Console& con) {
+// Rule line and the confirmation below an entry screen: the screen again
+// (self) when the user asks to re-edit, otherwise the next one.
+Next confirmed(Console& con, Next self, Next next) {
     con.line(rule_line());
-    return con.ask_number(kConfirmPrompt) == 1;
+    return con.ask_number(kConfirmPrompt) == 1 ? self : next;
 }
 
-void entry_screen_1(Module& m, Console& con) {
+// A continued screen of the lines of codes, each followed by a blank line.
+void continued_screen(Module& m, Console& con, std::initializer_list<std::string_view> codes) {
+    begin_continued_screen(m, con);
+    for (std::string_view code : codes) {
+        line_step(m, con, questionnaire_line(code));
+        con.line();
+    }
+}
+
+}  // namespace
+
+Next entry_screen_1(Module& m, Console& con) {
     begin_entry_screen(
         m, con,
         current_vs_proposed(m)
@@ -154,23 +166,16 @@ void entry_screen_1(Module& m, Console& con) {
         con.line();
         con.line();
     }
+    return confirmed(con, Next::entry_screens, Next::entry_screen_2);
 }
 
-// A continued screen of the lines of codes, each followed by a blank line.
-void continued_screen(Module& m, Console& con, std::initializer_list<std::string_view> codes) {
-    begin_continued_screen(m, con);
-    for (std::string_view code : codes) {
-        line_step(m, con, questionnaire_line(code));
-        con.line();
-    }
-}
-
-void entry_screen_2(Module& m, Console& con) {
+Next entry_screen_2(Module& m, Console& con) {
     continued_screen(m, con, {"I5", "I6"});
     con.line();
+    return confirmed(con, Next::entry_screen_2, Next::entry_screen_3);
 }
 
-void entry_screen_3(Module& m, Console& con) {
+Next entry_screen_3(Module& m, Console& con) {
     begin_continued_screen(m, con);
     spouse_step(m, con, SpouseStart::question, EditScope::full_entry);
     con.line();  // the I(9) step's own blank line
@@ -178,17 +183,18 @@ void entry_screen_3(Module& m, Console& con) {
     con.line();
     line_step(m, con, questionnaire_line("I10"));
     if (!current_vs_proposed(m)) con.line();
+    return confirmed(con, Next::entry_screen_3, Next::entry_screen_4);
 }
 
-void entry_screen_4(Module& m, Console& con) {
+Next entry_screen_4(Module& m, Console& con) {
     continued_screen(m, con, {"I11", "I12", "I13", "I14"});
+    return confirmed(con, Next::entry_screen_4, Next::entry_screen_5);
 }
 
-void entry_screen_5(Module& m, Console& con) {
+Next entry_screen_5(Module& m, Console& con) {
     continued_screen(m, con, {"I15", "I16", "I17", "I18"});
+    return confirmed(con, Next::entry_screen_5, Next::module_screen);
 }
-
-}  // namespace
 
 void apply_amount_answer(float& value, float answer, AnswerForm form) {
     if (form == AnswerForm::direct) {
@@ -200,16 +206,6 @@ void apply_amount_answer(float& value, float answer, AnswerForm form) {
     }
     if (answer > 0) value = answer;
     if (answer == 1) value = 0;
-}
-
-Next entry_screens(Module& m, Console& con) {
-    for (auto* screen :
-         {entry_screen_1, entry_screen_2, entry_screen_3, entry_screen_4, entry_screen_5}) {
-        do {
-            screen(m, con);
-        } while (reedit(con));
-    }
-    return Next::module_screen;
 }
 
 void single_item_edit(Module& m, Console& con, const std::string& line_code) {

@@ -9,10 +9,14 @@
 
 namespace voldrin::module {
 
-// Entry screens 1 to 5 of the full entry sequence, each repeated while its
-// confirmation is 1; the sequence cannot be left part-way. Returns
-// Next::module_screen.
-Next entry_screens(Module& m, Console& console);
+// Entry screens 1 to 5 of the full entry sequence. Each returns itself while
+// its confirmation is 1, then the next one; the last leads to
+// Next::module_screen. The sequence cannot be left part-way.
+Next entry_screen_1(Module& m, Console& console);
+Next entry_screen_2(Module& m, Console& console);
+Next entry_screen_3(Module& m, Console& console);
+Next entry_screen_4(Module& m, Console& console);
+Next entry_screen_5(Module& m, Console& console);
 
 // Runs the item step of a line code ("I1" .. "I18") as a single-item edit.
 void single_item_edit(Module& m, Console& console, const std::string& line_code);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/program.h"
-#include "module/module_flow_test_support.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {

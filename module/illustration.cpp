@@ -56,9 +56,8 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
     const float total_increase = static_cast<float>(static_cast<double>(shortage) +
                                                     static_cast<double>(r.monthly_shortfall) *
                                                         1200 / static_cast<double>(rate));
-    const float life_insurance_total = static_cast<float>(
-        static_cast<double>(d.personal_insurance.current) + d.group_insurance.current +
-        d.mortgage_insurance.current + d.other_insurance.current + d.pension_insurance.current);
+    const float life_insurance_total =
+        figures_total(d, group_lines(&QuestionnaireLine::life_insurance), &Figure::current);
 
     p.blank_lines(4);
     p.line(kDashLine);

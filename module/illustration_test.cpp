@@ -9,9 +9,9 @@
 
 #include "common/number_format.h"
 #include "module/analysis.h"
-#include "module/module_flow_test_support.h"
 #include "module/questionnaire_lines.h"
 #include "support/capture_printer.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {

@@ -1,7 +1,10 @@
 // The planning module's state and the screens' way of saying where to go next.
 #pragma once
 
+#include <string>
+
 #include "common/control_record.h"
+#include "module/module_help_screens.h"
 #include "module/planning_data.h"
 
 namespace voldrin {
@@ -14,11 +17,17 @@ namespace voldrin::module {
 // Where the module goes after a screen. module_loop.cpp says which function
 // draws each one.
 enum class Next {
-    start_up,                // module start-up from its first step
-    module_screen,           // compute, draw, options menu
-    full_entry,              // options 1: the economic assumptions screen opening the entry
-    entry_screens,           // entry screens 1-5, after the economic assumptions
+    start_up,       // module start-up from its first step
+    module_screen,  // compute, draw, options menu
+    full_entry,     // options 1: the economic assumptions screen opening the entry
+    entry_screens,  // entry screen 1, the first of five after the economic assumptions
+    entry_screen_2,
+    entry_screen_3,
+    entry_screen_4,
+    entry_screen_5,
     edit_menu,               // options 2: the UTILITIES/EDIT MENU
+    edit_line,               // a line code at the menu: its single-item edit
+    line_code_error,         // an answer at the menu that is no option and no line code
     edit_assumptions,        // UTILITIES/EDIT MENU 1: economic assumptions, F(1) and F(2)
     edit_yield_rate,         // UTILITIES/EDIT MENU F1: economic assumptions, F(1) only
     edit_tax_bracket,        // UTILITIES/EDIT MENU F2: economic assumptions, F(2) only
@@ -29,13 +38,38 @@ enum class Next {
     save_and_leave,          // options 5
     questionnaire_handover,  // options 4
     help_handover,           // UTILITIES/EDIT MENU option 5
-    start_shell,             // the control record is written: start VOLDRIN
+
+    // The print and help part, after either hand-over; module start-up
+    // follows it.
+    print_and_help,        // reads the control record and opens the part's menu
+    help_screen,           // a screen of the MODULE HELP/TRAINING MENU tree
+    questionnaire_entry,   // the QUESTIONNAIRE PRINT MENU's entering step
+    questionnaire_menu,    // the QUESTIONNAIRE PRINT MENU itself
+    print_data_sheet,      // its option 1
+    print_questionnaire,   // its option 2
+    leave_print_and_help,  // the returning message
+    restart,               // after the part: a clear screen, then module start-up
+
+    start_shell,  // the control record is written: start VOLDRIN
 };
 
-// The module's state while it runs: the control record and the planning data.
+// What the print and help part keeps while it runs. It shares no data with
+// the rest of the module: it reads the control record itself, writes nothing,
+// and takes its noted figures from the working data set.
+struct PrintAndHelp {
+    ControlRecord control;
+    HelpScreen help_screen = HelpScreen::menu;  // where the help tree stands
+    PlanningData noted_figures;                 // the questionnaire's, once entered
+};
+
+// The module's state while it runs: the control record and the planning
+// data, the line code the UTILITIES/EDIT MENU took for its single-item edit,
+// and the print and help part's own state.
 struct Module {
     ControlRecord control;
     PlanningData data;
+    std::string edit_code;
+    PrintAndHelp part;
 
     bool demonstration() const { return control.program_mode == kDemonstrationMode; }
 };

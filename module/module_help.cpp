@@ -15,10 +15,6 @@ namespace voldrin::module {
 
 namespace {
 
-std::string periods(int count) {
-    return std::string(count, '.');
-}
-
 // The console as the help screens use it: lines, a block of lines, a number.
 class Page {
   public:
@@ -183,7 +179,7 @@ HelpScreen options_menu(Page& page) {
         "---------------------------------------------------------",
         "",
     });
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.lines({
         "OPTIONS:              1. ENTER/REENTER ALL INFORMATION",
         "                      2. MODULE UTILITIES/EDIT MENU",
@@ -193,7 +189,7 @@ HelpScreen options_menu(Page& page) {
     });
     page.line(rule_line());
     page.line("TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):..");
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.lines({
         "           Use Option 6. for Explanation of Printing Report",
         "",
@@ -215,7 +211,7 @@ void screen_heading(Page& page, int rule, const char* heading, const char* under
 }
 
 HelpScreen option_enter_all(Page& page) {
-    screen_heading(page, 78, "OPTION #1. ENTER/REENTER ALL INFORMATION",
+    screen_heading(page, kShortRule, "OPTION #1. ENTER/REENTER ALL INFORMATION",
                    "----------------------------------------");
     page.lines({
         "  THIS OPTION REQUIRES THE INPUT OF ALL INFORMATION: THE ECONOMIC ASSUMPTIONS",
@@ -232,7 +228,7 @@ HelpScreen option_enter_all(Page& page) {
 }
 
 HelpScreen option_edit_selected(Page& page) {
-    screen_heading(page, 78, "OPTION #2. EDIT SELECTED INFORMATION",
+    screen_heading(page, kShortRule, "OPTION #2. EDIT SELECTED INFORMATION",
                    "------------------------------------");
     page.lines({
         "  DATA IS EDITED AS THE MODULE UTILITIES/EDIT MENU SHOWS: TYPE THE NUMBER OF",
@@ -253,7 +249,7 @@ HelpScreen option_edit_selected(Page& page) {
 }
 
 HelpScreen option_return_not_saving(Page& page) {
-    screen_heading(page, 78, "OPTION #3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
+    screen_heading(page, kShortRule, "OPTION #3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
                    "----------------------------------------------------");
     page.lines({
         "  TO LEAVE THE CAPITAL NEEDS MODULE WITHOUT SAVING NEW OR CHANGED DATA",
@@ -265,7 +261,7 @@ HelpScreen option_return_not_saving(Page& page) {
 }
 
 HelpScreen option_return_saving(Page& page) {
-    screen_heading(page, 78, "OPTION #5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
+    screen_heading(page, kShortRule, "OPTION #5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
                    "---------------------------------------------------");
     page.lines({
         "  TO LEAVE THE CAPITAL NEEDS MODULE, SAVING NEW OR CHANGED DATA,",
@@ -280,14 +276,14 @@ HelpScreen option_return_saving(Page& page) {
 }
 
 HelpScreen option_print_illustration(Page& page) {
-    screen_heading(page, 78,
+    screen_heading(page, kShortRule,
                    "OPTION #6. PRINT ILLUSTRATION (Will NOT appear in regular Options Menu. You",
                    "-----------------------------  only need to Press Return to Print Report)");
     page.lines({
         "",
         "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING ITEMS APPEAR-",
     });
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.lines({
         "        --------------------------------------------------------",
         "        PRINTER SET-UP FOR:  (REGULAR OR LASER PRINTER)",
@@ -302,7 +298,7 @@ HelpScreen option_print_illustration(Page& page) {
         "        --------------------------------------------------------",
         "        - PRINTER READY? - PRESS RETURN TO PRINT ILLUSTRATION -",
     });
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.lines({
         "MAKE SURE PRINTER IS ON AND PAPER IS READY - PRESS RETURN & REPORT WILL PRINT",
         "",
@@ -312,13 +308,13 @@ HelpScreen option_print_illustration(Page& page) {
 
 // Option screen 4, with its replica of the QUESTIONNAIRE PRINT MENU.
 HelpScreen option_questionnaire_menu(Page& page) {
-    page.line(rule_line(78));
+    page.line(rule_line(kShortRule));
     page.lines({
         "OPTION #4. QUESTIONNAIRE PRINT MENU",
         "-----------------------------------",
         "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING MENU APPEARS-",
     });
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.lines({
         "     PRINTER SET-UP FOR: REGULAR (or LASER) PRINTER",
         "          (Can Change at MAIN UTILITIES MENU Option #3)",
@@ -351,13 +347,14 @@ HelpScreen questionnaire_footing(Page& page) {
         "   Planning Module Main Screen Noted.",
         "",
     });
-    page.line(rule_line(78));
+    page.line(rule_line(kShortRule));
     page.ask_number(kBackToQuestionnaireMenu);
     return HelpScreen::option_questionnaire_menu;
 }
 
 HelpScreen data_sheet(Page& page) {
-    screen_heading(page, 78, "QUESTIONNAIRE PRINT MENU #1 - INSURANCE INFORMATION DATA SHEET",
+    screen_heading(page, kShortRule,
+                   "QUESTIONNAIRE PRINT MENU #1 - INSURANCE INFORMATION DATA SHEET",
                    "--------------------------------------------------------------");
     page.lines({
         "",
@@ -371,7 +368,7 @@ HelpScreen data_sheet(Page& page) {
 }
 
 HelpScreen questionnaire(Page& page) {
-    screen_heading(page, 78, "QUESTIONNAIRE PRINT MENU #2 - LIFE INSURANCE QUESTIONNAIRE",
+    screen_heading(page, kShortRule, "QUESTIONNAIRE PRINT MENU #2 - LIFE INSURANCE QUESTIONNAIRE",
                    "----------------------------------------------------------");
     page.lines({
         "",
@@ -396,7 +393,7 @@ HelpScreen utilities_menu(Page& page) {
         "MODULE HELP/TRAINING MENU OPTION #4. UTILITIES/EDIT MENU:",
         "---------------------------------------------------------",
     });
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.lines({
         "EDITING DATA FOR //CURRENT MODE (SEE #4)// ANALYSIS",
         "---------------------------------------------------",
@@ -416,7 +413,7 @@ HelpScreen utilities_menu(Page& page) {
     });
     page.line(rule_line());
     page.line("ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ");
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.line("Type Number of ITEM DESIRED for EXPLANATION and Press Return or");
     return route_utilities_menu(page.ask_number(
         "                         Just Press Return for MODULE HELP/TRAINING MENU:.. "));
@@ -428,7 +425,7 @@ HelpScreen utilities_to_options(Page& page) {
 }
 
 HelpScreen item_economic_assumptions(Page& page) {
-    screen_heading(page, 79, "EDIT ITEM 1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
+    screen_heading(page, kRuleLength, "EDIT ITEM 1. ECONOMIC ASSUMPTIONS (F(1)-F(2))",
                    "---------------------------------------------");
     page.lines({
         "  THIS ITEM ASKS FOR THE TWO ECONOMIC ASSUMPTIONS:",
@@ -442,7 +439,7 @@ HelpScreen item_economic_assumptions(Page& page) {
 }
 
 HelpScreen item_edit_complete(Page& page) {
-    screen_heading(page, 79, "EDIT ITEM 2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN",
+    screen_heading(page, kRuleLength, "EDIT ITEM 2. EDIT COMPLETE - RETURN TO MODULE MENU SCREEN",
                    "---------------------------------------------------------");
     page.lines({
         "  WHEN YOUR EDITING IS DONE, THIS ITEM RETURNS YOU TO THE MODULE SCREEN AND",
@@ -454,20 +451,20 @@ HelpScreen item_edit_complete(Page& page) {
 }
 
 HelpScreen item_delete_all(Page& page) {
-    screen_heading(page, 79, "EDIT ITEM 3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS",
+    screen_heading(page, kRuleLength, "EDIT ITEM 3. DELETE ALL EXISTING DATA FOR THIS ANALYSIS",
                    "-------------------------------------------------------");
     page.lines({
         "",
         "  WHEN THIS OPTION IS CHOOSEN, THE FOLLOWING QUESTION APPEARS-",
     });
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.line("ARE YOU SURE YOU WANT TO DELETE EXISTING DATA FOR THIS MODULE?");
-    page.line(rule_line(78));
+    page.line(rule_line(kShortRule));
     page.lines({
         "TYPE 1 AND PRESS RETURN TO DELETE DATA or",
         "                          Just Press Return for Module Utilities/Edit Menu:....",
     });
-    page.line(periods(78));
+    page.line(dotted_rule(kShortRule));
     page.lines({
         "",
         "  JUST PRESSING RETURN KEEPS THE DATA. TYPING 1 ERASES THEM AND SHOWS-",
@@ -479,7 +476,7 @@ HelpScreen item_delete_all(Page& page) {
 }
 
 HelpScreen item_change_mode(Page& page) {
-    screen_heading(page, 79,
+    screen_heading(page, kRuleLength,
                    "EDIT ITEM 4. CHANGE MODE FROM //CURRENT MODE// TO //OTHER MODE// ANALYSIS",
                    "-------------------------------------------------------------------------");
     page.lines({
@@ -496,7 +493,8 @@ HelpScreen item_change_mode(Page& page) {
 }
 
 HelpScreen item_help_training(Page& page) {
-    screen_heading(page, 79, "EDIT ITEM 5. HELP/TRAINING MENU", "-------------------------------");
+    screen_heading(page, kRuleLength, "EDIT ITEM 5. HELP/TRAINING MENU",
+                   "-------------------------------");
     page.lines({
         "  THIS ITEM OPENS THIS MODULE HELP/TRAINING MENU. GENERAL HELP FOR THE WHOLE",
         "  PROGRAM IS AT THE MAIN MENU OF OPTIONS: OPTION #3 MAIN UTILITIES MENU,",
@@ -626,13 +624,11 @@ HelpScreen show_help_screen(HelpScreen screen, Console& console, const ControlRe
 
 // Each screen begins on a cleared screen: the menu clears before it is drawn,
 // and every answer that leads on clears before the next screen. Leaving with 0
-// clears nothing; the caller shows its own returning message.
-void module_help_menu(Console& console, const ControlRecord& control) {
-    HelpScreen screen = HelpScreen::menu;
-    while (screen != HelpScreen::left) {
-        console.clear();
-        screen = show_help_screen(screen, console, control);
-    }
+// clears nothing; the part's leaving step shows its own returning message.
+Next help_screen(Module& m, Console& console) {
+    console.clear();
+    m.part.help_screen = show_help_screen(m.part.help_screen, console, m.part.control);
+    return m.part.help_screen == HelpScreen::left ? Next::leave_print_and_help : Next::help_screen;
 }
 
 }  // namespace voldrin::module

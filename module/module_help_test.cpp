@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module/module_help_screens.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -177,7 +178,7 @@ TEST(ModuleHelpScreens, EveryScreenFitsTheScreenAndEndsWithItsPrompt) {
 
 TEST(ModuleHelpScreens, MenuScreenShowsItsFixedLines) {
     ScriptedConsole con({"0"});
-    module_help_menu(con, regular());
+    run_help_menu(con, regular());
     const std::vector<std::string> expected = {
         kRule79,
         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE",
@@ -216,7 +217,7 @@ TEST(ModuleHelpScreens, TitleLineFollowsTheProgramMode) {
     };
     for (const auto& [mode, title] : cases) {
         ScriptedConsole con({""});
-        module_help_menu(con, {.program_mode = mode});
+        run_help_menu(con, {.program_mode = mode});
         EXPECT_EQ(con.screen().row(1), title) << "program mode " << mode;
     }
 }
@@ -240,7 +241,7 @@ TEST(ModuleHelpMenu, WalkThroughTheWholeTreeAndLeave) {
         "0",                 // the menu
         "0",                 // leave
     });
-    module_help_menu(con, ControlRecord{});
+    run_help_menu(con, ControlRecord{});
     EXPECT_EQ(con.answers_left(), 0u);
     EXPECT_LE(con.most_rows_used(), 24);
 
@@ -289,7 +290,7 @@ TEST(ModuleHelpMenu, WalkThroughTheWholeTreeAndLeave) {
 
 TEST(ModuleHelpMenu, TextAtAPromptIsRefusedAndAskedAgain) {
     ScriptedConsole con({"HELP", "2", "", "0"});
-    module_help_menu(con, regular());
+    run_help_menu(con, regular());
     EXPECT_NE(con.transcript().find("Redo from start\n"), std::string::npos);
     EXPECT_EQ(con.answers_left(), 0u);
     // The menu's prompt twice, then the options menu explanation, then the menu.

@@ -1,18 +1,19 @@
-// The print and help part: entered like a procedure, it shares no data with
+// The print and help part: entered after a hand-over, it shares no data with
 // the rest of the module. It reads the control record (and the working data
 // set) itself and writes nothing.
 #pragma once
 
-namespace voldrin {
-class Console;
-class Printer;
-}  // namespace voldrin
+#include "module/module.h"
 
 namespace voldrin::module {
 
-// Reads the control record; module request 7 opens the QUESTIONNAIRE PRINT
-// MENU, any other value the MODULE HELP/TRAINING MENU; then the leaving step
-// ("-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----").
-void print_and_help_part(Console& console, Printer& printer);
+// Reads the control record into the part's own copy; module request 7 opens
+// the QUESTIONNAIRE PRINT MENU (Next::questionnaire_entry), any other value
+// the MODULE HELP/TRAINING MENU (Next::help_screen).
+Next print_and_help(Module& m, Console& console);
+
+// The leaving step: "-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW
+// SCREEN  -----". Returns Next::restart.
+Next leave_print_and_help(Module& m, Console& console);
 
 }  // namespace voldrin::module

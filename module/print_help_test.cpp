@@ -7,10 +7,11 @@
 
 #include "common/control_record.h"
 #include "module/analysis.h"
-#include "module/questionnaire_lines.h"
 #include "module/data_files.h"
-#include "support/in_temp_dir.h"
+#include "module/questionnaire_lines.h"
 #include "support/capture_printer.h"
+#include "support/in_temp_dir.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -43,7 +44,7 @@ TEST(PrintAndHelpPart, ModuleRequestChoosesTheMenuAndNothingIsWritten) {
 
         test::ScriptedConsole con({""});  // Return alone leaves either menu
         test::CapturePrinter printer;
-        print_and_help_part(con, printer);
+        run_print_and_help(con, printer);
 
         const std::vector<std::string>& prompts = con.prompts();
         ASSERT_EQ(prompts.size(), 1u) << request;

@@ -43,8 +43,8 @@ PlanningData sample_noted_figures() {
 // ---------------------------------------------------------------------------
 // Insurance information data sheet: one page, no figures.
 
-void print_data_sheet(Printer& p, const ControlRecord& control) {
-    const std::string periods(79, '.');
+void print_data_sheet_page(Printer& p, const ControlRecord& control) {
+    const std::string periods = dotted_rule();
     constexpr std::string_view rule_a =
         "         ------- ------- ----------- ---------- ------------- -----------------";
     constexpr std::string_view rule_b =
@@ -110,17 +110,22 @@ class QuestionnairePages {
         p_.tab(noted_ ? 0 : 6);
         p_.line(text);
     }
-    // A line of the table; on the noted questionnaire its current figure
-    // follows at the line's column. F(1) and F(2) have one more blank line then.
+    // A line of the table, after its title; on the noted questionnaire its
+    // current figure follows at the line's column; then its notes. F(1) and
+    // F(2) have one more blank line then.
     void item(std::string_view code) {
         const QuestionnaireLine& line = questionnaire_line(code);
+        if (line.questionnaire_title) indented(line.questionnaire_title);
         p_.tab(noted_ ? 0 : 6);
         p_.print(line.questionnaire_text);
-        if (noted_) {
+        if (noted_ && line.figure) {
             p_.tab(line.noted_column);
             p_.print(format(line.noted_template, noted_value(line, figures_)));
         }
         p_.line();
+        for (const char* note : line.questionnaire_notes) {
+            if (note) indented(note);
+        }
     }
     void rate_item(std::string_view code) {
         item(code);
@@ -131,7 +136,7 @@ class QuestionnairePages {
     const ControlRecord& control_;
     const PlanningData& figures_;
     const bool noted_;
-    const std::string periods_ = std::string(79, '.');
+    const std::string periods_ = dotted_rule();
     const std::string underscores_ = std::string(79, '_');
 };
 
@@ -206,11 +211,8 @@ void QuestionnairePages::page_1() {
     }
     p_.line();
     item("I1");
-    indented("        (In the absence of any preference, suggest using");
-    indented("         60% of TOTAL Monthly Income)");
     p_.line();
     item("I2");
-    indented("        (Where you pay the premium)");
     p_.line();
     p_.line(rule_line());
     p_.line("Page 1 of 2 Pages");
@@ -226,23 +228,19 @@ void QuestionnairePages::page_2() {
     }
     p_.line();
     item("I3");
-    indented("        (Where you do not pay the premium)");
     p_.line();
     item("I4");
     p_.line();
     item("I5");
-    indented("        (credit life, etc.)");
     p_.line();
     item("I6");
     p_.line();
-    indented(questionnaire_line("I7").questionnaire_text);
+    item("I7");
     p_.line();
     item("I8");
     p_.line();
     item("I9");
-    indented("        (Rents, Royalties, Social Security, etc.)");
     p_.line();
-    indented(" I (10) Estimated final burial expenses. (In the absence");
     item("I10");
     p_.line();
     item("I11");
@@ -266,7 +264,6 @@ void QuestionnairePages::page_2() {
     item("I17");
     p_.line();
     item("I18");
-    indented("        (Home, Business, etc.)");
     p_.blank_lines(2);
     p_.line(rule_line());
     p_.line("Page 2 of 2 Pages");
@@ -277,21 +274,21 @@ void QuestionnairePages::page_2() {
 // ---------------------------------------------------------------------------
 // The screens.
 
-// The entering step: the noted figures are loaded when the questionnaire is
-// printed with current data noted.
-PlanningData enter(Console& console, const ControlRecord& control) {
+// The noted figures: loaded when the questionnaire is printed with current
+// data noted.
+PlanningData noted_figures(Console& console, const ControlRecord& control) {
     if (!current_data_noted(control)) return {};
     if (!print_and_help_regular(control)) {
         console.clear();
         return sample_noted_figures();
     }
-    wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    wait_screen(console, kGettingDataMessage);
     return read_noted_figures();
 }
 
 float menu(Console& console, const ControlRecord& control) {
     console.clear();
-    module_title_block(!print_and_help_regular(control), console, 78);
+    module_title_block(!print_and_help_regular(control), console, kShortRule);
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
     console.line();
@@ -320,7 +317,7 @@ float menu(Console& console, const ControlRecord& control) {
         console.line("    Proposed Mode. Change at Edit Menu Option #4)");
     }
     console.line();
-    console.line(rule_line(78));
+    console.line(rule_line(kShortRule));
     console.line("TO PRINT - Type Number of Item Desired and Press Return or");
     return console.ask_number(
         "                   Just Press Return for CAPTIAL NEEDS PLANNING MODULE:....  ");
@@ -357,30 +354,37 @@ void page_2_prompt(Console& console) {
 
 }  // namespace
 
-void questionnaire_print_menu(Console& console, Printer& printer, const ControlRecord& control) {
-    for (;;) {
-        const PlanningData figures = enter(console, control);
-        // A cancelled print prompt enters the figures again.
-        for (;;) {
-            const float answer = menu(console, control);
-            if (answer == 0) return;
-            if (answer == 1) {
-                if (!data_sheet_prompt(console)) break;
-                printing_message(console);
-                print_data_sheet(printer, control);
-            } else if (answer == 2) {
-                if (!questionnaire_prompt(console)) break;
-                QuestionnairePages pages(printer, control, figures);
-                printing_message(console);
-                pages.page_1();
-                page_2_prompt(console);
-                printing_message(console);
-                pages.page_2();
-            }
-            // Any other answer (3, 4 or more, a negative number, a fraction)
-            // shows the menu again.
-        }
-    }
+Next questionnaire_entry(Module& m, Console& console) {
+    m.part.noted_figures = noted_figures(console, m.part.control);
+    return Next::questionnaire_menu;
+}
+
+Next questionnaire_menu(Module& m, Console& console) {
+    const float answer = menu(console, m.part.control);
+    if (answer == 0) return Next::leave_print_and_help;
+    if (answer == 1) return Next::print_data_sheet;
+    if (answer == 2) return Next::print_questionnaire;
+    // Any other answer (3, 4 or more, a negative number, a fraction) shows
+    // the menu again.
+    return Next::questionnaire_menu;
+}
+
+Next print_data_sheet(Module& m, Console& console, Printer& printer) {
+    if (!data_sheet_prompt(console)) return Next::questionnaire_entry;
+    printing_message(console);
+    print_data_sheet_page(printer, m.part.control);
+    return Next::questionnaire_menu;
+}
+
+Next print_questionnaire(Module& m, Console& console, Printer& printer) {
+    if (!questionnaire_prompt(console)) return Next::questionnaire_entry;
+    QuestionnairePages pages(printer, m.part.control, m.part.noted_figures);
+    printing_message(console);
+    pages.page_1();
+    page_2_prompt(console);
+    printing_message(console);
+    pages.page_2();
+    return Next::questionnaire_menu;
 }
 
 }  // namespace voldrin::module

@@ -4,6 +4,7 @@
 // the questionnaire prints it, and its value in the sample case.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,8 @@ struct FieldPlace {
 // before it shows the line.
 enum class DemonstrationPreset { none, current, current_and_proposed };
 
-// The section of the printed illustration a line is itemised in.
+// The section a line belongs to: its figure is part of the capital available
+// or of the death expenses, and the illustration itemises it there.
 enum class IllustrationSection { none, capital, death_expenses };
 
 struct QuestionnaireLine {
@@ -72,6 +74,17 @@ struct QuestionnaireLine {
     AnswerForm proposed_form = AnswerForm::guarded;
     ModeTest mode_test = ModeTest::current_if_1;
     bool blank_before_single_edit = false;  // a single-item edit starts with a blank line
+    // Save and leave sets the entered current value from the current value.
+    bool committed_on_save = false;
+
+    // The spouse step: the question's situation line in CURRENT VS. PROPOSED
+    // mode, by whether the spouse's current income is 0 or less, and its
+    // question then (I(7)); the line shown when the question's answer is NO
+    // (I(8)).
+    const char* situation_without = nullptr;
+    const char* situation_with = nullptr;
+    const char* proposed_question = nullptr;
+    const char* not_applicable = nullptr;
 
     // The sample case: the line's figure, whether module start-up sets it, and
     // what the line's own step sets again.
@@ -79,16 +92,27 @@ struct QuestionnaireLine {
     bool sample_at_start_up = false;
     DemonstrationPreset preset = DemonstrationPreset::none;
 
-    // The printed illustration: section, row within it (from 1) and label.
+    // The section, the line's place in the section's total (from 1: the
+    // order the analysis adds the figures in), and on the printed
+    // illustration its row within the section (from 1) and label; whether the
+    // illustration counts it in the total of life insurance.
     IllustrationSection section = IllustrationSection::none;
+    int total_term = 0;
     int illustration_row = 0;
     const char* illustration_label = nullptr;
+    bool life_insurance = false;
+    // Whether the analysis counts the line's figure in the other monthly
+    // income (beside the income from capital).
+    bool other_income = false;
 
-    // The questionnaire: the printed line the noted figure follows, and the
-    // figure's column and template.
+    // The questionnaire: a line printed before the line's own, the printed
+    // line the noted figure follows, the figure's column and template, and
+    // the notes printed below it.
+    const char* questionnaire_title = nullptr;
     const char* questionnaire_text = nullptr;
     int noted_column = 68;
     const char* noted_template = "$#,###,###";
+    std::array<const char*, 2> questionnaire_notes{};
 };
 
 // Every line in questionnaire order: F(1), F(2), I(1) .. I(18).
@@ -102,6 +126,14 @@ const QuestionnaireLine& questionnaire_line(std::string_view code);
 
 // The lines itemised in a section of the illustration, in print order.
 std::vector<const QuestionnaireLine*> illustration_rows(IllustrationSection section);
+// The lines of a section in the order its total adds them.
+std::vector<const QuestionnaireLine*> total_terms(IllustrationSection section);
+// The lines of a group (life_insurance, other_income), in questionnaire order.
+std::vector<const QuestionnaireLine*> group_lines(bool QuestionnaireLine::*group);
+// The total of the lines' figures on one side, added in the lines' order in
+// double and stored as float.
+float figures_total(const PlanningData& data, const std::vector<const QuestionnaireLine*>& lines,
+                    float Figure::*side);
 
 // The current value the questionnaire notes for a line: the entered current
 // value where the data files keep one, otherwise the current value.
@@ -109,6 +141,9 @@ float noted_value(const QuestionnaireLine& line, const PlanningData& data);
 
 // Sets every entered current value equal to its line's current value.
 void copy_current_to_entered(PlanningData& data);
+// Save and leave: sets the entered current value of each line marked
+// committed_on_save equal to its current value.
+void commit_entered_values(PlanningData& data);
 
 // The whole sample case: every line's sample figures, the sample after-tax
 // rates and the entered values equal to the current ones.

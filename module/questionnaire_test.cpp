@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "module/module_flow_test_support.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -55,7 +55,7 @@ class QuestionnaireMenu : public ::testing::Test {
                                               std::vector<std::string> answers) {
         console_ = ScriptedConsole(std::move(answers));
         CapturePrinter printer;
-        questionnaire_print_menu(console_, printer, control);
+        run_questionnaire_print_menu(console_, printer, control);
         EXPECT_EQ(console_.answers_left(), 0u);
         return printer.jobs;
     }
@@ -117,8 +117,8 @@ TEST_F(QuestionnaireMenu, LineTotalsOfEveryPrintout) {
 TEST_F(QuestionnaireMenu, PrintoutsAreLinesEndingInCrLf) {
     console_ = ScriptedConsole({"1", "", "2", "", "", "0"});
     CapturePrinter printer;
-    questionnaire_print_menu(console_, printer,
-                             control(kDemonstrationMode, kCurrentVsProposedMode, 1));
+    run_questionnaire_print_menu(console_, printer,
+                                 control(kDemonstrationMode, kCurrentVsProposedMode, 1));
     ASSERT_EQ(printer.raw_jobs.size(), 3u);
     for (const std::string& raw : printer.raw_jobs) {
         std::string stripped;

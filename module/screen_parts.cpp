@@ -6,14 +6,11 @@
 namespace voldrin::module {
 
 std::string module_title_line(bool demonstration) {
-    return demonstration ? "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE"
-                         : "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
+    return demonstration ? kDemonstrationModeTitle : kRegularModeTitle;
 }
 
 void module_title_block(bool demonstration, Console& console, int bottom_rule) {
-    console.line(rule_line());
-    console.line(module_title_line(demonstration));
-    console.line(rule_line(bottom_rule));
+    title_block(console, module_title_line(demonstration), kRuleLength, bottom_rule);
 }
 
 bool print_and_help_regular(const ControlRecord& control) {

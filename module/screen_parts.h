@@ -19,7 +19,11 @@ namespace voldrin::module {
 // every mode but 4.
 std::string module_title_line(bool demonstration);
 // Rule line, module title line, rule line (of bottom_rule hyphens).
-void module_title_block(bool demonstration, Console& console, int bottom_rule = 79);
+void module_title_block(bool demonstration, Console& console, int bottom_rule = kRuleLength);
+// The message of the screen while the planning data is read from the files.
+inline constexpr const char* kGettingDataMessage =
+    "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN";
+
 // The print and help part reads the program mode itself: 4 is REGULAR, any
 // other value DEMONSTRATION.
 bool print_and_help_regular(const ControlRecord& control);

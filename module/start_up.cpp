@@ -6,8 +6,8 @@
 #include "common/screen_pieces.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
-#include "module/print_help.h"
 #include "module/questionnaire_lines.h"
+#include "module/screen_parts.h"
 
 namespace voldrin::module {
 
@@ -48,17 +48,23 @@ void refresh_entered_values(Module& m) {
 }
 
 // Shows the wait message, asks the print and help part for request, writes the
-// control record and, in REGULAR mode, the working set, then runs the print
-// and help part; afterwards the module starts again from the top.
-Next hand_over(Module& m, Console& console, Printer& printer, std::string_view message,
-               float request) {
+// control record and, in REGULAR mode, the working set; the print and help
+// part follows, and after it the module starts again from the top.
+Next hand_over(Module& m, Console& console, std::string_view message, float request) {
     wait_screen(console, message);
     m.control.module_request = request;
     m.control.handover_code = handover_code::working_set;
     write_handover(m);
-    print_and_help_part(console, printer);
-    console.clear();
-    return Next::start_up;
+    return Next::print_and_help;
+}
+
+// The way out to the shell: hand-over code 3 with every in-memory control
+// value, then the wait message.
+Next back_to_shell(Module& m, Console& console) {
+    m.control.handover_code = handover_code::back_to_shell;
+    write_control_record(m.control);
+    wait_screen(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
+    return Next::start_shell;
 }
 
 }  // namespace
@@ -76,7 +82,7 @@ Next start_up(Module& m, Console& console) {
         set_sample_case(m.data);
         return Next::module_screen;
     }
-    wait_screen(console, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN");
+    wait_screen(console, kGettingDataMessage);
     load_planning_data(m);
     floor_rates(m.data);
     refresh_entered_values(m);
@@ -86,18 +92,18 @@ Next start_up(Module& m, Console& console) {
     return Next::module_screen;
 }
 
+Next restart(Console& console) {
+    console.clear();
+    return Next::start_up;
+}
+
 Next leave_without_saving(Module& m, Console& console) {
-    m.control.handover_code = handover_code::back_to_shell;
-    write_control_record(m.control);
-    wait_screen(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
-    return Next::start_shell;
+    return back_to_shell(m, console);
 }
 
 Next save_and_leave(Module& m, Console& console) {
     PlanningData& p = m.data;
-    p.entered_emergency_fund = p.emergency_fund.current;
-    p.entered_education_fund = p.education_fund.current;
-    p.entered_other_debts = p.other_debts.current;
+    commit_entered_values(p);
     p.carried.c12 = p.carried.a7;
     if (!m.demonstration()) {
         wait_screen(console, "SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN");
@@ -109,17 +115,17 @@ Next save_and_leave(Module& m, Console& console) {
         write_control_record(m.control);
     }
     m.control = read_control_record();
-    return leave_without_saving(m, console);
+    return back_to_shell(m, console);
 }
 
-Next questionnaire_handover(Module& m, Console& console, Printer& printer) {
-    return hand_over(m, console, printer,
+Next questionnaire_handover(Module& m, Console& console) {
+    return hand_over(m, console,
                      "-----  LOADING QUESTIONNAIRE PRINT MODULE, WAIT FOR NEW SCREEN  -----",
                      module_request::questionnaire_print);
 }
 
-Next help_handover(Module& m, Console& console, Printer& printer) {
-    return hand_over(m, console, printer,
+Next help_handover(Module& m, Console& console) {
+    return hand_over(m, console,
                      "-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------",
                      module_request::help_training);
 }

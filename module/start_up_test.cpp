@@ -1,21 +1,21 @@
 #include "module/start_up.h"
-#include "module/module_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
 #include <string>
 #include <vector>
 
 #include "common/program.h"
 #include "module/analysis.h"
-#include "module/questionnaire_lines.h"
 #include "module/data_files.h"
-#include "support/in_temp_dir.h"
+#include "module/module_loop.h"
+#include "module/questionnaire_lines.h"
 #include "support/capture_printer.h"
+#include "support/in_temp_dir.h"
+#include "support/module_flow.h"
 #include "support/scripted_console.h"
 
 namespace voldrin::module {
@@ -434,7 +434,7 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
         RecordingConsole con({""});  // Return alone leaves the MODULE HELP/TRAINING MENU
         test::CapturePrinter printer;
         start_up(m, con);
-        ASSERT_EQ(help_handover(m, con, printer), Next::start_up);
+        ASSERT_EQ(run_to(Next::help_handover, Next::start_up, m, con, printer), Next::start_up);
         start_up(m, con);
         save_and_leave(m, con);
         const ControlRecord want = {.module_request = module_request::help_training,
@@ -539,7 +539,8 @@ TEST(Handover, QuestionnaireRestartInDemonstrationRestoresTheSampleCase) {
     m.data.personal_insurance.current = 1;
     m.data.other_debts.proposed = 2;
     m.data.sale_proceeds.current = 77;
-    ASSERT_EQ(questionnaire_handover(m, con, printer), Next::start_up);
+    ASSERT_EQ(run_to(Next::questionnaire_handover, Next::start_up, m, con, printer),
+              Next::start_up);
     EXPECT_FALSE(dir.dir().exists("LIFF.DAT"));
     start_up(m, con);
     EXPECT_EQ(m.data.personal_insurance.current, 100000);

@@ -1,5 +1,6 @@
 #include "shell/flow.h"
 
+#include "common/screen_loop.h"
 #include "shell/general_help.h"
 #include "shell/information.h"
 #include "shell/main_menu.h"
@@ -105,12 +106,9 @@ Next show_screen(Next where, Shell& shell, Console& console, Printer& printer) {
 
 Next run_screens(Next from, Shell& shell, Console& console, Printer& printer,
                  const std::function<bool(Next)>& before_each) {
-    Next next = from;
-    while (!ends_the_run(next)) {
-        if (before_each && !before_each(next)) break;
-        next = show_screen(next, shell, console, printer);
-    }
-    return next;
+    return run_screen_loop(
+        from, [&](Next where) { return show_screen(where, shell, console, printer); }, ends_the_run,
+        before_each);
 }
 
 }  // namespace voldrin::shell

@@ -9,10 +9,6 @@ namespace voldrin::shell {
 
 namespace {
 
-std::string dotted_line() {
-    return std::string(80, '.');
-}
-
 // Where to turn when the help screens do not solve a problem; shown on the
 // menu and on its presentation summary.
 void support_lines(Console& con) {
@@ -139,10 +135,8 @@ Next help_printing(Console& con) {
 }
 
 Next help_menu(Shell& shell, Console& con) {
-    con.clear();
-    title_block(shell, con, 79);
-    con.line("GENERAL HELP/TRAINING MENU");
-    con.line("--------------------------");
+    open_screen(shell, con, kRuleLength);
+    heading(con, "GENERAL HELP/TRAINING MENU", "--------------------------");
     con.line();
     support_lines(con);
     con.line();
@@ -167,16 +161,15 @@ Next help_menu(Shell& shell, Console& con) {
 }
 
 Next help_summary(Shell& shell, Console& con) {
-    con.clear();
-    title_block(shell, con);
+    open_screen(shell, con);
     con.line("Utilities Option 4 - GENERAL HELP/TRAINING MENU");
-    con.line(dotted_line());
+    con.line(dotted_rule(kFullWidthRule));
     con.line();
     con.line("     We will not review the individual items from this AUTOMATIC Presentation,");
     con.line("but you can and should review each one from the Non-Automatic Demonstration");
     con.line("Mode or Regular Mode.");
     con.line();
-    con.line(dotted_line());
+    con.line(dotted_rule(kFullWidthRule));
     support_lines(con);
     con.line();
     con.line("    1. GENERAL OPERATING ITEMS (General Problems and How to Fix)");
@@ -193,16 +186,15 @@ Next help_summary(Shell& shell, Console& con) {
 // Shown whatever the answer to the first; after a stop the title is the
 // plain one.
 Next module_help_summary(Shell& shell, Console& con) {
-    con.clear();
-    title_block(shell, con);
-    con.line("CAPITAL NEEDS PLANNER MODULE HELP/TRAINING MENU");
-    con.line("-----------------------------------------------");
-    con.line(dotted_line());
+    open_screen(shell, con);
+    heading(con, "CAPITAL NEEDS PLANNER MODULE HELP/TRAINING MENU",
+            "-----------------------------------------------");
+    con.line(dotted_rule(kFullWidthRule));
     con.line("This Menu can be reached from the CAPITAL NEEDS MODULE UTILITIES MENU using");
     con.line("Option #5 (Module Help/Training). We will not review the individual items");
     con.line("from this AUTOMATIC Presentation, but you can and should review each one from");
     con.line("the Non-Automatic Demonstration Mode or Regular Mode.");
-    con.line(dotted_line());
+    con.line(dotted_rule(kFullWidthRule));
     con.line();
     con.line("       1. GENERAL:  EXPLAIN PURPOSE OF MODULE (Benefits to You)");
     con.line("       2. OPTIONS MENU: EXPLAIN SELECTED OPTION (Printing of Illustrations,");

@@ -7,10 +7,10 @@
 
 #include "common/control_record.h"
 #include "shell/flow.h"
-#include "shell/shell_flow_test_support.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
+#include "support/shell_flow.h"
 
 namespace voldrin::shell {
 namespace {
@@ -41,8 +41,8 @@ class GeneralHelpTest : public ::testing::Test {
     static Shell touring() {
         Shell shell;
         shell.control.program_mode = kDemonstrationMode;
-        shell.control.presentation_flag = 1;
-        shell.control.presentation_step = 15;
+        shell.control.presentation_flag = presentation_flag::running;
+        shell.control.presentation_step = presentation_step::license_next;
         return shell;
     }
 
@@ -136,8 +136,8 @@ TEST_F(GeneralHelpTest, PresentationShowsBothSummariesAndNeverTheMenu) {
     EXPECT_NE(
         screens[2].find("       6. NORMAL PROBLEMS: WHAT USUALLY CAUSES INACCURATE RESULTS\n"),
         std::string::npos);
-    EXPECT_EQ(shell.control.presentation_flag, 1);
-    EXPECT_EQ(shell.control.presentation_step, 15);
+    EXPECT_EQ(shell.control.presentation_flag, presentation_flag::running);
+    EXPECT_EQ(shell.control.presentation_step, presentation_step::license_next);
     EXPECT_FALSE(shell.stopped);
     EXPECT_LE(con.most_rows_used(), 24);
 }
@@ -154,8 +154,8 @@ TEST_F(GeneralHelpTest, StopAtFirstSummaryStillShowsTheSecondWithPlainTitle) {
                   "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE");
         EXPECT_EQ(con.screen().row(3), "CAPITAL NEEDS PLANNER MODULE HELP/TRAINING MENU");
         // Return at the second summary does not bring the stopped tour back.
-        EXPECT_EQ(shell.control.presentation_flag, 0);
-        EXPECT_EQ(shell.control.presentation_step, 0);
+        EXPECT_EQ(shell.control.presentation_flag, presentation_flag::off);
+        EXPECT_EQ(shell.control.presentation_step, presentation_step::none);
         EXPECT_TRUE(shell.stopped);
         EXPECT_EQ(read_control_record(), ControlRecord{});
     }
@@ -167,7 +167,7 @@ TEST_F(GeneralHelpTest, StopAtSecondSummaryEndsTheTour) {
     EXPECT_EQ(run_help(shell, con), Next::utilities_menu);
     EXPECT_EQ(con.screen().row(1),
               "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
-    EXPECT_EQ(shell.control.presentation_flag, 0);
+    EXPECT_EQ(shell.control.presentation_flag, presentation_flag::off);
     EXPECT_TRUE(shell.stopped);
     EXPECT_EQ(read_control_record(), ControlRecord{});
 }

@@ -42,9 +42,7 @@ InfoSetting read_info_setting() {
 
 void info_heading(const InfoSetting& setting, Console& con) {
     con.clear();
-    con.line(rule_line());
-    con.line(setting.title);
-    con.line(rule_line());
+    title_block(con, setting.title);
 }
 
 void info_ending(const InfoSetting& setting, Console& con) {
@@ -130,8 +128,7 @@ void run_handed_over(Shell& shell, Console& con, float code, void (*screens)(Con
 }  // namespace
 
 Next customer_service(Shell& shell, Console& con) {
-    con.clear();
-    title_block(shell, con, 78);
+    open_screen(shell, con, kShortRule);
     con.line("   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION");
     con.line("   -----------------------------------------------------------------------");
     con.line();
@@ -156,8 +153,7 @@ Next customer_service(Shell& shell, Console& con) {
 }
 
 Next customer_service_page_2(Shell& shell, Console& con) {
-    con.clear();
-    title_block(shell, con);
+    open_screen(shell, con);
     con.line("   HOW TO REGISTER AND ORDER:");
     con.line("   1. Print the KOVAR Registration/Order Form (Type 1 at the end of these");
     con.line("      pages), fill in your name and address and mark the programs you want.");
@@ -173,11 +169,11 @@ Next customer_service_page_2(Shell& shell, Console& con) {
     con.line("   of the series can be ordered with the same form, to try it before you");
     con.line("   register. A demonstration kit of the professional version, with its");
     con.line("   manual, is available for financial planners and insurance professionals.");
-    con.line(rule_line(78));
+    con.line(rule_line(kShortRule));
     con.line("   The KOVAR FINANCIAL PLANNER SERIES: each program of the series covers one");
     con.line("   area of personal financial planning, in the same easy format as this");
     con.line("   planner. The programs are listed on the next page.");
-    con.line(rule_line(78));
+    con.line(rule_line(kShortRule));
     customer_service_prompt(shell, con);
     return Next::customer_service_page_3;
 }
@@ -204,7 +200,7 @@ Next customer_service_page_3(Shell& shell, Console& con) {
     con.line("   Every program is shareware and can be ordered on the Registration/Order");
     con.line("   Form, as a registration or as an evaluation disk.");
     con.line();
-    con.line(rule_line(78));
+    con.line(rule_line(kShortRule));
     if (shell.demonstration() && shell.presentation_on()) {
         std::string answer = con.ask_text(
             ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ");
@@ -230,17 +226,16 @@ namespace {
 
 // A row of the order form's box: the text framed to 79 columns.
 std::string framed(std::string text) {
-    text.resize(77, ' ');
+    text.resize(kOrderFormInside, ' ');
     return "|" + text + "|";
 }
 
 void print_order_form(const Shell& shell, Printer& printer) {
-    const char* separator =
-        "|-----------------------------------------------------------------------------|";
-    const char* empty_row =
-        "|                                                                             |";
+    const std::string edge = " " + rule_line(kOrderFormInside);
+    const std::string separator = "|" + rule_line(kOrderFormInside) + "|";
+    const std::string empty_row = framed("");
     if (shell.control.printer_setup != kRegularPrinter) printer.blank_lines(4);
-    printer.line(" -----------------------------------------------------------------------------");
+    printer.line(edge);
     printer.line("|         KOVAR - FINANCIAL PLANNER SERIES - REGISTRATION/ORDER FORM          |");
     printer.line(separator);
     printer.line(
@@ -291,7 +286,7 @@ void print_order_form(const Shell& shell, Printer& printer) {
     printer.line(framed("                    Registration Department"));
     printer.line(framed("                    (mailing address as given with your copy)"));
     printer.line(empty_row);
-    printer.line(" -----------------------------------------------------------------------------");
+    printer.line(edge);
     printer.line(" REMARKS (questions for Customer Service, or orders by telephone):");
     printer.line(" ----------------------------- (WRITE ON REVERSE, IF DESIRED)");
     printer.blank_lines(3);
@@ -360,8 +355,7 @@ void analysis_screen_3(const InfoSetting& setting, Console& con) {
 }  // namespace
 
 Next narrative(Shell& shell, Console& con) {
-    con.clear();
-    title_block(shell, con);
+    open_screen(shell, con);
     if (shell.presentation_on())
         shell.control.presentation_step = presentation_step::narrative_visited;
     con.line("     The KOVAR Financial Planner Series grew out of many years of work with");
@@ -383,14 +377,12 @@ Next narrative(Shell& shell, Console& con) {
     con.line("     The program was designed to be easy to use, even for those who do not");
     con.line("use a computer often. Follow the instructions on each screen; help is");
     con.line("available from the MAIN UTILITIES MENU and within the planning module.");
-    con.line(rule_line(kDivider));
-    continue_prompt(shell, con);
+    divider_and_continue(shell, con);
     return shell.stopped ? Next::main_menu : Next::narrative_page_2;
 }
 
 Next narrative_page_2(Shell& shell, Console& con) {
-    con.clear();
-    title_block(shell, con);
+    open_screen(shell, con);
     con.line("     If you find this program useful and would like more financial planning in");
     con.line("this format, we have a few suggestions and requests.");
     con.line();
@@ -406,8 +398,7 @@ Next narrative_page_2(Shell& shell, Console& con) {
     con.line("     4. Ask us for professional planners near you who use the professional");
     con.line("        program; they can carry on from the figures you worked out here.");
     con.line();
-    con.line(rule_line(kDivider));
-    continue_prompt(shell, con);
+    divider_and_continue(shell, con);
     return Next::shareware_notice;
 }
 

@@ -7,10 +7,10 @@
 
 #include "common/control_record.h"
 #include "shell/flow.h"
-#include "shell/shell_flow_test_support.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
+#include "support/shell_flow.h"
 
 namespace voldrin::shell {
 namespace {
@@ -72,7 +72,7 @@ class InformationTest : public ::testing::Test {
     static Shell touring(float step) {
         Shell shell;
         shell.control.program_mode = kDemonstrationMode;
-        shell.control.presentation_flag = 1;
+        shell.control.presentation_flag = presentation_flag::running;
         shell.control.presentation_step = step;
         return shell;
     }
@@ -97,19 +97,19 @@ TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
     // shell must take it from the file afterwards.
     con.change_at = 2;
     con.change_to = shell.control;
-    con.change_to.handover_code = 2;
+    con.change_to.handover_code = handover_code::notice;
     con.change_to.printer_setup = kLaserPrinter;
 
     EXPECT_EQ(run_narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), std::vector<std::string>(5, kPlainContinue));
     ASSERT_EQ(con.on_disk.size(), 5u);
-    EXPECT_NE(con.on_disk[1].handover_code, 2);  // page 2: nothing written yet
+    EXPECT_NE(con.on_disk[1].handover_code, handover_code::notice);  // page 2: nothing written yet
     for (size_t i = 2; i < 5; ++i) {
-        EXPECT_EQ(con.on_disk[i].handover_code, 2) << i;
+        EXPECT_EQ(con.on_disk[i].handover_code, handover_code::notice) << i;
         EXPECT_EQ(con.on_disk[i].analysis_mode, kCurrentVsProposedMode) << i;
     }
     EXPECT_EQ(shell.control.printer_setup, kLaserPrinter);
-    EXPECT_EQ(shell.control.handover_code, 0);
+    EXPECT_EQ(shell.control.handover_code, handover_code::none);
 
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 6u);
@@ -126,7 +126,7 @@ TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
 }
 
 TEST_F(InformationTest, NarrativeInPresentationTakesNoStopAtTheNotice) {
-    Shell shell = touring(0);
+    Shell shell = touring(presentation_step::none);
     // z at the first notice screen is no number: "Redo from start".
     ProbeConsole con({"", "", "z", "", "", ""});
     EXPECT_EQ(run_narrative(shell, con), Next::main_menu);
@@ -138,16 +138,16 @@ TEST_F(InformationTest, NarrativeInPresentationTakesNoStopAtTheNotice) {
         con.transcript().find(
             "\nKOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION\n"),
         std::string::npos);
-    EXPECT_EQ(con.on_disk[3].presentation_step, 1);
-    EXPECT_EQ(shell.control.presentation_flag, 1);
-    EXPECT_EQ(shell.control.presentation_step, 1);
+    EXPECT_EQ(con.on_disk[3].presentation_step, presentation_step::narrative_visited);
+    EXPECT_EQ(shell.control.presentation_flag, presentation_flag::running);
+    EXPECT_EQ(shell.control.presentation_step, presentation_step::narrative_visited);
     EXPECT_FALSE(shell.stopped);
-    EXPECT_EQ(shell.control.handover_code, 0);
+    EXPECT_EQ(shell.control.handover_code, handover_code::none);
     EXPECT_LE(con.most_rows_used(), 24);
 }
 
 TEST_F(InformationTest, StopAtFirstNarrativePageSkipsTheRest) {
-    Shell shell = touring(0);
+    Shell shell = touring(presentation_step::none);
     ScriptedConsole con({"z"});
     EXPECT_EQ(run_narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), std::vector<std::string>{kTourContinue});
@@ -157,13 +157,13 @@ TEST_F(InformationTest, StopAtFirstNarrativePageSkipsTheRest) {
 }
 
 TEST_F(InformationTest, StopAtSecondNarrativePageStillShowsThePlainNotice) {
-    Shell shell = touring(0);
+    Shell shell = touring(presentation_step::none);
     ScriptedConsole con({"", "Z", "", "", ""});
     EXPECT_EQ(run_narrative(shell, con), Next::main_menu);
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{kTourContinue, kTourContinue, kPlainContinue,
                                                        kPlainContinue, kPlainContinue}));
     EXPECT_EQ(con.screen().row(1), "KOVAR - CAPITAL NEEDS PLANNER - DEMONSTRATION MODE");
-    EXPECT_EQ(shell.control.presentation_flag, 0);
+    EXPECT_EQ(shell.control.presentation_flag, presentation_flag::off);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,7 +235,7 @@ TEST_F(InformationTest, OrderFormLayoutForEachPrinterSetUp) {
     // 1 is LASER PRINTER, 0 REGULAR PRINTER; a stray 3 counts as laser for
     // the opening lines and as regular for the closing ones.
     const std::vector<FormCase> cases = {
-        {1, true, true, 52}, {0, false, false, 51}, {3, true, false, 55}};
+        {kLaserPrinter, true, true, 52}, {kRegularPrinter, false, false, 51}, {3, true, false, 55}};
     size_t form_lines = 0;
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.printer_setup);
@@ -293,19 +293,40 @@ TEST_F(InformationTest, CustomerServiceInPresentation) {
     const std::string p = kTourPageContinue, o = kTourOrderPrompt, r = kPrinterReady;
     const std::string pp = kPageContinue, po = kOrderPrompt;
     const std::vector<TourCase> cases = {
-        {{"", "", ""}, 0, {p, p, o}, 0, 1, 21, 0, false},
+        {{"", "", ""},
+         0,
+         {p, p, o},
+         0,
+         presentation_flag::running,
+         presentation_step::closing,
+         0,
+         false},
         // "1" prints the form; the pages come again, Return ends at the main menu.
         {{"", "", "1", "", "", "", ""}, 0, {p, p, o, r, p, p, o}, 1, 1, 21, 0, false},
         // Other text leaves the order answer as it was.
-        {{"", "", "x"}, 0, {p, p, o}, 0, 1, 21, 0, false},
-        {{"", "", "zz"}, 0, {p, p, o}, 0, 1, 21, 0, false},
-        {{"", "", "z"}, 0, {p, p, o}, 0, 0, 0, 0, true},
+        {{"", "", "x"},
+         0,
+         {p, p, o},
+         0,
+         presentation_flag::running,
+         presentation_step::closing,
+         0,
+         false},
+        {{"", "", "zz"},
+         0,
+         {p, p, o},
+         0,
+         presentation_flag::running,
+         presentation_step::closing,
+         0,
+         false},
+        {{"", "", "z"}, 0, {p, p, o}, 0, presentation_flag::off, presentation_step::none, 0, true},
         // A stop goes to the main menu even after an earlier "1".
-        {{"", "", "Z"}, 1, {p, p, o}, 0, 0, 0, 0, true},
+        {{"", "", "Z"}, 1, {p, p, o}, 0, presentation_flag::off, presentation_step::none, 0, true},
     };
     for (const TourCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.answers));
-        Shell shell = touring(20);
+        Shell shell = touring(presentation_step::customer_service_next);
         shell.order_answer = c.start_order_answer;
         ScriptedConsole con(c.answers);
         CapturePrinter printer;
@@ -346,8 +367,9 @@ TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
     EXPECT_EQ(con.prompts()[6], main_prompt);
     EXPECT_EQ(con.prompts().back(), kOrderPrompt);
     // The notice's write; nothing since.
-    EXPECT_EQ(read_control_record(), (ControlRecord{.program_mode = 4, .handover_code = 2}));
-    EXPECT_EQ(shell.control, (ControlRecord{.program_mode = 4}));
+    EXPECT_EQ(read_control_record(), (ControlRecord{.program_mode = kRegularMode,
+                                                    .handover_code = handover_code::notice}));
+    EXPECT_EQ(shell.control, (ControlRecord{.program_mode = kRegularMode}));
 }
 
 // ---------------------------------------------------------------------------
@@ -363,7 +385,7 @@ void option_2_heading(Console& con, const Shell& shell) {
 
 TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
     Shell shell = regular();
-    shell.control.handover_code = 1;
+    shell.control.handover_code = handover_code::description;
     write_control_record(shell.control);
     ScriptedConsole con({"", "", ""});
     option_2_heading(con, shell);
@@ -380,8 +402,8 @@ TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
 }
 
 TEST_F(InformationTest, DescriptionInPresentationTakesNoStop) {
-    Shell shell = touring(13);
-    shell.control.handover_code = 1;
+    Shell shell = touring(presentation_step::printer_setup_next);
+    shell.control.handover_code = handover_code::description;
     write_control_record(shell.control);
     ScriptedConsole con({"", "z", "", ""});
     option_2_heading(con, shell);

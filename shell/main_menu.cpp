@@ -50,17 +50,16 @@ void banner_and_notice(Console& console) {
 
 // The main menu's option lines; ">>>>>" marks the option the tour opens next.
 void main_menu_options(Shell& shell, Console& console) {
-    namespace step = presentation_step;
-    const ControlRecord& c = shell.control;
-    console.line(shell.presentation_on() && c.presentation_step == step::none
+    const float marked = tour_option(TourMenu::main_menu, shell.control.presentation_step);
+    // Option 1 is marked only while the tour runs; the others by the step alone.
+    console.line(shell.presentation_on() && marked == 1
                      ? "             >>>>> 1 = Program Narrative Presentation."
                      : "                   1 = Program Narrative Presentation.");
     console.line();
-    console.line(c.presentation_step == step::narrative_visited
-                     ? "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"
-                     : "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE");
+    console.line(marked == 2 ? "             >>>>> 2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE"
+                             : "                   2 = CAPITAL NEEDS FINANCIAL PLANNER MODULE");
     console.line();
-    if (c.presentation_step == step::module_visited) {
+    if (marked == 3) {
         // Back from the module's part of the tour: the tour goes on.
         shell.control.presentation_flag = presentation_flag::running;
         console.line("             >>>>> 3 = Main Utilities Options Menu.");
@@ -68,7 +67,7 @@ void main_menu_options(Shell& shell, Console& console) {
         console.line("                   3 = Main Utilities Options Menu.");
     }
     console.line();
-    console.line(c.presentation_step == step::customer_service_next
+    console.line(marked == 4
                      ? "             >>>>> 4 = Customer Service and Order Information/Form."
                      : "                   4 = Customer Service and Order Information/Form.");
     console.line();
@@ -114,7 +113,7 @@ Next start_up(Shell& shell, Console&) {
     // over from a screen that was interrupted; they start the shell as usual.
     if (shell.control.handover_code == handover_code::back_to_shell) return Next::main_menu;
 
-    shell.control.reserved_6 = 0;
+    shell.control.reserved_6 = kReservedValue;
     shell.control.presentation_flag = presentation_flag::off;
     shell.control.status_code = status_code::none;
     shell.control.presentation_step = presentation_step::none;
@@ -141,10 +140,9 @@ Next introduction(Shell& shell, Console& console) {
 }
 
 Next suggested_instructions(Shell& shell, Console& console) {
-    console.clear();
-    title_block(shell, console);
-    console.line("SUGGESTED INSTRUCTIONS TO USE THIS PROGRAM");
-    console.line("------------------------------------------");
+    open_screen(shell, console);
+    heading(console, "SUGGESTED INSTRUCTIONS TO USE THIS PROGRAM",
+            "------------------------------------------");
     console.line();
     console.line("     This program has two main modes, DEMONSTRATION and REGULAR. Review the");
     console.line(
@@ -166,10 +164,9 @@ Next suggested_instructions(Shell& shell, Console& console) {
 
 Next presentation_offer(Shell& shell, Console& console) {
     console.clear();
-    console.line(rule_line(kDivider));
-    console.line(
-        "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN");
-    console.line(rule_line(kDivider));
+    title_block(console,
+                "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE     -    INTRODUCTION SCREEN",
+                kDivider, kDivider);
     console.line();
     console.line(std::string(28, ' ') + kMakerName);
     console.line();
@@ -199,8 +196,7 @@ Next presentation_offer(Shell& shell, Console& console) {
 }
 
 Next main_menu_explanation(Shell& shell, Console& console) {
-    console.clear();
-    title_block(shell, console);
+    open_screen(shell, console);
     console.line(
         "(In the Demonstration Mode, Each Menu will be preceded by an explanation screen)");
     console.line();
@@ -222,8 +218,7 @@ Next main_menu_explanation(Shell& shell, Console& console) {
         "   OPTION 5 = Exit KOVAR Demonstration Program: Will exit the program and return");
     console.line("              your computer system to DOS.");
     console.line();
-    console.line(rule_line(kDivider));
-    continue_prompt(shell, console);
+    divider_and_continue(shell, console);
     return Next::main_menu;
 }
 
@@ -232,10 +227,8 @@ Next main_menu(Shell& shell, Console& console) {
     shell.stopped = false;
     shell.utilities_explanation_shown = false;
 
-    console.clear();
-    title_block(shell, console);
-    console.line("MAIN MENU OF OPTIONS:");
-    console.line("---------------------");
+    open_screen(shell, console);
+    heading(console, "MAIN MENU OF OPTIONS:", "---------------------");
     console.line();
     main_menu_options(shell, console);
     console.line(rule_line(kDivider));
@@ -252,8 +245,7 @@ Next planning_module(Shell& shell, Console& console) {
         return Next::start_module;
     }
 
-    console.clear();
-    title_block(shell, console);
+    open_screen(shell, console);
     console.line("     Capital needs planning asks how much capital a family would need if the");
     console.line("breadwinner died: to pay the expenses that fall due at death, and to provide");
     console.line("the monthly income the survivors require. That need is usually covered by life");

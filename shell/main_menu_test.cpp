@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/shell_flow_test_support.h"
+#include "support/shell_flow.h"
 
 namespace voldrin::shell::test {
 namespace {
@@ -62,31 +62,53 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
 
 TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoiceInMemory) {
     InTempDirectory dir;
-    store({.module_request = 1, .presentation_flag = 1, .status_code = 9, .analysis_mode = 7,
-           .presentation_step = 13, .reserved_6 = 5, .program_mode = 0, .handover_code = 0,
-           .reserved_9 = 6, .printer_setup = 1});
+    store({.module_request = module_request::help_training,
+           .presentation_flag = presentation_flag::running,
+           .status_code = status_code::saved_after_help,
+           .analysis_mode = 7,
+           .presentation_step = presentation_step::printer_setup_next,
+           .reserved_6 = 5,
+           .program_mode = kDemonstrationMode,
+           .handover_code = handover_code::none,
+           .reserved_9 = 6,
+           .printer_setup = kLaserPrinter});
 
     Flow flow({""});
     EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
 
     // The REGULAR choice reaches the file only with the next write.
-    EXPECT_EQ(stored_record(),
-              (ControlRecord{.module_request = 2, .presentation_flag = 0, .status_code = 0,
-                             .analysis_mode = 1, .presentation_step = 0, .reserved_6 = 0,
-                             .program_mode = 0, .handover_code = 0, .reserved_9 = 6,
-                             .printer_setup = 1}));
-    EXPECT_EQ(flow.shell.control,
-              (ControlRecord{.module_request = 2, .presentation_flag = 0, .status_code = 0,
-                             .analysis_mode = 1, .presentation_step = 0, .reserved_6 = 0,
-                             .program_mode = 4, .handover_code = 0, .reserved_9 = 6,
-                             .printer_setup = 1}));
+    EXPECT_EQ(stored_record(), (ControlRecord{.module_request = module_request::fresh_start,
+                                              .presentation_flag = presentation_flag::off,
+                                              .status_code = status_code::none,
+                                              .analysis_mode = kCurrentMode,
+                                              .presentation_step = presentation_step::none,
+                                              .reserved_6 = kReservedValue,
+                                              .program_mode = kDemonstrationMode,
+                                              .handover_code = handover_code::none,
+                                              .reserved_9 = 6,
+                                              .printer_setup = kLaserPrinter}));
+    EXPECT_EQ(flow.shell.control, (ControlRecord{.module_request = module_request::fresh_start,
+                                                 .presentation_flag = presentation_flag::off,
+                                                 .status_code = status_code::none,
+                                                 .analysis_mode = kCurrentMode,
+                                                 .presentation_step = presentation_step::none,
+                                                 .reserved_6 = kReservedValue,
+                                                 .program_mode = kRegularMode,
+                                                 .handover_code = handover_code::none,
+                                                 .reserved_9 = 6,
+                                                 .printer_setup = kLaserPrinter}));
 }
 
 TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
     InTempDirectory dir;
-    const ControlRecord back{.module_request = 2, .presentation_flag = 1, .status_code = 7,
-                             .analysis_mode = 2, .presentation_step = 10, .program_mode = 0,
-                             .handover_code = 3, .printer_setup = 1};
+    const ControlRecord back{.module_request = module_request::fresh_start,
+                             .presentation_flag = presentation_flag::running,
+                             .status_code = status_code::module_started,
+                             .analysis_mode = kCurrentVsProposedMode,
+                             .presentation_step = presentation_step::module_visited,
+                             .program_mode = kDemonstrationMode,
+                             .handover_code = handover_code::back_to_shell,
+                             .printer_setup = kLaserPrinter};
     store(back);
     std::string bytes = read_file(kControlFileName);
 
@@ -98,7 +120,7 @@ TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
 }
 
 TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
-    for (float code : {1.0f, 2.0f}) {
+    for (float code : {handover_code::description, handover_code::notice}) {
         InTempDirectory dir;
         ControlRecord left;
         left.handover_code = code;
@@ -108,7 +130,7 @@ TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
         EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
         EXPECT_TRUE(
             contains(flow.console.transcript(), "Just Press Return for REGULAR Program:....  "));
-        EXPECT_EQ(flow.shell.control.handover_code, 0) << code;
+        EXPECT_EQ(flow.shell.control.handover_code, handover_code::none) << code;
     }
 }
 
@@ -123,7 +145,7 @@ TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
         Flow flow({c.answer, "", "", ""});
         flow.run_to(Next::start_up, Next::main_menu);
         EXPECT_EQ(flow.shell.demonstration(), c.demonstration) << c.answer;
-        EXPECT_EQ(flow.shell.control.presentation_flag, 0) << c.answer;
+        EXPECT_EQ(flow.shell.control.presentation_flag, presentation_flag::off) << c.answer;
     }
 }
 
@@ -168,7 +190,7 @@ TEST(ShellStartUp, PresentationOfferAnswers) {
         Flow flow({"1", "", answer, ""});
         flow.run_to(Next::start_up, Next::main_menu);
         EXPECT_EQ(flow.shell.control.presentation_flag, answer == "1" ? 1 : 0) << answer;
-        EXPECT_EQ(flow.shell.control.presentation_step, 0);
+        EXPECT_EQ(flow.shell.control.presentation_step, presentation_step::none);
         EXPECT_EQ(
             flow.console.prompts().back(),
             answer == "1"
@@ -209,14 +231,41 @@ TEST(MainMenu, OptionLinesForEveryState) {
         std::vector<std::string> options;  // options 1 to 4 and the exit lines
     };
     for (const Case& c : {
-             Case{kRegularMode, 0, 0, regular, {one, two, three, four, kRegularExit}},
-             Case{kDemonstrationMode, 0, 0, demo,
+             Case{kRegularMode,
+                  presentation_flag::off,
+                  presentation_step::none,
+                  regular,
+                  {one, two, three, four, kRegularExit}},
+             Case{kDemonstrationMode,
+                  presentation_flag::off,
+                  presentation_step::none,
+                  demo,
                   {one, two, three, four, kDemoExitLine1, kDemoExitLine2}},
-             Case{kDemonstrationMode, 1, 0, tour, {one_marked, two, three, four, tour_exit}},
-             Case{kDemonstrationMode, 1, 1, tour, {one, two_marked, three, four, tour_exit}},
-             Case{kDemonstrationMode, 1, 10, tour, {one, two, three_marked, four, tour_exit}},
-             Case{kDemonstrationMode, 1, 20, tour, {one, two, three, four_marked, tour_exit}},
-             Case{kDemonstrationMode, 1, 21, tour, {one, two, three, four, tour_exit}},
+             Case{kDemonstrationMode,
+                  presentation_flag::running,
+                  presentation_step::none,
+                  tour,
+                  {one_marked, two, three, four, tour_exit}},
+             Case{kDemonstrationMode,
+                  presentation_flag::running,
+                  presentation_step::narrative_visited,
+                  tour,
+                  {one, two_marked, three, four, tour_exit}},
+             Case{kDemonstrationMode,
+                  presentation_flag::running,
+                  presentation_step::module_visited,
+                  tour,
+                  {one, two, three_marked, four, tour_exit}},
+             Case{kDemonstrationMode,
+                  presentation_flag::running,
+                  presentation_step::customer_service_next,
+                  tour,
+                  {one, two, three, four_marked, tour_exit}},
+             Case{kDemonstrationMode,
+                  presentation_flag::running,
+                  presentation_step::closing,
+                  tour,
+                  {one, two, three, four, tour_exit}},
          }) {
         SCOPED_TRACE(c.step);
         std::vector<std::string> lines = menu_lines(c.mode, c.flag, c.step);
@@ -233,21 +282,21 @@ TEST(MainMenu, ShowingStepTenSetsThePresentationFlag) {
     InTempDirectory dir;
     Flow flow({""});
     flow.shell.control.program_mode = kDemonstrationMode;
-    flow.shell.control.presentation_flag = 0;
-    flow.shell.control.presentation_step = 10;
+    flow.shell.control.presentation_flag = presentation_flag::off;
+    flow.shell.control.presentation_step = presentation_step::module_visited;
     flow.step(Next::main_menu);
-    EXPECT_EQ(flow.shell.control.presentation_flag, 1);
+    EXPECT_EQ(flow.shell.control.presentation_flag, presentation_flag::running);
 }
 
 TEST(MainMenu, EntryClearsHandOverCodeAndScreenFlags) {
     InTempDirectory dir;
     Flow flow({"0"});
     flow.shell.control.program_mode = kRegularMode;
-    flow.shell.control.handover_code = 3;
+    flow.shell.control.handover_code = handover_code::back_to_shell;
     flow.shell.stopped = true;
     flow.shell.utilities_explanation_shown = true;
     flow.step(Next::main_menu);
-    EXPECT_EQ(flow.shell.control.handover_code, 0);
+    EXPECT_EQ(flow.shell.control.handover_code, handover_code::none);
     EXPECT_FALSE(flow.shell.stopped);
     EXPECT_FALSE(flow.shell.utilities_explanation_shown);
 }
@@ -324,9 +373,10 @@ TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo
               "Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");
     EXPECT_TRUE(contains(flow.last_screen(), "LOADING CAPITAL NEEDS PLANNING MODULE"));
 
-    EXPECT_EQ(stored_record(),
-              (ControlRecord{.module_request = 2, .analysis_mode = 2, .program_mode = 0,
-                             .handover_code = 3}));
+    EXPECT_EQ(stored_record(), (ControlRecord{.module_request = module_request::fresh_start,
+                                              .analysis_mode = kCurrentVsProposedMode,
+                                              .program_mode = kDemonstrationMode,
+                                              .handover_code = handover_code::back_to_shell}));
     expect_screens_fit(flow);
 }
 
@@ -343,7 +393,9 @@ TEST(ShellExit, ExitScreenAndLastWrite) {
     std::vector<std::string> intro = lines_of(flow.screens()[1]);
     for (size_t row = 0; row < 19; ++row) EXPECT_EQ(exit[row], intro[row]);
 
-    const ControlRecord last{.module_request = 2, .analysis_mode = 1, .program_mode = 4};
+    const ControlRecord last{.module_request = module_request::fresh_start,
+                             .analysis_mode = kCurrentMode,
+                             .program_mode = kRegularMode};
     EXPECT_EQ(stored_record(), last);
     EXPECT_EQ(flow.shell.control, last);
 }
@@ -351,12 +403,19 @@ TEST(ShellExit, ExitScreenAndLastWrite) {
 TEST(ShellExit, ExitDuringThePresentationClearsTheFlag) {
     InTempDirectory dir;
     Flow flow({"5"});
-    flow.shell.control = {.presentation_flag = 1, .status_code = 7, .presentation_step = 16,
-                          .program_mode = 4, .handover_code = 3, .printer_setup = 1};
+    flow.shell.control = {.presentation_flag = presentation_flag::running,
+                          .status_code = status_code::module_started,
+                          .presentation_step = presentation_step::utilities_done,
+                          .program_mode = kRegularMode,
+                          .handover_code = handover_code::back_to_shell,
+                          .printer_setup = kLaserPrinter};
     EXPECT_EQ(flow.run(Next::main_menu), Next::exit_program);
     EXPECT_EQ(stored_record(),
-              (ControlRecord{.module_request = 2, .analysis_mode = 1, .presentation_step = 16,
-                             .program_mode = 4, .printer_setup = 1}));
+              (ControlRecord{.module_request = module_request::fresh_start,
+                             .analysis_mode = kCurrentMode,
+                             .presentation_step = presentation_step::utilities_done,
+                             .program_mode = kRegularMode,
+                             .printer_setup = kLaserPrinter}));
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ float end_tour(Shell& shell) {
 
 }  // namespace
 
+float tour_option(TourMenu menu, float at) {
+    for (const TourStop& stop : kTour) {
+        if (stop.menu == menu && stop.step == at) return stop.choice;
+    }
+    return 0;
+}
+
 float tour_prompt(Shell& shell, Console& console, TourMenu menu) {
     float at = shell.control.presentation_step;
     // At the main menu a step below 0 counts as the start of the tour.

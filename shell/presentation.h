@@ -16,4 +16,8 @@ enum class TourMenu { main_menu, utilities_menu };
 // without a prompt (flag and step 0, written at once).
 float tour_prompt(Shell& shell, Console& console, TourMenu menu);
 
+// The option the tour opens next from this menu at this step (the one the
+// menu marks with ">>>>>"), or 0 when it opens none there.
+float tour_option(TourMenu menu, float step);
+
 }  // namespace voldrin::shell

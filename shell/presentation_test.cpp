@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/shell_flow_test_support.h"
+#include "support/shell_flow.h"
 
 namespace voldrin::shell::test {
 namespace {
@@ -22,7 +22,7 @@ const std::string kDemoExitLine2 =
 Flow touring(std::vector<std::string> answers, float step) {
     Flow flow(std::move(answers));
     flow.shell.control.program_mode = kDemonstrationMode;
-    flow.shell.control.presentation_flag = 1;
+    flow.shell.control.presentation_flag = presentation_flag::running;
     flow.shell.control.presentation_step = step;
     return flow;
 }
@@ -44,37 +44,38 @@ TEST(TourPrompt, EachStepAsksForItsOptionAndMovesOn) {
         float new_step;
     };
     const TourMenu main = TourMenu::main_menu, util = TourMenu::utilities_menu;
+    namespace step = presentation_step;
     for (const Case& c : {
-             Case{main, 0,
+             Case{main, step::none,
                   "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", 1,
-                  0},
+                  step::none},
              Case{main, -3,
                   "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", 1,
                   -3},
-             Case{main, 1,
+             Case{main, step::narrative_visited,
                   "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ", 2,
-                  2},
-             Case{main, 10,
+                  step::module_chosen},
+             Case{main, step::module_visited,
                   "Press Return for MAIN OPTION #3 (or Type z and Press Return to STOP):..... ", 3,
-                  12},
-             Case{util, 12,
+                  step::total_analysis_next},
+             Case{util, step::total_analysis_next,
                   "Press Return for UTILITIES OPTION #2 (or Type z and Press Return to STOP):... ",
-                  2, 13},
-             Case{util, 13,
+                  2, step::printer_setup_next},
+             Case{util, step::printer_setup_next,
                   "Press Return for UTILITIES OPTION #3 (or Type z and Press Return to STOP):... ",
-                  3, 14},
-             Case{util, 14,
+                  3, step::general_help_next},
+             Case{util, step::general_help_next,
                   "Press Return for UTILITIES OPTION #4 (or Type z and Press Return to STOP):... ",
-                  4, 15},
-             Case{util, 15,
+                  4, step::license_next},
+             Case{util, step::license_next,
                   "Press Return for UTILITIES OPTION #5 (or Type z and Press Return to STOP):... ",
-                  5, 16},
-             Case{util, 16,
+                  5, step::utilities_done},
+             Case{util, step::utilities_done,
                   ">>>>> Press Return for the MAIN MENU (or Type z and Press Return to STOP):.. ",
-                  0, 20},
-             Case{main, 20,
+                  0, step::customer_service_next},
+             Case{main, step::customer_service_next,
                   "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ", 4,
-                  21},
+                  step::closing},
          }) {
         for (std::string answer : {"", "zz", "x"}) {
             InTempDirectory dir;
@@ -83,19 +84,24 @@ TEST(TourPrompt, EachStepAsksForItsOptionAndMovesOn) {
             ASSERT_EQ(flow.console.prompts().size(), 1u);
             EXPECT_EQ(flow.console.prompts()[0], c.prompt);
             EXPECT_EQ(flow.shell.control.presentation_step, c.new_step) << c.step;
-            EXPECT_EQ(flow.shell.control.presentation_flag, 1);
+            EXPECT_EQ(flow.shell.control.presentation_flag, presentation_flag::running);
             EXPECT_FALSE(flow.shell.stopped);
         }
     }
 }
 
 TEST(TourPrompt, ZStopsTheTourAndIsWrittenAtOnce) {
-    for (float step : {0.0f, 1.0f, 10.0f, 12.0f, 16.0f, 20.0f}) {
+    for (float step :
+         {presentation_step::none, presentation_step::narrative_visited,
+          presentation_step::module_visited, presentation_step::total_analysis_next,
+          presentation_step::utilities_done, presentation_step::customer_service_next}) {
         for (std::string answer : {"z", "Z", "  z  "}) {
             InTempDirectory dir;
             Flow flow = touring({answer}, step);
-            TourMenu menu =
-                step >= 12 && step <= 16 ? TourMenu::utilities_menu : TourMenu::main_menu;
+            TourMenu menu = step >= presentation_step::total_analysis_next &&
+                                    step <= presentation_step::utilities_done
+                                ? TourMenu::utilities_menu
+                                : TourMenu::main_menu;
             EXPECT_EQ(tour_prompt(flow.shell, flow.console, menu), 0);
             EXPECT_TRUE(flow.shell.stopped);
             // Flag and step 0 in DEMONSTRATION mode: every field 0.
@@ -109,8 +115,10 @@ TEST(TourPrompt, StepWithoutAPromptAtThisMenuEndsTheTour) {
         TourMenu menu;
         float step;
     };
-    for (const Case& c : {Case{TourMenu::main_menu, 5}, Case{TourMenu::main_menu, 12},
-                          Case{TourMenu::utilities_menu, 0}, Case{TourMenu::utilities_menu, 20},
+    for (const Case& c : {Case{TourMenu::main_menu, 5},
+                          Case{TourMenu::main_menu, presentation_step::total_analysis_next},
+                          Case{TourMenu::utilities_menu, presentation_step::none},
+                          Case{TourMenu::utilities_menu, presentation_step::customer_service_next},
                           Case{TourMenu::utilities_menu, 2.5f}}) {
         InTempDirectory dir;
         Flow flow = touring({}, c.step);
@@ -124,14 +132,14 @@ TEST(TourPrompt, StepWithoutAPromptAtThisMenuEndsTheTour) {
 TEST(TourPrompt, ClosingPromptEndsTheTourWhateverIsTyped) {
     for (std::string answer : {"", "1", "x", "zz"}) {
         InTempDirectory dir;
-        Flow flow = touring({answer, "0"}, 21);
+        Flow flow = touring({answer, "0"}, presentation_step::closing);
         flow.step(Next::main_menu);
         EXPECT_TRUE(
             contains(flow.console.transcript(),
                      ">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,\n" +
                          kClosingPrompt + answer + "\n"));
-        EXPECT_EQ(stored_record().presentation_flag, 0);
-        EXPECT_EQ(stored_record().presentation_step, 0);
+        EXPECT_EQ(stored_record().presentation_flag, presentation_flag::off);
+        EXPECT_EQ(stored_record().presentation_step, presentation_step::none);
         // The menu comes back as ordinary demonstration.
         EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
         EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
@@ -142,7 +150,7 @@ TEST(TourPrompt, ClosingPromptEndsTheTourWhateverIsTyped) {
 
 TEST(TourPrompt, StopAtTheMainMenuShowsTheOrdinaryMenu) {
     InTempDirectory dir;
-    Flow flow = touring({"Z", "0"}, 0);
+    Flow flow = touring({"Z", "0"}, presentation_step::none);
     EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
     EXPECT_TRUE(
         contains(flow.last_screen(), "             >>>>> 1 = Program Narrative Presentation."));
@@ -152,7 +160,14 @@ TEST(TourPrompt, StopAtTheMainMenuShowsTheOrdinaryMenu) {
 }
 
 TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
-    for (float step : {12.0f, 13.0f, 14.0f, 15.0f, 16.0f}) {
+    namespace tour = presentation_step;
+    // Each step and the option it marks (0: none).
+    const std::pair<float, int> marks[] = {{tour::total_analysis_next, 2},
+                                           {tour::printer_setup_next, 3},
+                                           {tour::general_help_next, 4},
+                                           {tour::license_next, 5},
+                                           {tour::utilities_done, 0}};
+    for (auto [step, marked] : marks) {
         InTempDirectory dir;
         Flow flow = touring({"z"}, step);
         flow.shell.utilities_explanation_shown = true;
@@ -163,7 +178,7 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
             "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
         for (int option = 2; option <= 5; ++option) {
             const std::string& line = menu[static_cast<size_t>(2 * option + 2)];
-            EXPECT_EQ(line.rfind(" >>>>> ", 0) == 0, option == step - 10) << line;
+            EXPECT_EQ(line.rfind(" >>>>> ", 0) == 0, option == marked) << line;
         }
         EXPECT_EQ(menu.size(), 16u);  // no "Type Number of ITEM" line
     }
@@ -171,7 +186,7 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
 
 TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
     InTempDirectory dir;
-    Flow flow = touring({"", ""}, 1);
+    Flow flow = touring({"", ""}, presentation_step::narrative_visited);
     EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
     EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
     std::vector<std::string> screens = flow.screens();
@@ -186,18 +201,21 @@ TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
     EXPECT_EQ(flow.console.prompts()[1],
               "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ");
     EXPECT_EQ(stored_record(),
-              (ControlRecord{.presentation_flag = 1, .analysis_mode = 2, .presentation_step = 10,
-                             .handover_code = 3}));
+              (ControlRecord{.presentation_flag = presentation_flag::running,
+                             .analysis_mode = kCurrentVsProposedMode,
+                             .presentation_step = presentation_step::module_visited,
+                             .handover_code = handover_code::back_to_shell}));
     EXPECT_TRUE(contains(flow.last_screen(), "LOADING CAPITAL NEEDS PLANNING MODULE"));
     expect_screens_fit(flow);
 }
 
 TEST(Tour, ZAtTheModuleExplanationStillStartsTheModuleOutsideTheTour) {
     InTempDirectory dir;
-    Flow flow = touring({"", "z"}, 1);
+    Flow flow = touring({"", "z"}, presentation_step::narrative_visited);
     EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
     EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
-    EXPECT_EQ(stored_record(), (ControlRecord{.analysis_mode = 2, .handover_code = 3}));
+    EXPECT_EQ(stored_record(), (ControlRecord{.analysis_mode = kCurrentVsProposedMode,
+                                              .handover_code = handover_code::back_to_shell}));
 }
 
 TEST(Tour, ZAtAContinuePromptStopsTheTour) {
@@ -207,7 +225,8 @@ TEST(Tour, ZAtAContinuePromptStopsTheTour) {
     EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     EXPECT_EQ(flow.console.prompts().back(), kStopContinue);
     EXPECT_TRUE(flow.shell.stopped);
-    EXPECT_EQ(stored_record(), (ControlRecord{.module_request = 2, .analysis_mode = 1}));
+    EXPECT_EQ(stored_record(), (ControlRecord{.module_request = module_request::fresh_start,
+                                              .analysis_mode = kCurrentMode}));
     flow.step(Next::main_menu);
     EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
     EXPECT_EQ(flow.console.prompts().back(), kMainMenuPrompt);
@@ -217,7 +236,7 @@ TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt)
     InTempDirectory dir;
     // Step 10 prompt, z at the utilities explanation, then the ordinary
     // utilities menu: 3 shows the printer screen and goes to the main menu.
-    Flow flow = touring({"", "z", "3"}, 10);
+    Flow flow = touring({"", "z", "3"}, presentation_step::module_visited);
     EXPECT_EQ(flow.step(Next::main_menu), Next::utilities);
     EXPECT_EQ(flow.step(Next::utilities), Next::utilities_explanation);
     EXPECT_EQ(flow.step(Next::utilities_explanation), Next::utilities_menu);
@@ -237,7 +256,7 @@ TEST(Tour, PrinterInstructionsDuringTheTour) {
     // Step 13 opens option 3. "1" switches and shows the screen again; other
     // text keeps the earlier answer, so the set-up switches again; Return
     // goes back to the utilities.
-    Flow flow = touring({"", "1", "x", ""}, 13);
+    Flow flow = touring({"", "1", "x", ""}, presentation_step::printer_setup_next);
     flow.shell.utilities_explanation_shown = true;
     EXPECT_EQ(flow.run_to(Next::utilities_menu, Next::utilities), Next::utilities);
     EXPECT_EQ(flow.visited, (std::vector<Next>{Next::utilities_menu, Next::printer_setup,
@@ -251,15 +270,15 @@ TEST(Tour, PrinterInstructionsDuringTheTour) {
     EXPECT_TRUE(contains(screens[4], "     This Program is now set-up for LASER PRINTERS"));
     EXPECT_TRUE(contains(screens[6], "     This Program is now set-up for REGULAR PRINTERS"));
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(flow.console.prompts()[i], kPrinterTourPrompt);
-    EXPECT_EQ(flow.shell.control.printer_setup, 0);
+    EXPECT_EQ(flow.shell.control.printer_setup, kRegularPrinter);
     EXPECT_EQ(flow.shell.change_answer, 0);
-    EXPECT_EQ(flow.shell.control.presentation_step, 14);
+    EXPECT_EQ(flow.shell.control.presentation_step, presentation_step::general_help_next);
     expect_screens_fit(flow);
 }
 
 TEST(Tour, ZAtThePrinterInstructionsGoesToTheMainMenu) {
     InTempDirectory dir;
-    Flow flow = touring({"", "z"}, 13);
+    Flow flow = touring({"", "z"}, presentation_step::printer_setup_next);
     flow.shell.utilities_explanation_shown = true;
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
     EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
@@ -282,8 +301,12 @@ TEST(Tour, FirstHalfWalksToTheModule) {
          "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ",
          "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. "}));
     EXPECT_EQ(stored_record(),
-              (ControlRecord{.module_request = 2, .presentation_flag = 1, .analysis_mode = 2,
-                             .presentation_step = 10, .program_mode = 0, .handover_code = 3}));
+              (ControlRecord{.module_request = module_request::fresh_start,
+                             .presentation_flag = presentation_flag::running,
+                             .analysis_mode = kCurrentVsProposedMode,
+                             .presentation_step = presentation_step::module_visited,
+                             .program_mode = kDemonstrationMode,
+                             .handover_code = handover_code::back_to_shell}));
     expect_screens_fit(flow);
 }
 
@@ -291,9 +314,13 @@ TEST(Tour, FirstHalfWalksToTheModule) {
 // every prompt.
 TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
     InTempDirectory dir;
-    write_control_record({.module_request = 2, .presentation_flag = 1, .status_code = 7,
-                          .analysis_mode = 2, .presentation_step = 10, .program_mode = 0,
-                          .handover_code = 3});
+    write_control_record({.module_request = module_request::fresh_start,
+                          .presentation_flag = presentation_flag::running,
+                          .status_code = status_code::module_started,
+                          .analysis_mode = kCurrentVsProposedMode,
+                          .presentation_step = presentation_step::module_visited,
+                          .program_mode = kDemonstrationMode,
+                          .handover_code = handover_code::back_to_shell});
     Flow flow(std::vector<std::string>(60, ""));
     flow.run();
     EXPECT_TRUE(flow.input_ended);
@@ -313,8 +340,9 @@ TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
     EXPECT_EQ(flow.console.prompts().back(), kMainMenuPrompt);
     EXPECT_FALSE(contains(flow.last_screen(), ">>>>>"));
     EXPECT_TRUE(contains(flow.last_screen(), kDemoExitLine2));
-    EXPECT_EQ(stored_record(),
-              (ControlRecord{.module_request = 2, .status_code = 7, .analysis_mode = 2}));
+    EXPECT_EQ(stored_record(), (ControlRecord{.module_request = module_request::fresh_start,
+                                              .status_code = status_code::module_started,
+                                              .analysis_mode = kCurrentVsProposedMode}));
     expect_screens_fit(flow);
 }
 

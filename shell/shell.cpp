@@ -6,16 +6,24 @@
 namespace voldrin::shell {
 
 std::string title_line(const Shell& shell) {
-    if (!shell.demonstration()) return "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
+    if (!shell.demonstration()) return kRegularModeTitle;
     if (shell.presentation_on())
         return "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION";
-    return "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE";
+    return kDemonstrationModeTitle;
 }
 
 void title_block(const Shell& shell, Console& console, int top_rule) {
-    console.line(rule_line(top_rule));
-    console.line(title_line(shell));
-    console.line(rule_line(kDivider));
+    voldrin::title_block(console, title_line(shell), top_rule, kDivider);
+}
+
+void open_screen(const Shell& shell, Console& console, int top_rule) {
+    console.clear();
+    title_block(shell, console, top_rule);
+}
+
+void heading(Console& console, std::string_view text, std::string_view underline) {
+    console.line(text);
+    console.line(underline);
 }
 
 bool presentation_stop_check(Shell& shell, std::string_view answer) {
@@ -36,6 +44,11 @@ void take_tour_answer(std::string_view typed, float& answer) {
     } else if (typed.empty()) {
         answer = 0;
     }
+}
+
+bool divider_and_continue(Shell& shell, Console& console) {
+    console.line(rule_line(kDivider));
+    return continue_prompt(shell, console);
 }
 
 bool continue_prompt(Shell& shell, Console& console) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/control_record.h"
+#include "common/screen_pieces.h"
 
 namespace voldrin {
 class Console;
@@ -79,14 +80,20 @@ struct Shell {
 // The maker's name as the screens show it.
 inline constexpr const char* kMakerName = "KOVAR PLANNING SOFTWARE";
 
-// The shell's divider is 80 hyphens; screens that use another length say so.
-inline constexpr int kDivider = 80;
+// The shell's divider is a full-width rule; screens that use another length
+// say so.
+inline constexpr int kDivider = kFullWidthRule;
 
-// The shell title block: a divider of `top_rule` hyphens, the title line for
-// the program mode (with the AUTOMATIC PRESENTATION variant while the flag is
-// 1 in DEMONSTRATION mode), an 80-hyphen divider.
-void title_block(const Shell& shell, Console& console, int top_rule = kDivider);
+// The title line for the program mode, with the AUTOMATIC PRESENTATION
+// variant while the flag is 1 in DEMONSTRATION mode.
 std::string title_line(const Shell& shell);
+// The shell title block: a divider of `top_rule` hyphens, the title line, a
+// divider.
+void title_block(const Shell& shell, Console& console, int top_rule = kDivider);
+// The opening of a shell screen: clear, then the title block.
+void open_screen(const Shell& shell, Console& console, int top_rule = kDivider);
+// A screen's heading and the line that underlines it.
+void heading(Console& console, std::string_view text, std::string_view underline);
 
 // The presentation stop check on the answer typed at a tour prompt: "z" or
 // "Z" stops the tour (flag 0, step 0, stopped, control record written at
@@ -103,5 +110,8 @@ void take_tour_answer(std::string_view typed, float& answer);
 // "Press Return to Continue:.....  "; otherwise the z prompt with the stop
 // check. Returns true when the tour was stopped by it.
 bool continue_prompt(Shell& shell, Console& console);
+// The end of a screen that has a single way on: the divider, then the
+// continue prompt.
+bool divider_and_continue(Shell& shell, Console& console);
 
 }  // namespace voldrin::shell

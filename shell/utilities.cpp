@@ -8,8 +8,7 @@
 namespace voldrin::shell {
 
 Next utilities_explanation(Shell& shell, Console& console) {
-    console.clear();
-    title_block(shell, console);
+    open_screen(shell, console);
     console.line("The MAIN UTILITIES MENU offers the following options:");
     console.line();
     console.line("  OPTION 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM:");
@@ -22,9 +21,8 @@ Next utilities_explanation(Shell& shell, Console& console) {
     console.line();
     console.line("  ");
     console.line();
-    console.line(rule_line(kDivider));
     shell.utilities_explanation_shown = true;
-    continue_prompt(shell, console);
+    divider_and_continue(shell, console);
     return Next::utilities_menu;
 }
 
@@ -45,18 +43,16 @@ Next utilities_successor(float choice) {
 }  // namespace
 
 Next total_analysis(Shell& shell, Console& console) {
-    console.clear();
-    title_block(shell, console);
-    console.line("Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
-    console.line("-------------------------------------------------------------------------");
+    open_screen(shell, console);
+    heading(console, "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS",
+            "-------------------------------------------------------------------------");
     return Next::analysis_description;
 }
 
 Next printer_setup(Shell& shell, Console& console) {
-    console.clear();
-    title_block(shell, console);
-    console.line("Utilities Option 3 - Special Instructions for Printing");
-    console.line("------------------------------------------------------");
+    open_screen(shell, console);
+    heading(console, "Utilities Option 3 - Special Instructions for Printing",
+            "------------------------------------------------------");
     console.line();
     if (shell.control.laser_printer()) {
         console.line("     This Program is now set-up for LASER PRINTERS");
@@ -107,11 +103,8 @@ Next printer_setup(Shell& shell, Console& console) {
 }
 
 Next license_agreement(Shell& shell, Console& console) {
-    const std::string rule = rule_line();
     console.clear();
-    console.line(rule);
-    console.line("           KOVAR CAPITAL NEEDS FINANCIAL PLANNER - LICENSE AGREEMENT");
-    console.line(rule);
+    title_block(console, "           KOVAR CAPITAL NEEDS FINANCIAL PLANNER - LICENSE AGREEMENT");
     console.line("1. OWNERSHIP. The program and its documentation remain the property of its");
     console.line("   maker. You may use the program, and copy it for others to evaluate,");
     console.line("   provided every copy is complete and unchanged.");
@@ -130,7 +123,7 @@ Next license_agreement(Shell& shell, Console& console) {
     console.line("   about the program. It replaces anything said or written before about it.");
     console.line("   By using the program you accept this agreement.");
     console.line("   If you do not accept it, stop using the program and remove your copies.");
-    console.line(rule);
+    console.line(rule_line());
 
     if (!shell.demonstration()) {
         console.ask_number("Press Return for UTILITIES MENU   ");
@@ -155,24 +148,21 @@ Next utilities(Shell& shell, Console&) {
 }
 
 Next utilities_menu(Shell& shell, Console& console) {
-    namespace step = presentation_step;
-    const float at = shell.control.presentation_step;
-    console.clear();
-    title_block(shell, console);
-    console.line("MAIN UTILITIES MENU");
-    console.line("-------------------");
+    const float marked = tour_option(TourMenu::utilities_menu, shell.control.presentation_step);
+    open_screen(shell, console);
+    heading(console, "MAIN UTILITIES MENU", "-------------------");
     console.line();
-    console.line(at == step::total_analysis_next
+    console.line(marked == 2
                      ? " >>>>> 2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM"
                      : "       2. DETAILS OF A TOTAL PRELIMINARY FINANCIAL ANALYSIS PROGRAM");
     console.line();
-    console.line(at == step::printer_setup_next ? " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING"
-                            : "       3. SPECIAL INSTRUCTIONS FOR PRINTING");
+    console.line(marked == 3 ? " >>>>> 3. SPECIAL INSTRUCTIONS FOR PRINTING"
+                             : "       3. SPECIAL INSTRUCTIONS FOR PRINTING");
     console.line();
-    console.line(at == step::general_help_next ? " >>>>> 4. GENERAL HELP/TRAINING MENU"
-                            : "       4. GENERAL HELP/TRAINING MENU");
+    console.line(marked == 4 ? " >>>>> 4. GENERAL HELP/TRAINING MENU"
+                             : "       4. GENERAL HELP/TRAINING MENU");
     console.line();
-    console.line(at == step::license_next ? " >>>>> 5. LICENSE AGREEMENT" : "       5. LICENSE AGREEMENT");
+    console.line(marked == 5 ? " >>>>> 5. LICENSE AGREEMENT" : "       5. LICENSE AGREEMENT");
     console.line();
     console.line(rule_line(kDivider));
 

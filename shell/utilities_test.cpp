@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/shell_flow_test_support.h"
+#include "support/shell_flow.h"
 
 namespace voldrin::shell::test {
 namespace {
@@ -95,9 +95,11 @@ TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
               "Utilities Option 2 - Instructions for TOTAL PRELIMINARY FINANCIAL ANALYSIS");
     EXPECT_EQ(heading[4],
               "-------------------------------------------------------------------------");
-    EXPECT_EQ(stored_record(),
-              (ControlRecord{.program_mode = 4, .handover_code = 1, .printer_setup = 1}));
-    EXPECT_EQ(flow.shell.control, (ControlRecord{.program_mode = 4, .printer_setup = 1}));
+    EXPECT_EQ(stored_record(), (ControlRecord{.program_mode = kRegularMode,
+                                              .handover_code = handover_code::description,
+                                              .printer_setup = kLaserPrinter}));
+    EXPECT_EQ(flow.shell.control,
+              (ControlRecord{.program_mode = kRegularMode, .printer_setup = kLaserPrinter}));
 }
 
 TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
@@ -118,7 +120,7 @@ TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
     EXPECT_TRUE(contains(screens[6], regular));
     EXPECT_TRUE(contains(screens[8], laser));
     EXPECT_TRUE(contains(screens[10], "MAIN UTILITIES MENU"));
-    EXPECT_EQ(flow.shell.control.printer_setup, 1);
+    EXPECT_EQ(flow.shell.control.printer_setup, kLaserPrinter);
     EXPECT_EQ(stored_record().printer_setup, 3);
 
     std::vector<std::string> laser_screen = lines_of(screens[4]);
@@ -155,18 +157,26 @@ TEST(LicenseAgreement, PromptsByModeAndTourState) {
     const std::string plain = "Press Return for UTILITIES MENU   ";
     const std::string tour =
         ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ";
-    for (const Case& c : {Case{kRegularMode, 0, false, {""}, plain, Next::utilities},
-                          Case{kDemonstrationMode, 0, false, {""}, plain, Next::utilities},
-                          Case{kDemonstrationMode, 0, true, {}, "", Next::main_menu},
-                          Case{kDemonstrationMode, 1, false, {""}, tour, Next::utilities},
-                          Case{kDemonstrationMode, 1, false, {"Z"}, tour, Next::main_menu}}) {
+    for (const Case& c :
+         {Case{kRegularMode, presentation_flag::off, false, {""}, plain, Next::utilities},
+          Case{kDemonstrationMode, presentation_flag::off, false, {""}, plain, Next::utilities},
+          Case{kDemonstrationMode, presentation_flag::off, true, {}, "", Next::main_menu},
+          Case{kDemonstrationMode, presentation_flag::running, false, {""}, tour, Next::utilities},
+          Case{kDemonstrationMode,
+               presentation_flag::running,
+               false,
+               {"Z"},
+               tour,
+               Next::main_menu}}) {
         InTempDirectory dir;
         std::vector<std::string> answers = {"5"};
         answers.insert(answers.end(), c.answers.begin(), c.answers.end());
         Flow flow(answers);
         flow.shell.control.program_mode = c.mode;
         flow.shell.control.presentation_flag = c.flag;
-        flow.shell.control.presentation_step = c.flag != 0 ? 15 : 0;
+        flow.shell.control.presentation_step = c.flag != presentation_flag::off
+                                                   ? presentation_step::license_next
+                                                   : presentation_step::none;
         flow.shell.stopped = c.stopped;
         flow.shell.utilities_explanation_shown = true;
         EXPECT_EQ(flow.step(Next::utilities_menu), Next::license_agreement);

@@ -1,6 +1,7 @@
 // What the module's tests share: modules to start from, the REGULAR title
 // block, a line finder, and in-process runs of the module's loop from one
-// screen to the next, with a capturing printer, until a given screen comes up.
+// screen to the next, with a capturing printer, until a given screen comes up
+// (also the runs of the print and help part's menus on their own).
 #pragma once
 
 #include <algorithm>
@@ -39,14 +40,40 @@ inline bool has_line(const std::vector<std::string>& lines, const std::string& t
 // Runs the module's loop from `from` until the first screen `until` after it
 // comes up, and returns that (or start_shell if the run ends first). The
 // screen `until` is not drawn.
-inline Next run_to(Next from, Next until, Module& m, Console& console) {
-    voldrin::test::CapturePrinter printer;
+inline Next run_to(Next from, Next until, Module& m, Console& console, Printer& printer) {
     bool first = true;
     return run_screens(from, m, console, printer, [&](Next next) {
         const bool go_on = first || next != until;
         first = false;
         return go_on;
     });
+}
+inline Next run_to(Next from, Next until, Module& m, Console& console) {
+    voldrin::test::CapturePrinter printer;
+    return run_to(from, until, m, console, printer);
+}
+
+// The print and help part as the hand-overs enter it, up to the module's
+// restart.
+inline void run_print_and_help(Console& console, Printer& printer) {
+    Module m;
+    run_to(Next::print_and_help, Next::restart, m, console, printer);
+}
+
+// The MODULE HELP/TRAINING MENU and the QUESTIONNAIRE PRINT MENU on their
+// own, with the part's control record given: each runs until the user leaves
+// it, before the returning message.
+inline void run_help_menu(Console& console, const ControlRecord& control) {
+    Module m;
+    m.part.control = control;
+    voldrin::test::CapturePrinter printer;
+    run_to(Next::help_screen, Next::leave_print_and_help, m, console, printer);
+}
+inline void run_questionnaire_print_menu(Console& console, Printer& printer,
+                                         const ControlRecord& control) {
+    Module m;
+    m.part.control = control;
+    run_to(Next::questionnaire_entry, Next::leave_print_and_help, m, console, printer);
 }
 
 }  // namespace voldrin::module
