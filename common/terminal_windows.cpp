@@ -3,11 +3,12 @@
 // On the console the keys are read as console input records and decoded
 // into the keys of the line editor the POSIX terminal uses (characters as
 // their UTF-8 bytes), so that an answer line is read and edited with the
-// same keys and shown the same way as on POSIX. Output is written as bytes,
-// with the console's terminal sequences switched on (the line editor moves
-// the cursor with them); screen clearing uses the console API where the
-// console has no terminal sequences. The console's modes as found are put
-// back on every way out.
+// same keys and shown the same way as on POSIX. Output is the POSIX
+// terminal's bytes: the console carries out their terminal sequences
+// (clear screen, and the line editor's cursor movement) itself where it can
+// (Windows 10 and later); elsewhere (older consoles, Wine's) the few
+// sequences the console writes are carried out through the console API.
+// The console's modes as found are put back on every way out.
 //
 // When standard input or output is not a console, nothing differs from
 // POSIX: piped answers are read a byte at a time (never past the answer

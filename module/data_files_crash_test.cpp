@@ -35,19 +35,7 @@ namespace {
 using test::MemoryFileSystem;
 using test::SimulatedCrash;
 
-// The sanitizer builds run a smaller sample where more operations are pending
-// (the plain build runs the whole table).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kSample = 2000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr size_t kSample = 2000;
-#else
 constexpr size_t kSample = 20000;
-#endif
-#else
-constexpr size_t kSample = 20000;
-#endif
 constexpr size_t kEveryUpTo = 12;
 
 // REGULAR, the module, the whole entry sequence with the figures given (the

@@ -576,6 +576,18 @@ bool reach_main_menu(TmuxPane& pane, Pane& shown) {
     return wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, kMenuPrompt); }, shown);
 }
 
+// Types the text and Return.
+void enter(TmuxPane& pane, const std::string& text) {
+    pane.type(text);
+    pane.keys({"Enter"});
+}
+
+// The status the pane's command ended with (noting_status), "" when it has
+// not ended in time.
+std::string ended_with(const TempDir& dir) {
+    return wait_for_file(dir, "status") ? dir.read("status") : std::string();
+}
+
 void type_into(TmuxPane& pane, const std::vector<Typed>& steps) {
     for (const Typed& step : steps) {
         if (step.literal) {
@@ -623,8 +635,7 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
     TmuxPane pane(dir, noting_status(shell_quoted(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
-    pane.type("edit");
-    pane.keys({"Enter"});
+    enter(pane, "edit");
     Pane shown;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -649,10 +660,8 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
             pane, [&](const Pane& p) { return p.rows[0] == "text [" + c.taken + "]"; }, shown))
             << shown.text();
     }
-    pane.type("end");
-    pane.keys({"Enter"});
-    ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
-    EXPECT_EQ(dir.read("status"), "status 0\n");
+    enter(pane, "end");
+    EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
 }
 
 // An answer that wraps in a 60-column pane, edited across the wrap, then in
@@ -664,8 +673,7 @@ TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
     TmuxPane pane(dir, noting_status(shell_quoted(kProbe)), 60, 20);
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
-    pane.type("edit");
-    pane.keys({"Enter"});
+    enter(pane, "edit");
     const std::string prompt = "Text:  ";
     Pane shown;
     ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(1, prompt); }, shown))
@@ -751,10 +759,8 @@ TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
         shown))
         << "before:\n" << menu.text() << "after:\n" << shown.text();
 
-    pane.type("5");
-    pane.keys({"Enter"});
-    ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
-    EXPECT_EQ(dir.read("status"), "status 0\n");
+    enter(pane, "5");
+    EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
 }
 
 // Ctrl-C with an answer half typed, then Ctrl-Z and fg at the *Break* wait:
@@ -766,8 +772,7 @@ TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
     TmuxPane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
-    pane.type(shell_quoted(VOLDRIN_BIN));
-    pane.keys({"Enter"});
+    enter(pane, shell_quoted(VOLDRIN_BIN));
     const std::string& menu_prompt = kMenuPrompt;
     Pane shown;
     ASSERT_TRUE(reach_main_menu(pane, shown)) << shown.text();
@@ -789,8 +794,7 @@ TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
     pane.keys({"C-z"});
     ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("Stopped"); }, shown))
         << shown.text();
-    pane.type("fg");
-    pane.keys({"Enter"});
+    enter(pane, "fg");
     ASSERT_TRUE(wait_for_pane(
         pane, [&](const Pane& p) { return p.rows == before.rows && p.cursor == before.cursor; },
         shown))
@@ -799,10 +803,8 @@ TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
     pane.type("q");
     ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("$ "); }, shown))
         << shown.text();
-    pane.type("echo \"status $?\" > status");
-    pane.keys({"Enter"});
-    ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
-    EXPECT_EQ(dir.read("status"), "status 3\n");
+    enter(pane, "echo \"status $?\" > status");
+    EXPECT_EQ(ended_with(dir), "status 3\n") << pane.text();
 }
 
 // Ctrl-C while a slow spooler has the job: *Break* at once, before the
@@ -823,8 +825,7 @@ TEST(TerminalInTmux, CtrlCWhileTheSpoolerIsBusyBreaksAtOnceAndPrintsNothing) {
                                      ":$PATH; trap : INT; " + shell_quoted(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
-    pane.type("print");
-    pane.keys({"Enter"});
+    enter(pane, "print");
     ASSERT_TRUE(wait_for_file(dir, "lp-pid")) << pane.text();
     const pid_t lp = std::stoi(dir.read("lp-pid"));
 
@@ -841,8 +842,7 @@ TEST(TerminalInTmux, CtrlCWhileTheSpoolerIsBusyBreaksAtOnceAndPrintsNothing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return t.empty();
     })) << pane.text();
-    ASSERT_TRUE(wait_for_file(dir, "status"));
-    EXPECT_EQ(dir.read("status"), "status 3\n");
+    EXPECT_EQ(ended_with(dir), "status 3\n");
     EXPECT_TRUE(lp_jobs(dir).empty());
     EXPECT_EQ(pane.text().find("printed"), std::string::npos) << pane.text();
 }

@@ -53,6 +53,14 @@ inline WindowsBuild windows_build() {
         if (found.empty()) build.missing = build.wine + " is not on PATH";
         build.wine = found;
     }
+    if (build.missing.empty()) {
+        // The first program Wine starts starts Wine's own services too, which
+        // would keep that program's output open long after it ended: they
+        // are started once here, away from any test's pipes.
+        static const bool started =
+            std::system(("'" + build.wine + "' cmd /c exit </dev/null >/dev/null 2>&1").c_str()) == 0;
+        if (!started) build.missing = build.wine + " cannot run cmd /c exit";
+    }
     return build;
 }
 
