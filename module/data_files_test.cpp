@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
@@ -245,7 +244,7 @@ TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
     for (const char* name : kSaved) before.push_back(dir.dir().read(name));
 
     // A directory where the save's journal goes: the save cannot commit.
-    ASSERT_EQ(::mkdir("VOLDRIN.JNL", 0777), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("VOLDRIN.JNL"));
     PlanningData changed;
     changed.income_required.current = 123;
     EXPECT_THROW(write_data_set(changed, DataSet::saved), FatalError);

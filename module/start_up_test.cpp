@@ -1,7 +1,6 @@
 #include "module/start_up.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -403,7 +402,7 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     test::ScriptedConsole con;
     start_up(m, con);
     m.data.personal_insurance.current = 999;
-    ASSERT_EQ(::mkdir("VOLDRIN.JNL", 0777), 0);  // the save cannot commit
+    ASSERT_TRUE(std::filesystem::create_directory("VOLDRIN.JNL"));  // the save cannot commit
     EXPECT_THROW(save_and_leave(m, con), FatalError);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];

@@ -9,6 +9,7 @@
 #include "common/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/sessions.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -18,24 +19,6 @@ RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers)
     RunOptions options;
     options.input = script(answers);
     return run_in(dir, VOLDRIN_BIN, options);
-}
-
-// The answers of entry screens 1 to 5 for one case, confirmed screen by screen.
-std::vector<std::string> entry_screens(const std::string& personal_insurance) {
-    return {"6000",   personal_insurance,
-            "50000",  "120000",
-            "",  // I(1) .. I(4)
-            "10000",  "5000",
-            "",  // I(5), I(6)
-            "",       "2000",
-            "650",    "20000",
-            "",  // spouse works, I(8) .. I(10)
-            "173200", "311000",
-            "20000",  "35000",
-            "",  // I(11) .. I(14)
-            "122000", "30000",
-            "2000",   "15000",
-            ""};  // I(15) .. I(18)
 }
 
 void expect_lines(const std::string& output, const std::vector<std::string>& lines) {

@@ -5,6 +5,7 @@
 #include "common/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/sessions.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -19,44 +20,6 @@ const std::string kDemoExit =
     "                            Presentation, you must exit and Restart the Program)\n";
 const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
 const std::string kThankYou = " You may turn off your system. Thank You.\n";
-
-// The answers of the whole tour, stage by stage, all Return.
-struct Stage {
-    const char* name;
-    int returns;
-};
-const Stage kTourStages[] = {
-    {"start-up: DEMONSTRATION, instructions, presentation offer, menu explanation", 0},
-    {"main menu, option 1", 1},
-    {"narrative: two pages and the three shareware screens", 5},
-    {"main menu, option 2", 1},
-    {"module explanation screen", 1},
-    {"module screen", 1},
-    {"main menu, option 3", 1},
-    {"utilities explanation", 1},
-    {"utilities, option 2", 1},
-    {"total analysis description", 3},
-    {"utilities, option 3", 1},
-    {"printer instructions", 1},
-    {"utilities, option 4", 1},
-    {"help summaries", 2},
-    {"utilities, option 5", 1},
-    {"license agreement", 1},
-    {"utilities, back to the main menu", 1},
-    {"main menu, option 4", 1},
-    {"customer service pages and order prompt", 3},
-    {"closing prompt", 1},
-};
-
-// The tour's answers up to (not including) the given stage.
-std::vector<std::string> tour_until(const std::string& stage) {
-    std::vector<std::string> answers = {"1", "", "1", ""};
-    for (const Stage& s : kTourStages) {
-        if (s.name == stage) break;
-        for (int i = 0; i < s.returns; ++i) answers.push_back("");
-    }
-    return answers;
-}
 
 RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers) {
     RunOptions options;

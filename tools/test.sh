@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: the plain build, the build with the
-# address and undefined behaviour sanitizers, and a clang build. Installs what
+# address and undefined behaviour sanitizers, a clang build, then the Windows
+# build under Wine (its tests, the same sessions compared with the plain
+# build, the session lock, printing and the installer). Installs what
 # the tests need first when it is missing (tools/setup.sh --tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,3 +18,8 @@ for variant in $variants; do
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+# The Windows build, compared with the plain build above.
+bash tools/test_windows.sh
+bash tools/test_windows_session_lock.sh build-windows
+bash tools/test_windows_printing.sh build build-windows
+bash tools/test_windows_package.sh build-windows

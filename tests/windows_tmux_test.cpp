@@ -1,0 +1,213 @@
+// The Windows build at a real keyboard: VOLDRIN.exe runs under Wine in an
+// 80x25 tmux pane (Wine gives a console program started in a terminal a
+// console on that terminal), keys are sent as a user types them and the
+// pane is read back as the user sees it. After the program the pane's shell
+// notes the exit status and reads one line, which shows whether anything of
+// the keys was left behind, and compares the terminal's settings with those
+// it had before.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.h"
+#include "support/windows_build.h"
+
+namespace voldrin::test {
+namespace {
+
+std::string shell_word(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Polls until the condition holds (true) or the deadline passes (false).
+bool within(int seconds, const std::function<bool()>& holds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return true;
+}
+
+// A tmux server of its own with one 80x25 pane running the command.
+class Pane {
+  public:
+    Pane(const TempDir& dir, const std::string& command) : socket_(dir.file(".tmux")) {
+        ok_ = tmux({"new-session", "-d", "-x", "80", "-y", "25", "-c", dir.path(), command}) == 0;
+    }
+    ~Pane() { tmux({"kill-server"}); }
+    bool ok() const { return ok_; }
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args{"send-keys"};
+        args.insert(args.end(), names.begin(), names.end());
+        tmux(args);
+    }
+    void type(const std::string& text) { tmux({"send-keys", "-l", text}); }
+    std::string text() {
+        std::string out;
+        tmux({"capture-pane", "-p"}, &out);
+        return out;
+    }
+    // Every row without its trailing blanks.
+    std::vector<std::string> rows() {
+        std::vector<std::string> rows;
+        std::istringstream in(text());
+        for (std::string row; std::getline(in, row);) {
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    bool shows(const std::string& wanted, int seconds = 20) {
+        return within(seconds, [&] { return text().find(wanted) != std::string::npos; });
+    }
+    bool has_row(const std::string& row) {
+        for (const std::string& r : rows()) {
+            if (r == row) return true;
+        }
+        return false;
+    }
+
+  private:
+    int tmux(const std::vector<std::string>& args, std::string* out = nullptr) {
+        std::string command = "env -u TMUX tmux -S " + shell_word(socket_);
+        for (const std::string& a : args) command += " " + shell_word(a);
+        FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+        if (!p) return -1;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) {
+            if (out) out->append(buffer, n);
+        }
+        int status = ::pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string socket_;
+    bool ok_ = false;
+};
+
+// The shell in the pane: the program, its status, the terminal's settings
+// before and after, and one line read after it.
+std::string session_command(const WindowsBuild& build, const std::string& program) {
+    const std::string script = "trap : INT; stty -a > stty-before; " + shell_word(build.wine) + " " +
+                               shell_word(program) +
+                               "; echo \"status $?\"; stty -a > stty-after; read -r line; "
+                               "echo \"line [$line]\"; exec sleep 600";
+    return "sh -c " + shell_word(script);
+}
+
+const std::string kStartUpPrompt =
+    "                                 Just Press Return for REGULAR Program:....";
+const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:";
+
+class WindowsInTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        build_ = windows_build();
+        REQUIRE_WINDOWS_BUILD(build_);
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    }
+    // Starts the program in a pane, REGULAR mode at its start-up, and
+    // answers the main menu with `option`.
+    std::unique_ptr<Pane> main_menu_option(const TempDir& dir, const std::string& program,
+                                           const std::string& option) {
+        auto pane = std::make_unique<Pane>(dir, session_command(build_, program));
+        EXPECT_TRUE(pane->ok());
+        EXPECT_TRUE(pane->shows(kStartUpPrompt)) << pane->text();
+        pane->keys({"Enter"});
+        EXPECT_TRUE(pane->shows(kMainMenuPrompt)) << pane->text();
+        pane->type(option);
+        return pane;
+    }
+    // Presses the key until the program has ended with the status: keys
+    // pressed before the report has waited a moment are thrown away, so a
+    // key is pressed again only when the program is still there after a while.
+    bool press_until_ended(Pane& pane, const std::function<void()>& press, const std::string& status) {
+        return within(30, [&] {
+            press();
+            return pane.shows(status, 3);
+        });
+    }
+    // The pane's shell reads a line after the program: what the program left
+    // of the keys would come first in it.
+    void expect_nothing_left_behind(Pane& pane) {
+        pane.type("ok");
+        pane.keys({"Enter"});
+        EXPECT_TRUE(pane.shows("line [")) << pane.text();
+        EXPECT_TRUE(pane.has_row("line [ok]")) << pane.text();
+    }
+    void expect_terminal_as_found(const TempDir& dir) {
+        EXPECT_FALSE(dir.read("stty-before").empty());
+        EXPECT_EQ(dir.read("stty-after"), dir.read("stty-before"));
+    }
+    WindowsBuild build_;
+};
+
+// The answer is edited as on POSIX: the line editor's cursor movement is
+// carried out on Wine's console through the console API.
+TEST_F(WindowsInTmux, AnswerTypedWithBackspaceAndCursorKeys) {
+    TempDir dir;
+    // 5 exits: of "x54" the 4 is erased with Backspace, the x with Left,
+    // Left and Delete, before Return. (Home and End as tmux sends them are
+    // keys Wine's console does not know.)
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "x54");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"BSpace"});
+    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  x5"); })) << pane.text();
+    pane.keys({"Left", "Left", "DC"});
+    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  5"); })) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    EXPECT_TRUE(pane.has_row(" You may turn off your system. Thank You.")) << pane.text();
+    expect_nothing_left_behind(pane);
+    expect_terminal_as_found(dir);
+}
+
+TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
+    TempDir dir;
+    TempDir bin;  // the shell without the module: the fatal report
+    std::filesystem::copy_file(build_.directory + "/VOLDRIN.exe", bin.file("VOLDRIN.exe"));
+    std::unique_ptr<Pane> shown = main_menu_option(dir, bin.file("VOLDRIN.exe"), "2");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
+    EXPECT_TRUE(pane.has_row("File not found in module VOLDRIN  at address 2B00:0010")) << pane.text();
+    ASSERT_TRUE(press_until_ended(pane, [&] { pane.keys({"Left"}); }, "status 1")) << pane.text();
+    expect_nothing_left_behind(pane);
+    expect_terminal_as_found(dir);
+}
+
+// Ctrl-C reaches every program of the console: the module, started by the
+// hand-over, gives the break report; the first program, which waits for it,
+// must not end of it, and ends the session with the module's status.
+TEST_F(WindowsInTmux, CtrlCAtAPromptAfterAHandOverIsTheBreak) {
+    TempDir dir;
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "2");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("(Just Press Return to Print Report):..")) << pane.text();
+    pane.type("half");
+    pane.keys({"C-c"});
+    ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
+    EXPECT_TRUE(pane.has_row("*Break*")) << pane.text();
+    EXPECT_EQ(pane.text().find("status"), std::string::npos) << pane.text();
+    ASSERT_TRUE(press_until_ended(pane, [&] { pane.type("q"); }, "status 3")) << pane.text();
+    expect_nothing_left_behind(pane);
+    expect_terminal_as_found(dir);
+}
+
+}  // namespace
+}  // namespace voldrin::test

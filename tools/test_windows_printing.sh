@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Printing of the Windows build under Wine, through a real print spooler:
+#   tools/test_windows_printing.sh [posix-build-dir] [windows-build-dir]
+# (defaults build/ and build-windows/; both built already).
+#
+# Sessions of the Windows VOLDRIN.exe print on the Windows default printer,
+# which Wine takes from CUPS: tools/cups.sh start (run here, as root) makes a
+# cups-pdf queue the default. A DEMONSTRATION session prints the illustration
+# and the two questionnaire pages, a second session the longest page there
+# is (70 lines: the LASER PRINTER set-up, the CURRENT VS. PROPOSED
+# illustration with a short column). Each printout must arrive as a PDF of
+# one page whose text (pdftotext) holds, line for line, the lines the POSIX
+# build hands to lp in the same session (runs of blanks count as one: the
+# PDF keeps the positions of the characters, not the blanks). Then, with no
+# printer at all (no scheduler to ask), the first session must end with
+# "Device timeout".
+#
+# Wine runs in $WINEPREFIX (default: wine-prefix in the Windows build
+# directory, made on first use). KEEP_PDFS=1 leaves the PDFs where the queue
+# put them (tools/cups.sh pdf-dir); otherwise they are removed once checked.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/windows_test_common.sh"
+posix_build=$(cd "${1:-$root/build}" && pwd)
+windows_build=$(cd "${2:-$root/build-windows}" && pwd)
+cups_sh=${CUPS_SH:-$root/tools/cups.sh}
+export WINEPREFIX=${WINEPREFIX:-$windows_build/wine-prefix}
+
+for program in pdfinfo pdftotext lpstat; do
+    command -v "$program" >/dev/null || fail "missing $program (poppler-utils, cups-client)"
+done
+[ -x "$posix_build/VOLDRIN" ] || fail "no POSIX build in $posix_build"
+[ -f "$windows_build/VOLDRIN.exe" ] || fail "no Windows build in $windows_build"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Whitespace runs as one blank, no blank at either end, no empty lines.
+normalized() { tr -d '\r\f' | sed 's/[[:space:]]\{1,\}/ /g; s/^ //; s/ $//' | grep -v '^$' || true; }
+
+# The POSIX build's jobs go through an lp that keeps each one.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\ncat >"$LP_JOBS/job$(ls "$LP_JOBS" | wc -l)"\n' >"$work/bin/lp"
+chmod +x "$work/bin/lp"
+
+ensure_prefix
+"$cups_sh" start 2>"$work/cups.log" || { cat "$work/cups.log" >&2; fail "no CUPS queue"; }
+pdf_dir=$("$cups_sh" pdf-dir)
+mkdir -p "$pdf_dir"
+
+# The PDFs of a session's printouts (their document name is KOVAR), oldest
+# job first.
+new_pdfs() {  # session
+    find "$pdf_dir" -maxdepth 1 -name 'KOVAR*.pdf' -newer "$work/$1/stamp" -printf '%f\n' |
+        sed -n 's/.*job_\([0-9]*\)\.pdf$/\1 &/p' | sort -n | cut -d' ' -f2
+}
+
+# True once the session's PDFs are there and whole (pdfinfo reads each).
+printed() {  # session count
+    local names name
+    names=$(new_pdfs "$1")
+    [ "$(echo "$names" | grep -c .)" -ge "$2" ] || return 1
+    for name in $names; do pdfinfo "$pdf_dir/$name" >/dev/null 2>&1 || return 1; done
+}
+
+# Runs the session of the answers on both builds and compares each PDF with
+# the POSIX build's job.
+check_session() {  # session answers...
+    local session=$1 dir=$work/$1 jobs job=0 name pages status=0
+    shift
+    mkdir -p "$dir/jobs" "$dir/posix" "$dir/windows"
+    printf '%s\n' "$@" >"$dir/answers"
+    (cd "$dir/posix" && LP_JOBS=$dir/jobs PATH=$work/bin:$PATH "$posix_build/VOLDRIN" \
+        <"$dir/answers" >output) || fail "$session: the POSIX session failed"
+    jobs=$(ls "$dir/jobs" | wc -l)
+    touch "$dir/stamp"
+    (cd "$dir/windows" && "$wine" "$windows_build/VOLDRIN.exe" <"$dir/answers" >output) ||
+        status=$?
+    [ "$status" -eq 0 ] ||
+        fail "$session: the Windows session ended with status $status: $(tail -n 3 "$dir/windows/output")"
+    wait_for 60 printed "$session" "$jobs" ||
+        fail "$session: not $jobs PDFs within 60 s in $pdf_dir: $(new_pdfs "$session" | tr '\n' ' ')"
+    for name in $(new_pdfs "$session"); do
+        pages=$(pdfinfo "$pdf_dir/$name" | sed -n 's/^Pages:[[:space:]]*//p')
+        [ "$pages" = 1 ] || fail "$session: $name has $pages pages, not 1"
+        normalized <"$dir/jobs/job$job" >"$dir/expected"
+        pdftotext -raw "$pdf_dir/$name" - | normalized >"$dir/printed"
+        if ! diff -u "$dir/expected" "$dir/printed" >"$dir/diff"; then
+            head -n 20 "$dir/diff" >&2
+            fail "$session: $name does not hold the lines of printout $((job + 1))"
+        fi
+        say "$session, printout $((job + 1)) of $(grep -c $'\r$' "$dir/jobs/job$job") lines: $name, 1 page, its text as on POSIX"
+        [ -n "${KEEP_PDFS:-}" ] || rm -f "$pdf_dir/$name"
+        job=$((job + 1))
+    done
+    [ "$job" -eq "$jobs" ] || fail "$session: $job PDFs, not $jobs"
+}
+
+# DEMONSTRATION mode, the main menu's module option; in the module Return
+# twice (the module print menu, print the illustration), then option 4, the
+# questionnaire (2), its two pages, back (0), leave without saving (3), exit (5).
+demonstration=(1 '' '' '' 2 '' '' '' 4 2 '' '' 0 3 5)
+check_session demonstration "${demonstration[@]}"
+# REGULAR mode with no figures; the printer set-up (main utilities option 3)
+# changed to LASER PRINTER; in the module the UTILITIES/EDIT MENU's change to
+# CURRENT VS. PROPOSED mode (2, 4, 2); print; leave (3), exit (5).
+check_session longest '' 3 3 1 '' '' 2 2 4 2 '' '' 3 5
+
+# No printer at all: a scheduler that is not there.
+mkdir -p "$work/no-printer"
+printf '%s\n' "${demonstration[@]}" >"$work/no-printer/answers"
+status=0
+(cd "$work/no-printer" && CUPS_SERVER=$work/no-scheduler "$wine" "$windows_build/VOLDRIN.exe" \
+    <answers >output) || status=$?
+grep -q '^Device timeout in module VOLDRINM at address 3C00:0010' "$work/no-printer/output" ||
+    fail "no printer: no Device timeout report: $(tail -n 3 "$work/no-printer/output")"
+[ "$status" -eq 1 ] || fail "no printer: exit status $status, not 1"
+say "no printer: Device timeout, exit status 1"
