@@ -31,4 +31,27 @@ std::string printable_echo(std::string_view answer) {
     return out;
 }
 
+// The answer is left unfinished (Ctrl-C, end of input): what follows comes
+// after it, and a redraw of the screen shows it as typed.
+void TerminalConsole::leave_answer() {
+    if (!editing_) return;
+    editing_ = false;
+    show(editor_.leave());
+    if (output_is_terminal_) screen_.append(printable_echo(editor_.answer()));
+}
+
+// The answer line just ended with Return: the screen as a redraw shows it,
+// or its echo where output is not a terminal.
+std::string TerminalConsole::ended_answer() {
+    std::string line = editor_.answer();
+    if (output_is_terminal_) {
+        screen_.append(printable_echo(line));
+        screen_.append("\n");
+    } else {
+        write(printable_echo(line));
+        write("\n");
+    }
+    return line;
+}
+
 }  // namespace voldrin

@@ -46,6 +46,7 @@ private:
     void take_terminal();
     void show(std::string_view bytes);
     void leave_answer();
+    std::string ended_answer();
     int read_byte(char& c);
     int next_byte(char& c);
     bool follow_byte(char& c);

@@ -357,15 +357,6 @@ void TerminalConsole::show(std::string_view bytes) {
     if (editing_) note_line_end(editor_.move_to_end() + "\r\n");
 }
 
-// The answer is left unfinished (Ctrl-C, end of input): what follows comes
-// after it, and a redraw of the screen shows it as typed.
-void TerminalConsole::leave_answer() {
-    if (!editing_) return;
-    editing_ = false;
-    show(editor_.leave());
-    if (output_is_terminal_) screen_.append(printable_echo(editor_.answer()));
-}
-
 // One step of waiting for a byte of input: after the program was continued
 // the screen is drawn again, then one byte is read. 1: the byte is in c; 0:
 // a signal came first, and the caller checks for Ctrl-C and hang-up before
@@ -561,16 +552,7 @@ std::optional<std::string> TerminalConsole::read_terminal_line() {
     editing_ = false;
     show(editor_.render());
     note_line_end("");
-    std::string line = editor_.answer();
-    // The screen as a redraw shows it, and the echo where there is no screen.
-    if (output_is_terminal_) {
-        screen_.append(printable_echo(line));
-        screen_.append("\n");
-    } else {
-        write(printable_echo(line));
-        write("\n");
-    }
-    return line;
+    return ended_answer();
 }
 
 void TerminalConsole::wait_for_key() {

@@ -432,15 +432,6 @@ void TerminalConsole::show(std::string_view bytes) {
     write_out(out_);
 }
 
-// The answer is left unfinished (Ctrl-C, end of input): what follows comes
-// after it.
-void TerminalConsole::leave_answer() {
-    if (!editing_) return;
-    editing_ = false;
-    show(editor_.leave());
-    if (output_is_terminal_) screen_.append(printable_echo(editor_.answer()));
-}
-
 // One byte of piped input. 1: the byte is in c; 0: a Ctrl-C or a hang-up
 // cancelled the read, and the caller checks for them before it calls again;
 // -1: end of input, or the input is unreadable.
@@ -517,16 +508,7 @@ std::optional<std::string> TerminalConsole::read_terminal_line() {
     }
     editing_ = false;
     show(editor_.render());
-    std::string line = editor_.answer();
-    // The screen as a redraw shows it, and the echo where there is no screen.
-    if (output_is_terminal_) {
-        screen_.append(printable_echo(line));
-        screen_.append("\n");
-    } else {
-        write(printable_echo(line));
-        write("\n");
-    }
-    return line;
+    return ended_answer();
 }
 
 void TerminalConsole::wait_for_key() {
