@@ -403,7 +403,9 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     test::ScriptedConsole con;
     start_up(m, con);
     m.data.personal_insurance.current = 999;
-    ASSERT_EQ(::mkdir("VOLDRIN.JNL", 0777), 0);  // the save cannot commit
+    // A directory in place of the journal the first save left: the save cannot commit.
+    ASSERT_EQ(::unlink("VOLDRIN.JNL"), 0);
+    ASSERT_EQ(::mkdir("VOLDRIN.JNL", 0777), 0);
     EXPECT_THROW(save_and_leave(m, con), FatalError);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
