@@ -229,12 +229,21 @@ void make_durable(std::vector<Target>& targets, const char* location) {
     unlogged() = {};
 }
 
+// CRC-32 (the polynomial of zip and Ethernet), a byte at a time: every start
+// checks the records of a journal that may be full.
+constexpr std::array<uint32_t, 256> kCrcTable = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t crc = n;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        table[n] = crc;
+    }
+    return table;
+}();
+
 uint32_t crc32(std::string_view bytes) {
     uint32_t crc = 0xFFFFFFFFu;
-    for (char c : bytes) {
-        crc ^= static_cast<uint8_t>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (char c : bytes) crc = (crc >> 8) ^ kCrcTable[(crc ^ static_cast<uint8_t>(c)) & 0xFFu];
     return ~crc;
 }
 
@@ -349,9 +358,10 @@ std::string encode_entries(const std::vector<Entry>& entries, uint32_t generatio
     return out;
 }
 
-// The record at `at` when it is the one expected there: its size, else 0.
+// The record at `at` when it is the one expected there: its size, else 0;
+// `foreign` when it is whole but names a file that is not the planner's own.
 size_t decode_record(std::string_view bytes, size_t at, uint32_t generation, uint32_t sequence,
-                     Entry& entry) {
+                     Entry& entry, bool& foreign) {
     constexpr size_t kFixed = 4 + 4 + 4 + 1 + 1 + 4;
     if (bytes.size() - at < kFixed) return 0;
     const uint32_t size = get_u32(bytes, at);
@@ -367,7 +377,10 @@ size_t decode_record(std::string_view bytes, size_t at, uint32_t generation, uin
     entry.removal = kind == 1;
     size_t in = 14;
     std::string_view body = record.substr(0, size - 4);
-    if (!take_files(body, in, count, entry) || in != body.size()) return 0;
+    if (!take_files(body, in, count, entry) || in != body.size()) {
+        foreign = true;
+        return 0;
+    }
     return size;
 }
 
@@ -545,16 +558,9 @@ void write_one(Target& t) {
     bool logged = false;
     Open journal = open_log(kWriteFailed);
     if (journal.is_open()) {
-        const std::vector<Entry> entry = {{false, {*t.write}}};
-        FileError e = append(journal, entry, false, kWriteFailed);
-        if (e != FileError::none) {
-            // No room to be had: after a checkpoint no record names the file,
-            // so that it can be written without one.
-            checkpoint(journal, kWriteFailed);
-            e = append(journal, entry, false, kWriteFailed);
-        }
-        logged = e == FileError::none;
+        check(append(journal, {{false, {*t.write}}}, false, kWriteFailed), kWriteFailed);
         close_or_fail(journal, kWriteFailed);
+        logged = true;
     }
     std::vector<Target> one;
     one.push_back(std::move(t));
@@ -623,14 +629,22 @@ void bring_up_to_date(const std::string& name, const std::string& record) {
 // Redoes the log's valid prefix: each file it names gets the last word the
 // prefix has on it. A removal is the last record of its generation (its
 // commit ends with a checkpoint), finished here when a crash came first.
-void redo_log(const std::string& bytes, uint32_t generation) {
+// False, with nothing done, when a record names a file that is not the
+// planner's own: the journal is not ours.
+bool redo_log(const std::string& bytes, uint32_t generation) {
     Log& log = the_log();
     log = {true, generation, 1, kHeaderSize, {}};
     std::map<std::string, std::optional<std::string>> last;  // nullopt: removed
     bool removal = false;
     for (;;) {
         Entry entry;
-        const size_t size = decode_record(bytes, log.end, generation, log.next_sequence, entry);
+        bool foreign = false;
+        const size_t size =
+            decode_record(bytes, log.end, generation, log.next_sequence, entry, foreign);
+        if (foreign) {
+            log = {};
+            return false;
+        }
         if (size == 0) break;
         log.end += size;
         note_logged({entry});
@@ -654,6 +668,7 @@ void redo_log(const std::string& bytes, uint32_t generation) {
             close_or_fail(journal, kRecoveryFailed);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -739,12 +754,10 @@ void recover_files() {
     if (status.type == FileType::directory) return;
     std::string bytes;
     if (status.type == FileType::regular && read_journal(bytes)) {
-        if (uint32_t generation = decode_header(bytes)) {
-            redo_log(bytes, generation);
-            return;
-        }
         Entry old;
-        if (decode_old_journal(bytes, old)) {
+        if (uint32_t generation = decode_header(bytes)) {
+            if (redo_log(bytes, generation)) return;
+        } else if (decode_old_journal(bytes, old)) {
             // A commit of the earlier format: finished and made durable, then
             // the journal makes way for a log.
             if (old.removal) {
