@@ -134,16 +134,21 @@ struct Outcome {
 // done when it stopped; empty when it holds, else what is wrong.
 std::string check_recovered(MemoryFileSystem& fs, const Outcome& o, const Progress& p) {
     fs.restart();
+    fs.reset_counts();
     FileSystemOverride use(fs);
     try {
         recover_files();
     } catch (const FatalError& e) {
         return "recovery reported " + e.text;
     }
-    fs.reset_counts();
-    recover_files();
+    // A second start writes nothing (after a first one that wrote nothing it
+    // finds the same and does the same).
     if (fs.calls(test::CallKind::write) + fs.calls(test::CallKind::remove) != 0) {
-        return "the journal holds what the files lack: a second start wrote";
+        fs.reset_counts();
+        recover_files();
+        if (fs.calls(test::CallKind::write) + fs.calls(test::CallKind::remove) != 0) {
+            return "the journal holds what the files lack: a second start wrote";
+        }
     }
     const Set saved = saved_set(fs);
     const Set working = working_set(fs);
@@ -165,6 +170,7 @@ std::string check_recovered(MemoryFileSystem& fs, const Outcome& o, const Progre
 
 struct Tally {
     long crash_points = 0;
+    long repeated_points = 0;  // crashed as the point before
     long exhaustive_points = 0;
     long sampled_points = 0;
     long scenarios = 0;
@@ -246,12 +252,22 @@ void crash_every_call(const MemoryFileSystem& start, Tally& tally) {
     EXPECT_TRUE(p.handover_done);
     EXPECT_TRUE(p.save_done);
 
+    std::vector<std::string> previous;
     for (long at = 1; at <= calls + 1; ++at) {
         MemoryFileSystem& fs = *points[static_cast<size_t>(at - 1)].fs;
         const Progress& progress = points[static_cast<size_t>(at - 1)].progress;
         const size_t pending = fs.pending();
         tally.most_pending = std::max(tally.most_pending, pending);
         ++tally.crash_points;
+        // A call that wrote, created, removed or synced nothing (a read, an
+        // open, a close) leaves the same operations pending, and the same
+        // progress: the crashes there are those of the point before.
+        std::vector<std::string> now = fs.pending_list();
+        if (at > 1 && now == previous) {
+            ++tally.repeated_points;
+            continue;
+        }
+        previous = std::move(now);
         bool ok = true;
         long distinct = 0;
         tally.scenarios += test::crash_every_way(
@@ -295,9 +311,11 @@ TEST(SessionCrash, EverySubsetOfPendingWritesLeavesWholeSetsAndNoFinishedSaveLos
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf(
-            "[ session  ] %s: %ld crash points (%ld with every subset, %ld sampled), at most %zu "
+            "[ session  ] %s: %ld crash points (%ld as the one before, %ld with every subset, %ld "
+            "sampled), at most %zu "
             "operations pending, %ld scenarios (%ld distinct disks checked) in %.1f s\n",
-            start.name, tally.crash_points, tally.exhaustive_points, tally.sampled_points,
+            start.name, tally.crash_points, tally.repeated_points, tally.exhaustive_points,
+            tally.sampled_points,
             tally.most_pending, tally.scenarios, tally.distinct, seconds);
     }
 }
