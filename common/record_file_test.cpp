@@ -97,7 +97,7 @@ void fill(const SetCase& c, int whole, int small) {
 }
 
 // The directory before the write: the case's files, and for a case with a
-// journal: a commit of the other set, sets of one that fill the journal, all
+// journal: a set of one and a commit of the other set, sets of one that fill the journal, all
 // of it on the disk, then a commit of the other set whose files are only in
 // the page cache.
 void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
@@ -109,7 +109,13 @@ void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
     FileSystemOverride use(fs);
     recover_files();
     if (c.journal != Journal::none) {
-        write_records(records_of(other_set(c), 'a'));
+        // A set of one first, the journal's first record once the commit
+        // after it (of the set's other files) logs it: small, so that the new
+        // records after a checkpoint can leave it whole and spoil the next.
+        write_records({{other_set(c).front().first, "s"}});
+        std::vector<RecordWrite> rest = records_of(other_set(c), 'a');
+        rest.erase(rest.begin());
+        write_records(rest);
         fill(c, f.whole, f.small);
         settle(fs);
         write_records(records_of(other_set(c), 'w'));
