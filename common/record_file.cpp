@@ -506,14 +506,15 @@ Made create_log(const std::vector<Entry>& entries) {
 std::vector<RecordWrite> unlogged_records(const std::vector<RecordWrite>& set,
                                           const char* location) {
     std::vector<RecordWrite> records;
-    for (const auto& [name, length] : unlogged().files) {
+    for (const auto& unlogged_file : unlogged().files) {
+        const std::string& name = unlogged_file.first;
         if (std::any_of(set.begin(), set.end(),
                         [&](const RecordWrite& w) { return w.path == name; })) {
             continue;  // the commit writes it anew
         }
         Open file = open_existing(name, OpenIntent::read, location);
         if (!file.is_open()) continue;
-        RecordWrite write{name, std::string(length, '\0')};
+        RecordWrite write{name, std::string(unlogged_file.second, '\0')};
         size_t n = 0;
         check(read_at_start(file, write.record, n), location);
         close_or_fail(file, location);
