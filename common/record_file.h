@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ inline constexpr std::array<const char*, 10> kDataFileNames = {
     "LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
     "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
 
-// The commit record of a set write in progress.
+// The journal: a log of the set writes since the last checkpoint, kept in the
+// directory at a fixed size and written in place.
 inline constexpr const char* kJournalFileName = "VOLDRIN.JNL";
+inline constexpr uint64_t kJournalSize = 32 * 1024;
 
 // Reads record 1 of the file: exactly `length` bytes, missing bytes zero. A
 // missing file is created empty first. Reads at most `length` bytes.
@@ -40,41 +43,51 @@ struct RecordWrite {
 // Before anything changes every existing target is opened for writing and
 // checked; a failure there throws with no file changed.
 //
-// A set of more than one file is atomic and durable: the new records go to
-// the journal VOLDRIN.JNL first, which is made durable (the commit point);
-// then the files are written and made durable and the journal is removed. A
-// failure before the commit point throws with no file changed; a failure or
-// crash after it leaves a journal that recover_files() completes at the next
-// start, so the next start sees the whole old set or the whole new one. In a
-// directory where the journal cannot be created (but the files can be
-// written) the set is written in place without that guarantee.
+// A set of more than one file is atomic and durable: its records are appended
+// to the journal VOLDRIN.JNL, which is made durable (fdatasync: the commit
+// point); then the files are written in place without waiting for the disk.
+// The journal covers them until a checkpoint: a crash or failure after the
+// commit point is finished by recover_files() at the next start, so the next
+// start sees the whole old set or the whole new one, and after a finished
+// write never an older one. A commit waits for one sync: the journal's data.
+// The first one in a directory creates the journal at its full size
+// (kJournalSize), so that later commits write over its bytes and never change
+// its size, and also makes its entry in the directory durable (a second
+// sync). A failure before the commit point throws with no file changed.
 //
-// "Made durable" covers only the files the set touched, never the rest of
-// the file system: the journal's data and then its entry in the directory;
-// then each file's data, the files written earlier without waiting for the
-// disk, and the directory when a file was created. The removal of the journal
-// reaches the disk with the next set write's directory sync; should a crash
-// bring it back first, the next start writes that set's records again.
+// Checkpoint: when a commit would pass the journal's end, every file its
+// records name is made durable (a file the kernel wrote back long ago costs
+// next to nothing), then the directory, then the journal starts again in
+// place under a new generation, made durable before any old record is
+// written over.
 //
-// A set of one file (the control record) is one write of the record at
-// offset 0, without journal and without waiting for the disk. This relies on
-// a record that small, written at the start of a file, reaching the disk
-// whole or not at all (it lies within one sector). The file is made durable
-// with the next write of a larger set, so that once a save has finished no
-// power cut brings back an older control record.
+// A set of one file (the control record) waits for nothing: its record is
+// appended to the journal and then written to the file, both without waiting
+// for the disk, so that the journal's last word on every file is its newest
+// record and no start ever writes an older one over it. A crash may lose the
+// two writes, as it may lose any write not yet made durable; the next commit's
+// sync makes them durable with it. Where there is no journal yet, the file is
+// written alone and the next commit logs it.
+//
+// In a directory where the journal cannot be created (but the files can be
+// written) a set is written in place without that guarantee, each file and
+// the files written earlier made durable on their own.
 void write_records(const std::vector<RecordWrite>& set);
 
 // Removes the files that exist, in the order given, as one set: through the
 // journal, so that a crash part way is finished by the next start and never
-// leaves some of them removed and others not. Anything but a regular file or
-// a symlink, or a failure other than "missing", throws before any file is
-// removed.
+// leaves some of them removed and others not; then a checkpoint makes the
+// removals durable. Anything but a regular file or a symlink, or a failure
+// other than "missing", throws before any file is removed.
 void remove_files(const std::vector<std::string>& paths);
 
-// Start-up: completes a set write or removal that was committed but not finished (a
-// valid journal naming only the planner's own files), discards an invalid or
-// foreign journal, and removes temporaries an older version left behind.
-// Silent; a failure throws FatalError. Call before the first file is read.
+// Start-up: redoes the journal's valid prefix (a torn or damaged record ends
+// it), giving each file it names its last record there, and writing only a
+// file that holds another (a clean start writes nothing); redoes a journal of
+// the earlier format (one set, removed once done) and removes it; discards an
+// invalid or foreign journal (one naming a file that is not the planner's
+// own); and removes temporaries an older version left behind. Silent; a
+// failure throws FatalError. Call before the first file is read.
 void recover_files();
 
 }  // namespace voldrin

@@ -41,7 +41,10 @@ TEST(RecordFile, WriteInPlaceKeepsTailInodeAndMode) {
     ::stat("LIFA.DAT", &after);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0600u);
-    EXPECT_FALSE(here.dir().exists(kJournalFileName));
+    // The journal stays, the user's alone, at its fixed size.
+    ASSERT_EQ(::stat(kJournalFileName, &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(static_cast<uint64_t>(after.st_size), kJournalSize);
 }
 
 TEST(RecordFile, RemoveFiles) {
@@ -51,7 +54,7 @@ TEST(RecordFile, RemoveFiles) {
     remove_files({"LIFA.DAT", "LIFB.DAT", "LIFE.DAT"});  // a link goes, never its target
     EXPECT_FALSE(here.dir().exists("LIFA.DAT"));
     EXPECT_FALSE(here.dir().exists("LIFB.DAT"));
-    EXPECT_FALSE(here.dir().exists(kJournalFileName));
+    EXPECT_TRUE(here.dir().exists(kJournalFileName));
     EXPECT_NO_THROW(remove_files({"LIFA.DAT"}));
     // Anything else in a file's place stops the removal before any file goes.
     here.dir().write("LIFA.DAT", "x");

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -38,10 +41,16 @@ std::vector<RecordWrite> records_of(const std::vector<std::pair<std::string, siz
 
 // A set write against an old state: each old file holds an old record and a
 // tail the write must keep; one old file may be missing.
+// The journal the write finds: none yet (the first commit in the directory),
+// one that earlier commits left, or one so full that the write must
+// checkpoint first, with the last commit's files not yet on the disk.
+enum class Journal { none, earlier, full };
+
 struct SetCase {
     std::string name;
     std::vector<std::pair<std::string, size_t>> files;
     std::string missing;  // a file of the set that does not exist yet
+    Journal journal = Journal::none;
 };
 
 const SetCase kSetCases[] = {
@@ -49,11 +58,49 @@ const SetCase kSetCases[] = {
     {"saved set, first save of LIFC.DAT", kSavedSet, "LIFC.DAT"},
     {"working set", kWorkingSet, ""},
     {"control record", kControlSet, ""},
+    {"saved set, journal of earlier commits", kSavedSet, "", Journal::earlier},
+    {"control record, journal of earlier commits", kControlSet, "", Journal::earlier},
+    {"saved set, full journal", kSavedSet, "", Journal::full},
+    {"control record, full journal", kControlSet, "", Journal::full},
 };
 
 const std::string kTail = "<tail kept after the record>";
 
-void lay_out(MemoryFileSystem& fs, const SetCase& c) {
+long syncs(const MemoryFileSystem& fs) {
+    return fs.calls(CallKind::sync) + fs.calls(CallKind::sync_directory);
+}
+
+// The other data set than the case's: its files are there before the write.
+const std::vector<std::pair<std::string, size_t>>& other_set(const SetCase& c) {
+    return c.files == kWorkingSet ? kSavedSet : kWorkingSet;
+}
+
+// A start after everything reached the disk.
+void settle(MemoryFileSystem& fs) {
+    fs.crash(CrashMode::kill);
+    fs.restart();
+    FileSystemOverride use(fs);
+    recover_files();
+}
+
+// How the journal is filled: sets of one with a whole record, then with a
+// record of one byte.
+struct Fill {
+    int whole = 0;
+    int small = 0;
+};
+
+void fill(const SetCase& c, int whole, int small) {
+    const auto& [name, length] = other_set(c).front();
+    for (int k = 0; k < whole; ++k) write_records({{name, std::string(length, 'f')}});
+    for (int k = 0; k < small; ++k) write_records({{name, "x"}});
+}
+
+// The directory before the write: the case's files, and for a case with a
+// journal: a set of one and a commit of the other set, sets of one that fill the journal, all
+// of it on the disk, then a commit of the other set whose files are only in
+// the page cache.
+void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
     for (const auto& [name, length] : c.files) {
         if (name != c.missing) fs.put(name, std::string(length, 'o') + kTail);
     }
@@ -61,7 +108,60 @@ void lay_out(MemoryFileSystem& fs, const SetCase& c) {
     // A program start: recovery first; the calls of the write are counted from 1.
     FileSystemOverride use(fs);
     recover_files();
+    if (c.journal != Journal::none) {
+        // A set of one first, the journal's first record once the commit
+        // after it (of the set's other files) logs it: small, so that the new
+        // records after a checkpoint can leave it whole and spoil the next.
+        write_records({{other_set(c).front().first, "s"}});
+        std::vector<RecordWrite> rest = records_of(other_set(c), 'a');
+        rest.erase(rest.begin());
+        write_records(rest);
+        fill(c, f.whole, f.small);
+        settle(fs);
+        write_records(records_of(other_set(c), 'w'));
+    }
     fs.reset_counts();
+}
+
+bool checkpoints(const SetCase& c, Fill f) {
+    MemoryFileSystem fs;
+    lay_out_with(fs, c, f);
+    FileSystemOverride use(fs);
+    write_records(records_of(c.files, 'N'));
+    return syncs(fs) > (c.files.size() > 1 ? 1 : 0);
+}
+
+// The fill after which the case's write checkpoints first.
+Fill fill_for(const SetCase& c) {
+    Fill f;
+    if (c.journal != Journal::full) return f;
+    while (!checkpoints(c, f)) ++f.whole;
+    --f.whole;
+    while (!checkpoints(c, f)) ++f.small;
+    return f;
+}
+
+void lay_out(MemoryFileSystem& fs, const SetCase& c) {
+    static std::map<std::string, Fill> fills;
+    if (!fills.count(c.name)) fills[c.name] = fill_for(c);
+    lay_out_with(fs, c, fills[c.name]);
+}
+
+// Every file but the case's own and the journal, as the layout left it.
+Files others(const MemoryFileSystem& fs, const SetCase& c) {
+    Files files = fs.listing();
+    for (const auto& [name, length] : c.files) files.erase(name);
+    files.erase(kJournalFileName);
+    return files;
+}
+
+// A clean start after recovery: the journal holds nothing the files lack.
+void expect_clean_start(MemoryFileSystem& fs) {
+    FileSystemOverride use(fs);
+    fs.reset_counts();
+    recover_files();
+    EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove), 0)
+        << "a start after recovery wrote";
 }
 
 // What each file of the set reads as: its data ("" when missing, which reads
@@ -105,10 +205,12 @@ Trace trace_of(const SetCase& c) {
     Trace t;
     t.calls = fs.calls();
     if (c.files.size() > 1) {
+        // The last sync: the files are written after it without one.
         const auto& log = fs.log();
-        auto commit = std::find_if(log.begin(), log.end(),
-                                   [](CallKind k) { return k == CallKind::sync_directory; });
-        t.commit = commit - log.begin() + 1;
+        auto commit = std::find_if(log.rbegin(), log.rend(), [](CallKind k) {
+            return k == CallKind::sync || k == CallKind::sync_directory;
+        });
+        t.commit = log.rend() - commit;
     }
     return t;
 }
@@ -117,10 +219,13 @@ Trace trace_of(const SetCase& c) {
 // nothing else in the directory changed, no journal left.
 enum class Expect { old_set, new_set, either };
 
-void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect) {
+void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect,
+                           const Files& untouched) {
     fs.restart();
-    FileSystemOverride use(fs);
-    ASSERT_NO_THROW(recover_files());
+    {
+        FileSystemOverride use(fs);
+        ASSERT_NO_THROW(recover_files());
+    }
     Files now = contents(fs, c);
     bool is_old = now == old_contents(c);
     bool is_new = now == new_contents(c);
@@ -131,8 +236,12 @@ void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect
         EXPECT_TRUE(is_new);
     }
     EXPECT_TRUE(is_old || is_new);
-    EXPECT_FALSE(fs.exists(kJournalFileName));
-    EXPECT_EQ(fs.data("LIFZ.DAT"), "not part of any set");
+    Files now_others = others(fs, c);
+    for (const auto& [name, data] : untouched) {
+        EXPECT_EQ(now_others.count(name) ? now_others.at(name) : "<missing>", data) << name;
+    }
+    EXPECT_EQ(now_others.size(), untouched.size());
+    expect_clean_start(fs);
 }
 
 // A set write stopped before each of its calls and after the last, and then
@@ -140,9 +249,12 @@ void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect
 TEST(SetWrite, CrashAtEveryCallInEveryWayLeavesTheWholeOldOrTheWholeNewSet) {
     for (const SetCase& c : kSetCases) {
         const Trace trace = trace_of(c);
+        const auto began = std::chrono::steady_clock::now();
+        long scenarios = 0;
         for (long at = 1; at <= trace.calls + 1; ++at) {
             MemoryFileSystem fs;
             lay_out(fs, c);
+            const Files untouched = others(fs, c);
             fs.reset_counts();
             if (at <= trace.calls) fs.stop_at_call(at);
             try {
@@ -150,15 +262,10 @@ TEST(SetWrite, CrashAtEveryCallInEveryWayLeavesTheWholeOldOrTheWholeNewSet) {
                 write_records(records_of(c.files, 'N'));
             } catch (const SimulatedCrash&) {
             }
-            test::crash_every_way(
+            scenarios += test::crash_every_way(
                 fs, static_cast<uint64_t>(at),
                 [&](MemoryFileSystem& crashed, const std::vector<bool>& kept) {
-                    std::string ops;
-                    const std::vector<std::string> list = fs.pending_list();
-                    for (size_t i = 0; i < list.size(); ++i) {
-                        ops += (kept[i] ? "\n  kept: " : "\n  lost: ") + list[i];
-                    }
-                    SCOPED_TRACE(c.name + ", stopped at call " + std::to_string(at) + ops);
+                    SCOPED_TRACE(c.name + ", stopped at call " + std::to_string(at));
                     // Past the commit: the new set; before it with nothing
                     // kept: the old one.
                     Expect expect = Expect::either;
@@ -167,10 +274,20 @@ TEST(SetWrite, CrashAtEveryCallInEveryWayLeavesTheWholeOldOrTheWholeNewSet) {
                         std::none_of(kept.begin(), kept.end(), [](bool k) { return k; })) {
                         expect = Expect::old_set;
                     }
-                    expect_after_recovery(crashed, c, expect);
-                    return !::testing::Test::HasFailure();
+                    expect_after_recovery(crashed, c, expect, untouched);
+                    if (!::testing::Test::HasFailure()) return true;
+                    std::string ops;
+                    const std::vector<std::string> list = fs.pending_list();
+                    for (size_t i = 0; i < list.size(); ++i) {
+                        ops += (kept[i] ? "\n  kept: " : "\n  lost: ") + list[i];
+                    }
+                    ADD_FAILURE() << "the operations pending:" << ops;
+                    return false;
                 });
         }
+        std::printf("[ set      ] %s: %ld calls, %ld scenarios in %.2f s\n", c.name.c_str(),
+                    trace.calls + 1, scenarios,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 }
 
@@ -183,6 +300,7 @@ TEST(SetWrite, FailureAtEveryCallIsFatalAndLeavesTheWholeOldOrTheWholeNewSet) {
                              " at call " + std::to_string(at));
                 MemoryFileSystem fs;
                 lay_out(fs, c);
+                const Files untouched = others(fs, c);
                 fs.reset_counts();
                 fs.fail_call(at, error);
                 try {
@@ -197,7 +315,7 @@ TEST(SetWrite, FailureAtEveryCallIsFatalAndLeavesTheWholeOldOrTheWholeNewSet) {
                 Expect expect = Expect::either;
                 if (c.files.size() > 1)
                     expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
-                expect_after_recovery(fs, c, expect);
+                expect_after_recovery(fs, c, expect, untouched);
             }
         }
     }
@@ -210,6 +328,7 @@ TEST(SetWrite, CrashDuringRecoveryIsRecoveredByTheNextStart) {
         SCOPED_TRACE("recovery crashed at call " + std::to_string(during));
         MemoryFileSystem fs;
         lay_out(fs, c);
+        const Files untouched = others(fs, c);
         fs.reset_counts();
         fs.crash_at_call(trace.commit + 1, CrashMode::lose_unsynced);
         FileSystemOverride use(fs);
@@ -223,7 +342,7 @@ TEST(SetWrite, CrashDuringRecoveryIsRecoveredByTheNextStart) {
         } catch (const SimulatedCrash&) {
             crashed = true;
         }
-        expect_after_recovery(fs, c, Expect::new_set);
+        expect_after_recovery(fs, c, Expect::new_set, untouched);
         if (!crashed) break;
     }
 }
@@ -274,7 +393,7 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
                                       }
                                       EXPECT_TRUE(left == 0 || left == names.size())
                                           << left << " files left";
-                                      EXPECT_FALSE(crashed.exists(kJournalFileName));
+                                      expect_clean_start(crashed);
                                       return !::testing::Test::HasFailure();
                                   });
         }
@@ -282,27 +401,66 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
 }
 
 // A finished save is durable, with the control record written before it. Its
-// syncs: the journal's data and entry, the five files and the control file.
+// syncs: the journal's data, and the first time its entry in the directory.
 TEST(SetWrite, FinishedSaveIsDurableTogetherWithTheControlRecordWrittenBeforeIt) {
     MemoryFileSystem fs;
     lay_out(fs, kSetCases[0]);
     fs.put("OPNS.CTR", std::string(27, 'o'));
     FileSystemOverride use(fs);
     recover_files();
+    auto power_cut_and_start = [&] {
+        fs.crash(CrashMode::lose_unsynced);
+        fs.restart();
+        recover_files();
+    };
     write_records({{"OPNS.CTR", std::string(27, 'c')}});
-    auto syncs = [&] { return fs.calls(CallKind::sync) + fs.calls(CallKind::sync_directory); };
     fs.reset_counts();
     write_records(records_of(kSavedSet, 'N'));
-    EXPECT_EQ(syncs(), 8);
-    fs.crash(CrashMode::lose_unsynced);
-    fs.restart();
+    EXPECT_EQ(syncs(fs), 2);
+    power_cut_and_start();
     EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'c'));
     EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
 
-    // The next save has no control record to carry.
+    // Once the journal is there: one sync, covering the control record too.
+    write_records({{"OPNS.CTR", std::string(27, 'd')}});
     fs.reset_counts();
     write_records(records_of(kSavedSet, 'M'));
-    EXPECT_EQ(syncs(), 7);
+    EXPECT_EQ(syncs(fs), 1);
+    power_cut_and_start();
+    EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'd'));
+    EXPECT_EQ(contents(fs, kSetCases[0]).at("LIFA.DAT"), std::string(140, 'M') + kTail);
+}
+
+// A set of one written after a commit that names its file: no start ever
+// writes the older record over it, whether the run ended cleanly or was
+// killed, and a power cut keeps one of the two.
+TEST(SetWrite, CleanRestartNeverRevertsADirectControlRecordWrite) {
+    for (CrashMode mode : {CrashMode::kill, CrashMode::lose_unsynced, CrashMode::keep_entries}) {
+        MemoryFileSystem fs;
+        FileSystemOverride use(fs);
+        recover_files();
+        const std::string handed_over(27, 'h'), later(27, 'l');
+        std::vector<RecordWrite> handover = records_of(kWorkingSet, 'W');
+        handover.insert(handover.begin(), {"OPNS.CTR", handed_over});
+        write_records(handover);
+        write_records({{"OPNS.CTR", later}});
+        // A clean end, and two more starts.
+        for (int start = 0; start < 2; ++start) {
+            fs.restart();
+            recover_files();
+            EXPECT_EQ(fs.data("OPNS.CTR"), later);
+        }
+        fs.crash(mode);
+        fs.restart();
+        recover_files();
+        const std::string now = fs.data("OPNS.CTR").value_or("");
+        if (mode == CrashMode::kill) {
+            EXPECT_EQ(now, later);
+        } else {
+            EXPECT_TRUE(now == later || now == handed_over);
+        }
+        EXPECT_EQ(fs.data("LIFF.DAT"), std::string(140, 'W'));
+    }
 }
 
 // Targets the write must refuse before anything changes.
@@ -418,35 +576,99 @@ TEST(ReadRecord, OnlyARegularFileIsReadAndOnlyItsRecord) {
     EXPECT_EQ(fs.calls(CallKind::read), 1);
 }
 
+uint32_t crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= static_cast<uint8_t>(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put_u32(std::string& out, uint32_t value) {
+    for (int k = 0; k < 4; ++k) out += static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+// A journal of the earlier format: one set, its CRC-32 at the end.
+std::string old_format_journal(const std::vector<RecordWrite>& set, bool removal) {
+    std::string out = "VOLJNL01";
+    put_u32(out, static_cast<uint32_t>(set.size()) | (removal ? 0x80000000u : 0));
+    for (const RecordWrite& w : set) {
+        out += static_cast<char>(w.path.size());
+        out += w.path;
+        put_u32(out, static_cast<uint32_t>(w.record.size()));
+        out += w.record;
+    }
+    put_u32(out, crc32(out));
+    return out;
+}
+
+TEST(Recovery, JournalOfTheEarlierFormatIsRedoneThenALogTakesItsPlace) {
+    for (bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "removal" : "set write");
+        MemoryFileSystem fs;
+        fs.put("LIFA.DAT", "old A" + kTail);
+        fs.put("LIFB.DAT", "old B");
+        fs.put(kJournalFileName,
+               removal ? old_format_journal({{"LIFA.DAT", ""}, {"LIFB.DAT", ""}}, true)
+                       : old_format_journal({{"LIFA.DAT", "new A"}, {"LIFB.DAT", "new B"}}, false));
+        FileSystemOverride use(fs);
+        recover_files();
+        EXPECT_FALSE(fs.exists(kJournalFileName));
+        // Finished and on the disk (should the old journal's removal be lost,
+        // the next start does the same again).
+        fs.crash(CrashMode::lose_unsynced);
+        fs.restart();
+        Files files = fs.listing();
+        files.erase(kJournalFileName);
+        if (removal) {
+            EXPECT_EQ(files, Files{});
+        } else {
+            EXPECT_EQ(files, (Files{{"LIFA.DAT", "new A" + kTail}, {"LIFB.DAT", "new B"}}));
+        }
+        recover_files();
+        write_records(records_of(kSavedSet, 'N'));
+        fs.crash(CrashMode::lose_unsynced);
+        fs.restart();
+        recover_files();
+        EXPECT_EQ(fs.data("LIFC.DAT"), std::string(98, 'N'));
+    }
+}
+
 TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
-    std::string valid_elsewhere;
+    // Journals that name another file, with their checksums right, so that
+    // only the check of names stands in the way: one of the earlier format,
+    // and a log the planner wrote with one of its names replaced.
+    const std::string old_elsewhere =
+        old_format_journal({{"LIFA.DAT", "AAAA"}, {"/etc/pwd", "BBBB"}}, false);
+    std::string log_elsewhere;
     {
-        // A journal written by the planner itself, for the set that is then
-        // named otherwise below.
         MemoryFileSystem fs;
         FileSystemOverride use(fs);
-        fs.crash_at_call(1, CrashMode::kill, CallKind::sync_directory);
-        EXPECT_THROW(write_records({{"LIFA.DAT", "AAAA"}, {"LIFB.DAT", "BBBB"}}), SimulatedCrash);
-        valid_elsewhere = *fs.data(kJournalFileName);
-        // Another name of the same length, with its checksum made right, so
-        // that only the check of names stands in the way.
-        valid_elsewhere.replace(valid_elsewhere.find("LIFA.DAT"), 8, "/etc/pwd");
-        valid_elsewhere.resize(valid_elsewhere.size() - 4);
-        uint32_t crc = 0xFFFFFFFFu;
-        for (char ch : valid_elsewhere) {
-            crc ^= static_cast<uint8_t>(ch);
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        crc = ~crc;
-        for (int k = 0; k < 4; ++k) valid_elsewhere += static_cast<char>((crc >> (8 * k)) & 0xFF);
+        recover_files();
+        write_records({{"LIFA.DAT", "AAAA"}, {"LIFB.DAT", "BBBB"}});
+        log_elsewhere = *fs.data(kJournalFileName);
+        // The first record: its size at offset 16, its CRC-32 in its last four bytes.
+        const size_t at = 16;
+        uint32_t size = 0;
+        for (int k = 3; k >= 0; --k)
+            size = (size << 8) | static_cast<uint8_t>(log_elsewhere[at + static_cast<size_t>(k)]);
+        log_elsewhere.replace(log_elsewhere.find("LIFA.DAT"), 8, "/etc/pwd");
+        std::string crc;
+        put_u32(crc, crc32(std::string_view(log_elsewhere).substr(at, size - 4)));
+        log_elsewhere.replace(at + size - 4, 4, crc);
     }
     struct Case {
         std::string name;
         void (*plant)(MemoryFileSystem&, const std::string&);
     };
     const Case cases[] = {
-        {"another file named",
+        {"another file named, earlier format",
          [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
+        {"another file named in a log",
+         [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
+        {"log with a torn header",
+         [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j.substr(0, 12)); }},
         {"torn", [](MemoryFileSystem& fs,
                     const std::string& j) { fs.put(kJournalFileName, j.substr(0, 30)); }},
         {"empty", [](MemoryFileSystem& fs, const std::string&) { fs.put(kJournalFileName, ""); }},
@@ -461,7 +683,7 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         fs.put("LIFA.DAT", "old A");
         fs.put("LIFB.TMP", "not ours");
         fs.put("LIFB.DAT.tmp", "stale");
-        c.plant(fs, valid_elsewhere);
+        c.plant(fs, c.name.find("log") != std::string::npos ? log_elsewhere : old_elsewhere);
         FileSystemOverride use(fs);
         recover_files();
         EXPECT_EQ(fs.listing(),
@@ -476,7 +698,7 @@ TEST(SetWrite, PlantedLinkAtTheJournalIsRemovedNotWrittenThrough) {
     FileSystemOverride use(fs);
     write_records(records_of(kSavedSet, 'N'));
     EXPECT_EQ(fs.data("/etc/pwd"), "root");
-    EXPECT_FALSE(fs.exists(kJournalFileName));
+    EXPECT_EQ(fs.listing().at(kJournalFileName).rfind("<symlink", 0), std::string::npos);
     EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
 }
 

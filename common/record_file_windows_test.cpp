@@ -84,7 +84,8 @@ TEST(RecordFileWindows, FileHeldWithoutSharingIsReportedAtOnce) {
     // Once it lets go, the set goes through.
     write_records({{"LIFA.DAT", "new a"}, {"LIFC.DAT", "new c"}});
     EXPECT_EQ(here.dir().read("LIFC.DAT"), "new c");
-    EXPECT_FALSE(here.dir().exists(kJournalFileName));
+    // The journal stays for the next commit.
+    EXPECT_TRUE(here.dir().exists(kJournalFileName));
 }
 
 }  // namespace

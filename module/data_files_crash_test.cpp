@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -100,12 +101,29 @@ std::string control(const MemoryFileSystem& fs) {
 
 // What the session has done by the time it stops.
 struct Progress {
-    bool handover_started = false;  // its journal is there
     bool handover_done = false;
     bool save_done = false;
     std::set<std::string> controls_written;     // every control record so far, the first one too
     std::set<std::string> controls_since_save;  // from the start of the save on
 };
+
+// The records the journal gives the file in entries written since `start`,
+// by where they are (each entry: the file's name, the record's length in four
+// bytes, the record).
+std::map<size_t, std::string> journal_entries(const MemoryFileSystem& fs,
+                                              const MemoryFileSystem& start,
+                                              const std::string& name, size_t length) {
+    const std::string journal = fs.data(kJournalFileName).value_or("");
+    const std::string before = start.data(kJournalFileName).value_or("");
+    std::map<size_t, std::string> records;
+    const size_t span = name.size() + 4 + length;
+    for (size_t at = journal.find(name); at != std::string::npos; at = journal.find(name, at + 1)) {
+        if (journal.size() - at < span) break;
+        if (before.size() >= at + span && before.compare(at, span, journal, at, span) == 0) continue;
+        records[at] = journal.substr(at + name.size() + 4, length);
+    }
+    return records;
+}
 
 struct Outcome {
     Set old_saved, new_saved, old_working, new_working;
@@ -116,13 +134,22 @@ struct Outcome {
 // done when it stopped; empty when it holds, else what is wrong.
 std::string check_recovered(MemoryFileSystem& fs, const Outcome& o, const Progress& p) {
     fs.restart();
+    fs.reset_counts();
     FileSystemOverride use(fs);
     try {
         recover_files();
     } catch (const FatalError& e) {
         return "recovery reported " + e.text;
     }
-    if (fs.exists(kJournalFileName)) return "a journal is left";
+    // A second start writes nothing (after a first one that wrote nothing it
+    // finds the same and does the same).
+    if (fs.calls(test::CallKind::write) + fs.calls(test::CallKind::remove) != 0) {
+        fs.reset_counts();
+        recover_files();
+        if (fs.calls(test::CallKind::write) + fs.calls(test::CallKind::remove) != 0) {
+            return "the journal holds what the files lack: a second start wrote";
+        }
+    }
     const Set saved = saved_set(fs);
     const Set working = working_set(fs);
     const std::string record = control(fs);
@@ -143,9 +170,11 @@ std::string check_recovered(MemoryFileSystem& fs, const Outcome& o, const Progre
 
 struct Tally {
     long crash_points = 0;
+    long repeated_points = 0;  // crashed as the point before
     long exhaustive_points = 0;
     long sampled_points = 0;
     long scenarios = 0;
+    long distinct = 0;  // of them, those leaving a disk not checked before
     size_t most_pending = 0;
 };
 
@@ -174,7 +203,13 @@ void crash_every_call(const MemoryFileSystem& start, Tally& tally) {
     std::vector<Point> points;
     Progress p;
     p.controls_written.insert(control(start));
+    // A saved file the save changes: the save has begun once the journal has
+    // its new record for it.
+    size_t changed = 0;
+    while (o.new_saved[changed] == o.old_saved[changed]) ++changed;
+    const std::string changed_name = kDataFileNames[changed];
     bool save_started = false;
+    size_t save_offset = 0;
     for (long at = 1; at <= calls + 1; ++at) {
         auto fs = std::make_unique<MemoryFileSystem>(start);
         if (at <= calls) fs->stop_at_call(at);
@@ -182,34 +217,59 @@ void crash_every_call(const MemoryFileSystem& start, Tally& tally) {
             run_session(*fs, answers);
         } catch (const SimulatedCrash&) {
         }
-        const bool journal = fs->exists(kJournalFileName);
         const std::string record = control(*fs);
         p.controls_written.insert(record);
+        // A control record is written once the journal has it, whether or
+        // not its file has it yet.
+        const auto controls_logged =
+            journal_entries(*fs, start, kControlFileName, kControlRecordLength);
+        for (const auto& [offset, logged] : controls_logged) p.controls_written.insert(logged);
         if (decode_control_record(record).handover_code == handover_code::working_set &&
             o.handover_control.empty()) {
             o.handover_control = record;
         }
-        if (journal && !p.handover_done) p.handover_started = true;
-        if (!journal && working_set(*fs) == o.new_working) p.handover_done = true;
-        if (journal && p.handover_done) save_started = true;
-        if (save_started) p.controls_since_save.insert(record);
-        if (!journal && saved_set(*fs) == o.new_saved) p.save_done = true;
+        if (working_set(*fs) == o.new_working) p.handover_done = true;
+        if (p.handover_done && !save_started) {
+            for (const auto& [offset, logged] : journal_entries(*fs, start, changed_name,
+                                                                o.new_saved[changed].size())) {
+                if (logged == o.new_saved[changed]) {
+                    save_started = true;
+                    save_offset = offset;
+                }
+            }
+        }
+        if (save_started) {
+            p.controls_since_save.insert(record);
+            // and those logged after the save, whether or not their file has them yet
+            for (auto it = controls_logged.upper_bound(save_offset); it != controls_logged.end(); ++it) {
+                p.controls_since_save.insert(it->second);
+            }
+        }
+        if (saved_set(*fs) == o.new_saved) p.save_done = true;
         points.push_back({std::move(fs), p});
     }
     ASSERT_FALSE(o.handover_control.empty());
     EXPECT_TRUE(p.handover_done);
     EXPECT_TRUE(p.save_done);
 
+    std::vector<std::string> previous;
     for (long at = 1; at <= calls + 1; ++at) {
         MemoryFileSystem& fs = *points[static_cast<size_t>(at - 1)].fs;
-        Progress progress = points[static_cast<size_t>(at - 1)].progress;
-        // The hand-over's record is written once its journal is, whether or
-        // not its file is yet.
-        if (progress.handover_started) progress.controls_written.insert(o.handover_control);
+        const Progress& progress = points[static_cast<size_t>(at - 1)].progress;
         const size_t pending = fs.pending();
         tally.most_pending = std::max(tally.most_pending, pending);
         ++tally.crash_points;
+        // A call that wrote, created, removed or synced nothing (a read, an
+        // open, a close) leaves the same operations pending, and the same
+        // progress: the crashes there are those of the point before.
+        std::vector<std::string> now = fs.pending_list();
+        if (at > 1 && now == previous) {
+            ++tally.repeated_points;
+            continue;
+        }
+        previous = std::move(now);
         bool ok = true;
+        long distinct = 0;
         tally.scenarios += test::crash_every_way(
             fs, static_cast<uint64_t>(at),
             [&](MemoryFileSystem& crashed, const std::vector<bool>& kept) {
@@ -223,7 +283,8 @@ void crash_every_call(const MemoryFileSystem& start, Tally& tally) {
                 ADD_FAILURE() << wrong << ", stopped at call " << at << ops;
                 return ok = false;
             },
-            kEveryUpTo, kSample);
+            kEveryUpTo, kSample, &distinct);
+        tally.distinct += distinct;
         (pending <= kEveryUpTo ? tally.exhaustive_points : tally.sampled_points) += 1;
         if (!ok) return;
     }
@@ -250,10 +311,12 @@ TEST(SessionCrash, EverySubsetOfPendingWritesLeavesWholeSetsAndNoFinishedSaveLos
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf(
-            "[ session  ] %s: %ld crash points (%ld with every subset, %ld sampled), at most %zu "
-            "operations pending, %ld scenarios in %.1f s\n",
-            start.name, tally.crash_points, tally.exhaustive_points, tally.sampled_points,
-            tally.most_pending, tally.scenarios, seconds);
+            "[ session  ] %s: %ld crash points (%ld as the one before, %ld with every subset, %ld "
+            "sampled), at most %zu "
+            "operations pending, %ld scenarios (%ld distinct disks checked) in %.1f s\n",
+            start.name, tally.crash_points, tally.repeated_points, tally.exhaustive_points,
+            tally.sampled_points,
+            tally.most_pending, tally.scenarios, tally.distinct, seconds);
     }
 }
 

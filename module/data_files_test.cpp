@@ -243,7 +243,9 @@ TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
     std::vector<std::string> before;
     for (const char* name : kSaved) before.push_back(dir.dir().read(name));
 
-    // A directory where the save's journal goes: the save cannot commit.
+    // A directory where the save's journal goes (the journal the first save
+    // left removed): the save cannot commit.
+    ASSERT_TRUE(std::filesystem::remove("VOLDRIN.JNL"));
     ASSERT_TRUE(std::filesystem::create_directory("VOLDRIN.JNL"));
     PlanningData changed;
     changed.income_required.current = 123;

@@ -402,7 +402,9 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     test::ScriptedConsole con;
     start_up(m, con);
     m.data.personal_insurance.current = 999;
-    ASSERT_TRUE(std::filesystem::create_directory("VOLDRIN.JNL"));  // the save cannot commit
+    // A directory in place of the journal the first save left: the save cannot commit.
+    ASSERT_TRUE(std::filesystem::remove("VOLDRIN.JNL"));
+    ASSERT_TRUE(std::filesystem::create_directory("VOLDRIN.JNL"));
     EXPECT_THROW(save_and_leave(m, con), FatalError);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <map>
 #include <regex>
 #include <string>
@@ -143,6 +144,14 @@ TEST(SaveEndToEnd, FileThatIsNoRegularFileEndsWithTheReportWithoutHanging) {
 // out without saving, and exit. Hand-over code 3 (the module ran) resumes at
 // the main menu; otherwise the start-up prompt comes first.
 RunOptions next_start(const TempDir& dir) {
+    // The start's recovery first, so that the control record read here is
+    // the one the start goes by (a run killed between a control record's
+    // journal entry and its file is finished by it).
+    char previous[PATH_MAX];
+    if (::getcwd(previous, sizeof previous) && ::chdir(dir.path().c_str()) == 0) {
+        recover_files();
+        if (::chdir(previous) != 0) ADD_FAILURE() << "cannot go back to " << previous;
+    }
     RunOptions options;
     options.input = control_of(dir).handover_code == handover_code::back_to_shell
                         ? script({"2", "3", "5"})
@@ -170,7 +179,13 @@ TEST(SaveEndToEnd, PlantedLinkIsNeverWrittenThroughAndTheSaveKeepsModes) {
         EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
         EXPECT_EQ(elsewhere.read("victim"), "precious");
         struct stat st {};
-        EXPECT_NE(::lstat(dir.file(planted).c_str(), &st), 0);
+        if (planted == kJournalFileName) {
+            // The save's own journal now stands in the link's place.
+            ASSERT_EQ(::lstat(dir.file(planted).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+        } else {
+            EXPECT_NE(::lstat(dir.file(planted).c_str(), &st), 0);
+        }
         ::stat(dir.file("LIFA.DAT").c_str(), &st);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
 
@@ -213,7 +228,10 @@ TEST(SaveEndToEnd, SaveKilledAtEachWriteIsWholeOldOrWholeNewAtTheNextStart) {
         Files now = saved_files(dir);
         EXPECT_TRUE(now == old_files || now == new_files);
         EXPECT_TRUE(contains(next.output, now == new_files ? kEditedTotal : kSavedTotal)) << next.output;
-        EXPECT_FALSE(dir.exists(kJournalFileName));
+        // The journal stays, holding no save the files lack: a further start
+        // finds the same saved files.
+        run_in(dir, kShell, next_start(dir));
+        EXPECT_EQ(saved_files(dir), now);
     }
     EXPECT_TRUE(reached_the_end);
 }

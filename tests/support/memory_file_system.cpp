@@ -190,6 +190,25 @@ void MemoryFileSystem::crash_keeping(const std::vector<bool>& keep) {
     stopped_ = true;
 }
 
+std::vector<size_t> MemoryFileSystem::deciding(const std::vector<bool>& keep) const {
+    std::vector<size_t> ops;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (i >= keep.size() || !keep[i]) continue;
+        const Operation& op = pending_[i];
+        bool covered = false;
+        if (op.type == Operation::write) {
+            for (size_t j = i + 1; j < pending_.size() && j < keep.size() && !covered; ++j) {
+                const Operation& later = pending_[j];
+                covered = keep[j] && later.type == Operation::write && later.node == op.node &&
+                          later.offset <= op.offset &&
+                          later.offset + later.bytes.size() >= op.offset + op.bytes.size();
+            }
+        }
+        if (!covered) ops.push_back(i);
+    }
+    return ops;
+}
+
 void MemoryFileSystem::restart() {
     stopped_ = false;
     fault_.reset();
@@ -389,10 +408,12 @@ FileError MemoryFileSystem::remove(const std::string& name) {
 long crash_every_way(
     const MemoryFileSystem& stopped, uint64_t seed,
     const std::function<bool(MemoryFileSystem& crashed, const std::vector<bool>& kept)>& check,
-    size_t every_up_to, size_t sample) {
+    size_t every_up_to, size_t sample, long* distinct) {
     const size_t pending = stopped.pending();
     std::vector<bool> keep(pending);
+    std::set<std::vector<size_t>> seen;
     auto one = [&] {
+        if (!seen.insert(stopped.deciding(keep)).second) return true;
         MemoryFileSystem crashed(stopped);
         crashed.crash_keeping(keep);
         return check(crashed, keep);
@@ -412,6 +433,7 @@ long crash_every_way(
             if (!one()) break;
         }
     }
+    if (distinct) *distinct = static_cast<long>(seen.size());
     return runs;
 }
 

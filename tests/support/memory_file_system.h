@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ class MemoryFileSystem : public FileSystem {
     std::vector<std::string> pending_list() const;
     void crash(CrashMode mode);
     void crash_keeping(const std::vector<bool>& keep);
+    // The operations of `keep` that decide what is on the disk after
+    // crash_keeping(keep): all but the writes that a later one kept covers
+    // whole. Two subsets with the same ones leave the same disk.
+    std::vector<size_t> deciding(const std::vector<bool>& keep) const;
     // A new program start after a crash: no open files, faults cleared.
     void restart();
 
@@ -162,10 +167,12 @@ class MemoryFileSystem : public FileSystem {
 // allow: every subset of them when there are at most `every_up_to`, else
 // `sample` subsets drawn by a generator seeded with `seed`. `check` gets each
 // crashed copy (not yet restarted) with the subset kept, and returns false to
-// stop. Returns the number of copies checked.
+// stop; a subset that leaves the same disk as one checked already (see
+// deciding()) is counted but not checked again. Returns the number of subsets
+// run; `distinct`, when given, gets the number checked.
 long crash_every_way(
     const MemoryFileSystem& stopped, uint64_t seed,
     const std::function<bool(MemoryFileSystem& crashed, const std::vector<bool>& kept)>& check,
-    size_t every_up_to = 12, size_t sample = 20000);
+    size_t every_up_to = 12, size_t sample = 20000, long* distinct = nullptr);
 
 }  // namespace voldrin::test

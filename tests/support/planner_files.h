@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/control_record.h"
+#include "common/record_file.h"
 #include "module/data_files.h"
 #include "support/process.h"
 
@@ -80,7 +81,8 @@ inline ControlRecord regular_module_started(float analysis_mode) {
             .handover_code = handover_code::back_to_shell};
 }
 
-// Writes a data set into dir with the module's own file writer.
+// Writes a data set into dir with the module's own file writer, and leaves
+// the files as a copy of them would be: without the journal the writer keeps.
 inline void write_data_set_in(const TempDir& dir, const module::PlanningData& data,
                               module::DataSet set = module::DataSet::saved) {
     char previous[PATH_MAX];
@@ -94,6 +96,7 @@ inline void write_data_set_in(const TempDir& dir, const module::PlanningData& da
         }
     } back{previous};
     module::write_data_set(data, set);
+    ::unlink(kJournalFileName);
 }
 
 // A user's last save: total capital available 259,000 (I(2) 125,000 +
