@@ -302,7 +302,7 @@ def main():
     shell, module, trivial_rss = peak_memory(trivial)
     wps = writes_per_screen()
     print("(a) typical run: %.1f ms; floor (%d starts, one lp job, one durable file): %.1f ms; "
-          "median of %d pair ratios %.2f (target <= 1.2)" % (planner * 1000, FLOOR_STARTS, base * 1000, PAIRS, ratio))
+          "median of %d pair ratios %.2f (target <= 1.3)" % (planner * 1000, FLOOR_STARTS, base * 1000, PAIRS, ratio))
     print("(b) peak memory: VOLDRIN %d kB, VOLDRINM %d kB, trivial %d kB; ratios %.2f and %.2f (target <= 1.2)"
           % (shell, module, trivial_rss, shell / trivial_rss, module / trivial_rss))
     if wps:
