@@ -31,6 +31,43 @@ std::string printable_echo(std::string_view answer) {
     return out;
 }
 
+void TerminalConsole::write(std::string_view bytes) {
+    take_break_request();
+    out_.append(bytes);
+    if (output_is_terminal_) screen_.append(bytes);
+}
+
+std::optional<std::string> TerminalConsole::read_line() {
+    flush();
+    if (hung_up()) return std::nullopt;
+    if (input_is_terminal_) return read_terminal_line();
+
+    // One byte at a time: never read past the end of the answer line, so
+    // that a piped script goes on being read by the program started next.
+    std::string line;
+    bool ended = false;
+    for (;;) {
+        take_break_request();
+        if (hung_up()) {
+            ended = true;
+            break;
+        }
+        char c;
+        const int got = read_byte(c);
+        if (got == 0) continue;
+        if (got < 0) {
+            ended = true;
+            break;
+        }
+        if (c == '\n') break;
+        line.push_back(c);
+    }
+    if (ended && (line.empty() || hung_up())) return std::nullopt;
+    write(printable_echo(line));
+    write("\n");
+    return line;
+}
+
 // The answer is left unfinished (Ctrl-C, end of input): what follows comes
 // after it, and a redraw of the screen shows it as typed.
 void TerminalConsole::leave_answer() {

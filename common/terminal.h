@@ -43,6 +43,8 @@ protected:
 
 private:
     std::optional<std::string> read_terminal_line();
+    // The terminal went away (a hang-up, the console window closed).
+    static bool hung_up();
     void take_terminal();
     void show(std::string_view bytes);
     void leave_answer();

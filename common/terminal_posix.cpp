@@ -335,12 +335,6 @@ void TerminalConsole::take_terminal() {
     modes_taken_ = true;
 }
 
-void TerminalConsole::write(std::string_view bytes) {
-    take_break();
-    out_.append(bytes);
-    if (output_is_terminal_) screen_.append(bytes);
-}
-
 void TerminalConsole::clear_screen() {
     take_break();
     out_.append(output_is_terminal_ ? kClearSequence : "\f");
@@ -486,36 +480,7 @@ int TerminalConsole::read_key(EditKey& key) {
     return 1;
 }
 
-std::optional<std::string> TerminalConsole::read_line() {
-    flush();
-    if (g_hangup) return std::nullopt;
-    if (input_is_terminal_) return read_terminal_line();
-
-    // One byte at a time: never read past the end of the answer line, so
-    // that a piped script goes on being read by the program started next.
-    std::string line;
-    bool ended = false;
-    for (;;) {
-        take_break();
-        if (g_hangup) {
-            ended = true;
-            break;
-        }
-        char c;
-        const int got = read_byte(c);
-        if (got == 0) continue;
-        if (got < 0) {
-            ended = true;
-            break;
-        }
-        if (c == '\n') break;
-        line.push_back(c);
-    }
-    if (ended && (line.empty() || g_hangup)) return std::nullopt;
-    write(printable_echo(line));
-    write("\n");
-    return line;
-}
+bool TerminalConsole::hung_up() { return g_hangup != 0; }
 
 std::optional<std::string> TerminalConsole::read_terminal_line() {
     take_terminal();

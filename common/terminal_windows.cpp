@@ -411,12 +411,6 @@ void TerminalConsole::take_terminal() {
     modes_taken_ = input_is_terminal_ || output_is_terminal_;
 }
 
-void TerminalConsole::write(std::string_view bytes) {
-    take_break();
-    out_.append(bytes);
-    if (output_is_terminal_) screen_.append(bytes);
-}
-
 void TerminalConsole::clear_screen() {
     take_break();
     screen_.clear();
@@ -443,34 +437,7 @@ int TerminalConsole::read_byte(char& c) {
     return -1;
 }
 
-std::optional<std::string> TerminalConsole::read_line() {
-    flush();
-    if (hung_up()) return std::nullopt;
-    if (input_is_terminal_) return read_terminal_line();
-
-    std::string line;
-    bool ended = false;
-    for (;;) {
-        take_break();
-        if (hung_up()) {
-            ended = true;
-            break;
-        }
-        char c;
-        const int got = read_byte(c);
-        if (got == 0) continue;
-        if (got < 0) {
-            ended = true;
-            break;
-        }
-        if (c == '\n') break;
-        line.push_back(c);
-    }
-    if (ended && (line.empty() || hung_up())) return std::nullopt;
-    write(printable_echo(line));
-    write("\n");
-    return line;
-}
+bool TerminalConsole::hung_up() { return g_hangup != 0; }
 
 std::optional<std::string> TerminalConsole::read_terminal_line() {
     take_terminal();
