@@ -78,9 +78,18 @@ std::wstring program_path(std::string_view name) {
     return widen(executable_directory() + "\\" + std::string(name) + ".exe");
 }
 
+// A program file is there. A lookup that fails other than with "not found"
+// (the system short of resources for a moment) is made again a few times.
 bool is_program_file(const std::wstring& path) {
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    for (DWORD attempt = 1;; ++attempt) {
+        DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        DWORD error = ::GetLastError();
+        if (attempt == 3 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return false;
+        }
+        ::Sleep(50 * attempt);
+    }
 }
 
 // Takes over the pipe named in the environment, if an anchor started us. The
@@ -144,6 +153,18 @@ bool start_child(const std::wstring& path, Started& started) {
     return true;
 }
 
+// Starts the program; a start that fails while its file is there is tried
+// again a few times, since a start can fail for a moment when the system is
+// short of resources (seen under Wine on a loaded machine), and a session
+// must not end over it.
+bool start_child_retrying(const std::wstring& path, Started& started) {
+    for (DWORD attempt = 1;; ++attempt) {
+        if (start_child(path, started)) return true;
+        if (attempt == 5 || !is_program_file(path)) return false;
+        ::Sleep(100 * attempt);
+    }
+}
+
 // What the program wrote into the pipe before it ended: the next program's
 // name, or "" when it ended the session.
 std::string request_of(HANDLE pipe) {
@@ -167,7 +188,7 @@ std::string request_of(HANDLE pipe) {
     pass_session_lock_on();
     for (bool first_start = true;; first_start = false) {
         Started started{};
-        if (!start_child(path, started)) {
+        if (!start_child_retrying(path, started)) {
             if (first_start) {
                 keep_session_lock();
                 throw FatalError{"File not found", kStartFailed};
