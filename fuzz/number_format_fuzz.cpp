@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/number_format.h"
+#include "console/number_format.h"
 
 namespace {
 

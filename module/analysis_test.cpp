@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/number_format.h"
+#include "console/number_format.h"
 
 namespace voldrin::module {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/record_file.h"
+#include "storage/record_file.h"
 #include "module/data_codec.h"
 
 namespace voldrin::module {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
-#include "common/file_system.h"
-#include "common/program.h"
-#include "common/record_file.h"
+#include "storage/control_record.h"
+#include "platform/file_system.h"
+#include "platform/program.h"
+#include "storage/record_file.h"
 #include "module/module.h"
 #include "module/module_loop.h"
 #include "shell/flow.h"

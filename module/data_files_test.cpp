@@ -10,10 +10,10 @@
 #include <limits>
 #include <vector>
 
-#include "common/number_format.h"
-#include "common/program.h"
-#include "common/file_system.h"
-#include "common/record_file.h"
+#include "console/number_format.h"
+#include "platform/program.h"
+#include "platform/file_system.h"
+#include "storage/record_file.h"
 #include "support/in_temp_dir.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_console.h"

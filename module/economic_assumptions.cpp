@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/number_format.h"
+#include "console/console.h"
+#include "console/number_format.h"
 #include "module/entry_screens.h"
 #include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/number_format.h"
+#include "console/number_format.h"
 #include "support/module_flow.h"
 #include "support/scripted_console.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/console.h"
+#include "console/console.h"
 #include "module/data_files.h"
 #include "module/entry_screens.h"
 #include "module/questionnaire_lines.h"

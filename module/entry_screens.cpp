@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/number_format.h"
+#include "console/console.h"
+#include "console/number_format.h"
 #include "module/screen_parts.h"
 
 namespace voldrin::module {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/program.h"
+#include "platform/program.h"
 #include "support/module_flow.h"
 #include "support/scripted_console.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/number_format.h"
-#include "common/printer.h"
+#include "console/console.h"
+#include "console/number_format.h"
+#include "console/printer.h"
 #include "module/analysis.h"
 #include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/number_format.h"
+#include "console/number_format.h"
 #include "module/analysis.h"
 #include "module/questionnaire_lines.h"
 #include "support/capture_printer.h"

@@ -1,7 +1,7 @@
 // VOLDRINM, the planning module program: started by VOLDRIN, it runs from
 // its start-up to the module screen and back out, then starts VOLDRIN again.
-#include "common/program.h"
-#include "common/program_main.h"
+#include "platform/program.h"
+#include "console/program_main.h"
 #include "module/module.h"
 #include "module/module_loop.h"
 

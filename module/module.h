@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/control_record.h"
+#include "storage/control_record.h"
 #include "module/module_help_screens.h"
 #include "module/planning_data.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
+#include "console/console.h"
 #include "module/module_help_screens.h"
 #include "module/screen_parts.h"
 

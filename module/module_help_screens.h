@@ -2,7 +2,7 @@
 // in module_help_menu() and for tests that run a single screen.
 #pragma once
 
-#include "common/control_record.h"
+#include "storage/control_record.h"
 
 namespace voldrin {
 class Console;

@@ -1,6 +1,6 @@
 #include "module/module_loop.h"
 
-#include "common/screen_loop.h"
+#include "console/screen_loop.h"
 #include "module/economic_assumptions.h"
 #include "module/edit_menu.h"
 #include "module/entry_screens.h"

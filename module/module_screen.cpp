@@ -1,7 +1,7 @@
 #include "module/module_screen.h"
 
-#include "common/console.h"
-#include "common/number_format.h"
+#include "console/console.h"
+#include "console/number_format.h"
 #include "module/analysis.h"
 #include "module/questionnaire_lines.h"
 #include "module/screen_parts.h"

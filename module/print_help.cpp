@@ -1,8 +1,8 @@
 #include "module/print_help.h"
 
-#include "common/console.h"
-#include "common/control_record.h"
-#include "common/screen_pieces.h"
+#include "console/console.h"
+#include "storage/control_record.h"
+#include "console/screen_pieces.h"
 
 namespace voldrin::module {
 

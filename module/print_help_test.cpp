@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
+#include "storage/control_record.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
 #include "module/questionnaire_lines.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/number_format.h"
-#include "common/printer.h"
+#include "console/console.h"
+#include "console/number_format.h"
+#include "console/printer.h"
 #include "module/data_files.h"
 #include "module/module.h"
 #include "module/questionnaire_lines.h"

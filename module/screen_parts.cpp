@@ -1,7 +1,7 @@
 #include "module/screen_parts.h"
 
-#include "common/console.h"
-#include "common/number_format.h"
+#include "console/console.h"
+#include "console/number_format.h"
 
 namespace voldrin::module {
 

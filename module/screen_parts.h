@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/control_record.h"
-#include "common/screen_pieces.h"
+#include "storage/control_record.h"
+#include "console/screen_pieces.h"
 
 namespace voldrin {
 class Console;

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "common/console.h"
-#include "common/screen_pieces.h"
+#include "console/console.h"
+#include "console/screen_pieces.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
 #include "module/questionnaire_lines.h"

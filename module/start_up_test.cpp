@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/program.h"
+#include "platform/program.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
 #include "module/module_loop.h"

@@ -1,6 +1,6 @@
 #include "shell/flow.h"
 
-#include "common/screen_loop.h"
+#include "console/screen_loop.h"
 #include "shell/general_help.h"
 #include "shell/information.h"
 #include "shell/main_menu.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/console.h"
-#include "common/screen_pieces.h"
+#include "console/console.h"
+#include "console/screen_pieces.h"
 
 namespace voldrin::shell {
 

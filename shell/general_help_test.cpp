@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
+#include "storage/control_record.h"
 #include "shell/flow.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"

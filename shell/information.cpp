@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "common/console.h"
-#include "common/control_record.h"
-#include "common/printer.h"
-#include "common/screen_pieces.h"
+#include "console/console.h"
+#include "storage/control_record.h"
+#include "console/printer.h"
+#include "console/screen_pieces.h"
 
 namespace voldrin::shell {
 

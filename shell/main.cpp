@@ -1,7 +1,7 @@
 // VOLDRIN, the shell program: start-up, menus, information screens and the
 // automatic presentation. It hands over to VOLDRINM by replacing itself.
-#include "common/program.h"
-#include "common/program_main.h"
+#include "platform/program.h"
+#include "console/program_main.h"
 #include "shell/flow.h"
 
 int main() {

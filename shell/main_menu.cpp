@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "common/console.h"
-#include "common/screen_pieces.h"
-#include "common/version.h"
+#include "console/console.h"
+#include "console/screen_pieces.h"
+#include "console/version.h"
 #include "shell/presentation.h"
 
 namespace voldrin::shell {

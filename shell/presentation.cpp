@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/console.h"
+#include "console/console.h"
 
 namespace voldrin::shell {
 

@@ -1,7 +1,7 @@
 #include "shell/shell.h"
 
-#include "common/console.h"
-#include "common/screen_pieces.h"
+#include "console/console.h"
+#include "console/screen_pieces.h"
 
 namespace voldrin::shell {
 

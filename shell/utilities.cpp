@@ -1,7 +1,7 @@
 #include "shell/utilities.h"
 
-#include "common/console.h"
-#include "common/screen_pieces.h"
+#include "console/console.h"
+#include "console/screen_pieces.h"
 #include "shell/information.h"
 #include "shell/presentation.h"
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/control_record.h"
+#include "storage/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/text.h"

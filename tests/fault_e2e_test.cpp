@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
-#include "common/program.h"
-#include "common/record_file.h"
+#include "storage/control_record.h"
+#include "platform/program.h"
+#include "storage/record_file.h"
 #include "support/live_process.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
+#include "storage/control_record.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"

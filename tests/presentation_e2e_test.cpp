@@ -2,7 +2,7 @@
 // a piped script, the tour crossing from one program to the other and back.
 #include <gtest/gtest.h>
 
-#include "common/control_record.h"
+#include "storage/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/sessions.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
-#include "common/printer.h"
-#include "common/program.h"
+#include "storage/control_record.h"
+#include "console/printer.h"
+#include "platform/program.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/text.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
-#include "common/program.h"
-#include "common/record_file.h"
+#include "storage/control_record.h"
+#include "platform/program.h"
+#include "storage/record_file.h"
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"

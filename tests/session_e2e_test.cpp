@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/program.h"
+#include "platform/program.h"
 #include "support/live_process.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"

@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "common/control_record.h"
-#include "common/program.h"
+#include "storage/control_record.h"
+#include "platform/program.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "common/program.h"
+#include "platform/program.h"
 #include "support/live_process.h"
 #include "support/process.h"
 #include "support/text.h"

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/control_record.h"
-#include "common/program.h"
+#include "storage/control_record.h"
+#include "platform/program.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/sessions.h"

@@ -15,10 +15,11 @@
 #include <cstdio>
 #include <string>
 
-#include "common/control_record.h"
-#include "common/printer.h"
-#include "common/program.h"
-#include "common/terminal.h"
+#include "storage/control_record.h"
+#include "console/printer.h"
+#include "console/fatal_report.h"
+#include "platform/program.h"
+#include "console/terminal.h"
 
 using namespace voldrin;
 

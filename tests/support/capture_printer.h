@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/printer.h"
+#include "console/printer.h"
 
 namespace voldrin::test {
 

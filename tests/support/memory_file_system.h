@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
+#include "platform/file_system.h"
 
 namespace voldrin::test {
 

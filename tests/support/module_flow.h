@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
+#include "storage/control_record.h"
 #include "module/module.h"
 #include "module/module_loop.h"
 #include "support/capture_printer.h"

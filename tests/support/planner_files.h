@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
-#include "common/record_file.h"
+#include "storage/control_record.h"
+#include "storage/record_file.h"
 #include "module/data_files.h"
 #include "support/process.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
+#include "console/console.h"
 #include "support/virtual_screen.h"
 
 namespace voldrin::test {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/control_record.h"
-#include "common/program.h"
+#include "storage/control_record.h"
+#include "platform/program.h"
 #include "shell/flow.h"
 #include "shell/shell.h"
 #include "support/capture_printer.h"

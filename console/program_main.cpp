@@ -1,0 +1,37 @@
+#include "console/program_main.h"
+
+#include "console/printer.h"
+#include "console/fatal_report.h"
+#include "platform/program.h"
+#include "storage/record_file.h"
+#include "storage/session_lock.h"
+#include "console/terminal.h"
+
+namespace voldrin {
+
+namespace {
+
+// Location reported when another session holds the working directory.
+constexpr const char* kSessionLocked = "2B00:0020";
+
+}  // namespace
+
+int program_main(std::string_view own_name,
+                 const std::function<const char*(Console&, Printer&)>& run) {
+    ensure_standard_descriptors();
+    install_signal_handlers();
+    TerminalConsole console;
+    SpoolerPrinter printer(kSpoolerTimeout);
+    return run_program(console, own_name, [&]() -> int {
+        // One session per directory: a second one stops here, before any
+        // file is read or written.
+        if (lock_session() == SessionLock::taken) {
+            throw FatalError{"Path/File access error", kSessionLocked};
+        }
+        recover_files();
+        if (const char* next = run(console, printer)) start_program(console, next);
+        return kExitNormal;
+    });
+}
+
+}  // namespace voldrin

@@ -1,0 +1,173 @@
+// The file seam on POSIX: open(2), pread(2), pwrite(2), fstat(2), lstat(2),
+// fdatasync(2), fsync(2) of the directory, close(2), unlink(2).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_system.h"
+
+namespace voldrin {
+
+namespace {
+
+FileError error_of(int e) {
+    switch (e) {
+        case ENOENT:
+            return FileError::not_found;
+        case EEXIST:
+            return FileError::exists;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return FileError::access_denied;
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return FileError::no_space;
+        case EISDIR:
+            return FileError::is_directory;
+        case EBUSY:
+        case ETXTBSY:
+            return FileError::busy;
+        case EIO:
+            return FileError::io;
+        default:
+            return FileError::other;
+    }
+}
+
+// Runs a call that returns -1 and sets errno on failure, again while a signal
+// interrupts it; the result in `result`.
+template <typename Call>
+FileError retried(Call call, long& result) {
+    for (;;) {
+        result = static_cast<long>(call());
+        if (result >= 0) return FileError::none;
+        if (errno != EINTR) return error_of(errno);
+    }
+}
+
+template <typename Call>
+FileError retried(Call call) {
+    long ignored = 0;
+    return retried(call, ignored);
+}
+
+FileStatus status_of(const struct stat& st) {
+    FileStatus s;
+    switch (st.st_mode & S_IFMT) {
+        case S_IFREG:
+            s.type = FileType::regular;
+            break;
+        case S_IFDIR:
+            s.type = FileType::directory;
+            break;
+        case S_IFLNK:
+            s.type = FileType::symlink;
+            break;
+        default:
+            s.type = FileType::other;
+            break;
+    }
+    s.size = static_cast<uint64_t>(st.st_size);
+    return s;
+}
+
+int fd_of(FileHandle file) {
+    return static_cast<int>(file);
+}
+
+class PosixFileSystem : public FileSystem {
+  public:
+    FileError open(const std::string& name, OpenIntent intent, FileHandle& file) override {
+        // O_NONBLOCK: a FIFO opens at once (and is then refused as not regular).
+        int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        mode_t mode = 0;
+        switch (intent) {
+            case OpenIntent::read:
+                flags |= O_RDONLY;
+                break;
+            case OpenIntent::write:
+                flags |= O_WRONLY;
+                break;
+            case OpenIntent::create:
+                flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+                mode = 0666;  // less the umask
+                break;
+            case OpenIntent::create_private:
+                flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+                mode = 0600;
+                break;
+        }
+        long fd = -1;
+        FileError e = retried([&] { return ::open(name.c_str(), flags, mode); }, fd);
+        if (e == FileError::none) file = fd;
+        return e;
+    }
+
+    FileError read_at(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                      size_t& done) override {
+        long n = 0;
+        FileError e = retried(
+            [&] { return ::pread(fd_of(file), buffer, count, static_cast<off_t>(offset)); }, n);
+        done = e == FileError::none ? static_cast<size_t>(n) : 0;
+        return e;
+    }
+
+    FileError write_at(FileHandle file, uint64_t offset, const void* buffer, size_t count,
+                       size_t& done) override {
+        long n = 0;
+        FileError e = retried(
+            [&] { return ::pwrite(fd_of(file), buffer, count, static_cast<off_t>(offset)); }, n);
+        done = e == FileError::none ? static_cast<size_t>(n) : 0;
+        return e;
+    }
+
+    FileError status(FileHandle file, FileStatus& status) override {
+        struct stat st {};
+        if (::fstat(fd_of(file), &st) != 0) return error_of(errno);
+        status = status_of(st);
+        return FileError::none;
+    }
+
+    FileError entry_status(const std::string& name, FileStatus& status) override {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0) return error_of(errno);
+        status = status_of(st);
+        return FileError::none;
+    }
+
+    FileError sync_data(FileHandle file) override {
+        return retried([&] { return ::fdatasync(fd_of(file)); });
+    }
+
+    FileError sync_directory() override {
+        long fd = -1;
+        FileError e = retried([] { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }, fd);
+        if (e != FileError::none) return e;
+        e = retried([&] { return ::fsync(static_cast<int>(fd)); });
+        ::close(static_cast<int>(fd));
+        return e;
+    }
+
+    FileError close(FileHandle file) override {
+        // A close interrupted by a signal has still released the descriptor.
+        if (::close(fd_of(file)) != 0 && errno != EINTR) return error_of(errno);
+        return FileError::none;
+    }
+
+    FileError remove(const std::string& name) override {
+        return ::unlink(name.c_str()) == 0 ? FileError::none : error_of(errno);
+    }
+};
+
+}  // namespace
+
+FileSystem& platform_file_system() {
+    static PosixFileSystem posix;
+    return posix;
+}
+
+}  // namespace voldrin

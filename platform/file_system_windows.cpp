@@ -1,0 +1,246 @@
+// The file seam on Windows: CreateFileW on names in the working directory,
+// ReadFile and WriteFile at an offset, FlushFileBuffers, DeleteFileW.
+//
+// Every file is opened sharing reading, writing and deleting with other
+// handles, as a POSIX descriptor would: the session lock's handle on the
+// control file (session_lock_windows.cpp) and the record layer's own opens
+// never shut each other out. A program that holds a file open without
+// sharing makes the open fail at once (a sharing violation, "busy"), and a
+// range another program has locked makes the read or write fail at once; no
+// call waits for the other program. Names are the file system's: compared
+// without regard to case, so that opns.ctr is OPNS.CTR.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace voldrin {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers do not name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+// The most one ReadFile or WriteFile call is asked to move.
+constexpr size_t kLargestTransfer = 1u << 30;
+
+FileError error_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return FileError::not_found;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return FileError::exists;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return FileError::access_denied;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case kDiskQuotaExceeded:
+        case ERROR_FILE_TOO_LARGE:
+            return FileError::no_space;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return FileError::busy;
+        case ERROR_CRC:
+        case ERROR_SEEK:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT:
+        case ERROR_GEN_FAILURE:
+        case ERROR_IO_DEVICE:
+        case ERROR_NOT_READY:
+            return FileError::io;
+        default:
+            return FileError::other;
+    }
+}
+
+FileError last_error() {
+    return error_of(GetLastError());
+}
+
+// The planner's names are ASCII; any other character is taken as UTF-8.
+std::wstring wide(const std::string& name) {
+    if (name.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), out.data(), n);
+    return out;
+}
+
+HANDLE handle_of(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+OVERLAPPED at_offset(uint64_t offset) {
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return position;
+}
+
+bool is_directory(const std::wstring& name) {
+    DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool is_read_only(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(file, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+class WindowsFileSystem : public FileSystem {
+  public:
+    FileError open(const std::string& name, OpenIntent intent, FileHandle& file) override {
+        std::wstring path = wide(name);
+        DWORD access = GENERIC_READ;
+        DWORD disposition = OPEN_EXISTING;
+        switch (intent) {
+            case OpenIntent::read:
+                break;
+            case OpenIntent::write:
+                access = GENERIC_WRITE;
+                break;
+            case OpenIntent::create:
+            case OpenIntent::create_private:
+                // The journal (create_private) gets the directory's inherited
+                // permissions, those of the data files whose records it holds.
+                access = GENERIC_WRITE;
+                disposition = CREATE_NEW;  // fails on any entry, a link included
+                break;
+        }
+        HANDLE h = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            // A directory cannot be opened as a file: Windows says access
+            // denied where POSIX says what is there.
+            if (error == ERROR_ACCESS_DENIED && is_directory(path)) {
+                return disposition == CREATE_NEW ? FileError::exists : FileError::is_directory;
+            }
+            return error_of(error);
+        }
+        if (intent == OpenIntent::write && is_read_only(h)) {
+            // Windows refuses to open such a file for writing; Wine run by
+            // root would write it, so the attribute is checked here too.
+            CloseHandle(h);
+            return FileError::access_denied;
+        }
+        file = reinterpret_cast<FileHandle>(h);
+        return FileError::none;
+    }
+
+    FileError read_at(FileHandle file, uint64_t offset, void* buffer, size_t count,
+                      size_t& done) override {
+        done = 0;
+        OVERLAPPED position = at_offset(offset);
+        DWORD n = 0;
+        DWORD asked = static_cast<DWORD>(std::min(count, kLargestTransfer));
+        if (!ReadFile(handle_of(file), buffer, asked, &n, &position)) {
+            // Reading at or past the end of the file.
+            if (GetLastError() == ERROR_HANDLE_EOF) return FileError::none;
+            return last_error();
+        }
+        done = n;
+        return FileError::none;
+    }
+
+    FileError write_at(FileHandle file, uint64_t offset, const void* buffer, size_t count,
+                       size_t& done) override {
+        done = 0;
+        OVERLAPPED position = at_offset(offset);
+        DWORD n = 0;
+        DWORD asked = static_cast<DWORD>(std::min(count, kLargestTransfer));
+        if (!WriteFile(handle_of(file), buffer, asked, &n, &position)) return last_error();
+        done = n;
+        return FileError::none;
+    }
+
+    FileError status(FileHandle file, FileStatus& status) override {
+        HANDLE h = handle_of(file);
+        status = FileStatus{};
+        if (GetFileType(h) != FILE_TYPE_DISK) return FileError::none;  // a device: other
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(h, &info)) return last_error();
+        status.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileType::directory
+                                                                         : FileType::regular;
+        status.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        return FileError::none;
+    }
+
+    FileError entry_status(const std::string& name, FileStatus& status) override {
+        status = FileStatus{};
+        WIN32_FIND_DATAW entry{};
+        HANDLE search = FindFirstFileExW(wide(name).c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, 0);
+        if (search == INVALID_HANDLE_VALUE) return last_error();
+        FindClose(search);
+        // Only a symbolic link counts as a link: other reparse points (a
+        // cloud drive's files) are the files themselves.
+        bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                    entry.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+        if (link) {
+            status.type = FileType::symlink;
+        } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            status.type = FileType::directory;
+        } else {
+            status.type = FileType::regular;
+        }
+        status.size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+        return FileError::none;
+    }
+
+    FileError sync_data(FileHandle file) override {
+        HANDLE h = handle_of(file);
+        if (FlushFileBuffers(h)) return FileError::none;
+        if (GetLastError() != ERROR_ACCESS_DENIED) return last_error();
+        // FlushFileBuffers wants a handle open for writing; a file opened to
+        // be read is flushed through a second handle to it.
+        HANDLE writable = ReOpenFile(h, GENERIC_WRITE, kShareAll, 0);
+        if (writable == INVALID_HANDLE_VALUE) return last_error();
+        FileError e = FlushFileBuffers(writable) ? FileError::none : last_error();
+        CloseHandle(writable);
+        return e;
+    }
+
+    FileError sync_directory() override {
+        // NTFS logs the creation and removal of entries in order, and a
+        // FlushFileBuffers of a file commits the log up to it; a directory
+        // is flushed where the system allows it (Wine passes it to fsync),
+        // and is otherwise left to that log.
+        HANDLE directory = CreateFileW(L".", GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (directory == INVALID_HANDLE_VALUE) return FileError::none;
+        FlushFileBuffers(directory);
+        CloseHandle(directory);
+        return FileError::none;
+    }
+
+    FileError close(FileHandle file) override {
+        return CloseHandle(handle_of(file)) ? FileError::none : last_error();
+    }
+
+    FileError remove(const std::string& name) override {
+        // DeleteFileW removes a symbolic link itself, never its target.
+        return DeleteFileW(wide(name).c_str()) ? FileError::none : last_error();
+    }
+};
+
+}  // namespace
+
+FileSystem& platform_file_system() {
+    static WindowsFileSystem windows;
+    return windows;
+}
+
+}  // namespace voldrin

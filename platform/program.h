@@ -1,0 +1,54 @@
+// Program start and end: starting the other program, the fatal error report,
+// Ctrl-Break and end of input. Screens never end the program themselves: the
+// platform layer throws one of the exceptions below and run_program() in main
+// turns it into the fixed report and the exit status.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace voldrin {
+
+class Console;
+
+// The names of the pair: each starts the other by its name.
+inline constexpr const char* kShellProgramName = "VOLDRIN";
+inline constexpr const char* kModuleProgramName = "VOLDRINM";
+
+// Exit statuses of both programs. A termination signal (SIGTERM, SIGQUIT)
+// ends the program with 128 plus the signal's number.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitFatalError = 1;
+inline constexpr int kExitEndOfInput = 2;
+inline constexpr int kExitBreak = 3;
+inline constexpr int kExitSignalBase = 128;
+
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that a
+// closed standard input reads as end of input and no pipe or file of the
+// program can take one of their numbers. Call first thing in main.
+void ensure_standard_descriptors();
+
+// A failure of the platform (printer, file system, missing program). The text
+// is one of the fixed error texts ("Device timeout", "File not found", ...);
+// the location is a stable "XXXX:XXXX" naming the place that failed.
+struct FatalError {
+    std::string text;
+    std::string location;
+};
+
+// The script ran out, or the terminal went away, at a prompt.
+struct InputEnded {};
+
+// Ctrl-C (our Ctrl-Break) was pressed.
+struct BreakRequested {};
+
+// The directory holding the running executable: the other program of the pair
+// is looked up there, so an installed pair works from any data directory.
+std::string executable_directory();
+
+// Flushes the console, gives the terminal back as found and replaces this
+// program by the named one (no arguments). Throws FatalError{"File not found", ...} when it is missing.
+[[noreturn]] void start_program(Console& console, std::string_view name);
+
+}  // namespace voldrin

@@ -1,0 +1,72 @@
+// Program start on POSIX: the standard descriptors, the executable's
+// directory, and the hand-over by exec.
+#include "platform/program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "console/console.h"
+#include "storage/session_lock.h"
+#include "platform/terminal_posix.h"
+
+namespace voldrin {
+
+namespace {
+
+// Location reported when the other program cannot be started.
+constexpr const char* kStartFailed = "2B00:0010";
+
+}  // namespace
+
+void ensure_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one: the others below it are open.
+        int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) ::close(null);
+    }
+}
+
+std::string executable_directory() {
+    char path[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string exe(path, static_cast<size_t>(n));
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return exe.substr(0, slash);
+}
+
+void start_program(Console& console, std::string_view name) {
+    console.flush();
+    // Ctrl-C, Ctrl-Z and the like from here on are for the program started
+    // next: held back across the exec, they act as soon as its handlers are
+    // in place, instead of being lost with this program or killing that one
+    // before it can restore the terminal.
+    const sigset_t held = handover_signals();
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &held, &previous);
+    auto let_through = [&] { ::sigprocmask(SIG_SETMASK, &previous, nullptr); };
+    try {
+        console.release_terminal();
+    } catch (...) {
+        let_through();
+        throw;
+    }
+    std::string program(name);
+    std::string path = executable_directory() + "/" + program;
+    char* argv[] = {program.data(), nullptr};
+    pass_session_lock_on();
+    ::execv(path.c_str(), argv);
+    keep_session_lock();
+    let_through();
+    throw FatalError{"File not found", kStartFailed};
+}
+
+}  // namespace voldrin

@@ -1,0 +1,249 @@
+// Program start on Windows: the standard handles, the executable's directory
+// and the hand-over to the other program.
+//
+// Windows has no exec, so a hand-over cannot replace the running process.
+// Instead the first program of a session becomes the session's anchor at its
+// first hand-over: it gives the terminal back, starts the next program as its
+// child and waits for it. Every later program hands over by writing the next
+// program's name into a pipe the anchor gave it and ending; the anchor then
+// starts that one. So a session never has more than two planner processes
+// (the anchor and the running program), however many hand-overs it makes.
+// The anchor reads no input (the running program inherits standard input and
+// reads it without read-ahead, so nothing typed or piped is lost), Ctrl-C
+// and Ctrl-Break do not end it (the console handler of the terminal layer
+// takes them), and it ends with the exit status of the session's last
+// program.
+#include "console/fatal_report.h"
+#include "platform/program.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "storage/session_lock.h"
+
+namespace voldrin {
+
+namespace {
+
+// Location reported when the other program cannot be started.
+constexpr const char* kStartFailed = "2B00:0010";
+
+// Names, in the environment of a program the anchor starts, the inherited
+// handle of the pipe its hand-over request goes into.
+constexpr const wchar_t* kHandoverVariable = L"VOLDRIN_HANDOVER_PIPE";
+
+// The longest program name a hand-over request carries.
+constexpr DWORD kMaxRequest = 64;
+
+// The write end of the anchor's pipe when this program was started by an
+// anchor; null in the first program of a session.
+HANDLE g_handover_pipe = nullptr;
+
+std::string narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                  0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                          nullptr, nullptr);
+    return out;
+}
+
+std::wstring widen(const std::string& text) {
+    if (text.empty()) return {};
+    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::wstring module_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring program_path(std::string_view name) {
+    return widen(executable_directory() + "\\" + std::string(name) + ".exe");
+}
+
+// A program file is there. A lookup that fails other than with "not found"
+// (the system short of resources for a moment) is made again a few times.
+bool is_program_file(const std::wstring& path) {
+    for (DWORD attempt = 1;; ++attempt) {
+        DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        DWORD error = ::GetLastError();
+        if (attempt == 3 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return false;
+        }
+        ::Sleep(50 * attempt);
+    }
+}
+
+// Takes over the pipe named in the environment, if an anchor started us. The
+// name is removed from the environment and the handle made private, so that
+// no process this one starts can hand over in its place.
+void take_handover_pipe() {
+    wchar_t value[32];
+    DWORD n = ::GetEnvironmentVariableW(kHandoverVariable, value, 32);
+    if (n == 0 || n >= 32) return;
+    ::SetEnvironmentVariableW(kHandoverVariable, nullptr);
+    auto handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value, nullptr, 10)));
+    if (::GetFileType(handle) != FILE_TYPE_PIPE) return;
+    ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    g_handover_pipe = handle;
+}
+
+// A missing standard handle is replaced by the null device, so that a
+// closed standard input reads as end of input and output goes nowhere.
+void ensure_standard_handle(DWORD which, DWORD access) {
+    HANDLE handle = ::GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) return;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE null = ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                OPEN_EXISTING, 0, nullptr);
+    if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(which, null);
+}
+
+struct Started {
+    HANDLE process;
+    HANDLE request;  // read end of the pipe the program may hand over through
+};
+
+// Starts the program with our standard handles and a fresh hand-over pipe.
+bool start_child(const std::wstring& path, Started& started) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return false;
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    std::wstring value = std::to_wstring(reinterpret_cast<uintptr_t>(write_end));
+    ::SetEnvironmentVariableW(kHandoverVariable, value.c_str());
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring command_line = L"\"" + path + L"\"";
+    BOOL ok = ::CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &process);
+    ::SetEnvironmentVariableW(kHandoverVariable, nullptr);
+    ::CloseHandle(write_end);
+    if (!ok) {
+        ::CloseHandle(read_end);
+        return false;
+    }
+    ::CloseHandle(process.hThread);
+    started = {process.hProcess, read_end};
+    return true;
+}
+
+// Starts the program; a start that fails while its file is there is tried
+// again a few times, since a start can fail for a moment when the system is
+// short of resources (seen under Wine on a loaded machine), and a session
+// must not end over it.
+bool start_child_retrying(const std::wstring& path, Started& started) {
+    for (DWORD attempt = 1;; ++attempt) {
+        if (start_child(path, started)) return true;
+        if (attempt == 5 || !is_program_file(path)) return false;
+        ::Sleep(100 * attempt);
+    }
+}
+
+// What the program wrote into the pipe before it ended: the next program's
+// name, or "" when it ended the session.
+std::string request_of(HANDLE pipe) {
+    std::string request;
+    char buffer[kMaxRequest];
+    DWORD n = 0;
+    while (request.size() < kMaxRequest && ::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) &&
+           n > 0) {
+        request.append(buffer, n);
+    }
+    return request;
+}
+
+// The anchor: runs the session's programs one after another until one ends
+// without handing over, then ends with its exit status.
+[[noreturn]] void anchor_session(Console& console, std::string_view first, std::wstring path) {
+    std::string name(first);
+    std::string requester;
+    // The session lock stays with the anchor; every program it starts
+    // inherits its handle.
+    pass_session_lock_on();
+    for (bool first_start = true;; first_start = false) {
+        Started started{};
+        if (!start_child_retrying(path, started)) {
+            if (first_start) {
+                keep_session_lock();
+                throw FatalError{"File not found", kStartFailed};
+            }
+            // Present a moment ago, gone now: the program that asked for it
+            // has ended already, so the report is given here in its name.
+            report_fatal_error(console, requester, FatalError{"File not found", kStartFailed});
+            console.release_terminal();
+            ::ExitProcess(kExitFatalError);
+        }
+        ::WaitForSingleObject(started.process, INFINITE);
+        DWORD status = kExitFatalError;
+        ::GetExitCodeProcess(started.process, &status);
+        ::CloseHandle(started.process);
+        std::string next = request_of(started.request);
+        ::CloseHandle(started.request);
+        if (next.empty()) ::ExitProcess(status);
+        requester = name;
+        name = next;
+        path = program_path(name);
+    }
+}
+
+}  // namespace
+
+void ensure_standard_descriptors() {
+    ensure_standard_handle(STD_INPUT_HANDLE, GENERIC_READ);
+    ensure_standard_handle(STD_OUTPUT_HANDLE, GENERIC_WRITE);
+    ensure_standard_handle(STD_ERROR_HANDLE, GENERIC_WRITE);
+    // The bytes written and read are the POSIX build's: no CR LF translation
+    // by the C runtime, should anything go through its descriptors.
+    for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
+    take_handover_pipe();
+}
+
+std::string executable_directory() {
+    std::wstring exe = module_path();
+    size_t slash = exe.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return ".";
+    return narrow(exe.substr(0, slash));
+}
+
+void start_program(Console& console, std::string_view name) {
+    std::wstring path = program_path(name);
+    if (!is_program_file(path)) throw FatalError{"File not found", kStartFailed};
+    console.release_terminal();
+    if (g_handover_pipe) {
+        DWORD written = 0;
+        ::WriteFile(g_handover_pipe, name.data(), static_cast<DWORD>(name.size()), &written,
+                    nullptr);
+        ::CloseHandle(g_handover_pipe);
+        ::ExitProcess(kExitNormal);
+    }
+    anchor_session(console, name, path);
+}
+
+}  // namespace voldrin

@@ -1,0 +1,69 @@
+// The record layer on the real POSIX file system: inodes, modes, links and
+// FIFOs that the memory file system only imitates.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/program.h"
+#include "storage/record_file.h"
+#include "support/in_temp_dir.h"
+
+namespace voldrin {
+namespace {
+
+using test::InTempDir;
+
+TEST(RecordFile, ReadCreatesMissingFileAndFillsWithZeros) {
+    InTempDir here;
+    EXPECT_EQ(read_record("LIFA.DAT", 8), std::string(8, '\0'));
+    EXPECT_TRUE(here.dir().exists("LIFA.DAT"));
+    EXPECT_EQ(here.dir().read("LIFA.DAT"), "");
+    here.dir().write("LIFB.DAT", "abc");
+    EXPECT_EQ(read_record("LIFB.DAT", 5), std::string("abc\0\0", 5));
+    here.dir().write("LIFC.DAT", "abcdefgh");
+    EXPECT_EQ(read_record("LIFC.DAT", 4), "abcd");
+}
+
+TEST(RecordFile, WriteInPlaceKeepsTailInodeAndMode) {
+    InTempDir here;
+    here.dir().write("LIFA.DAT", "oldrecord+tail bytes");
+    here.dir().write("LIFB.DAT", "ab");
+    ::chmod("LIFA.DAT", 0600);
+    struct stat before {};
+    ::stat("LIFA.DAT", &before);
+    write_records({{"LIFA.DAT", "NEWRECORD"}, {"LIFB.DAT", "1234"}, {"LIFC.DAT", "xyz"}});
+    EXPECT_EQ(here.dir().read("LIFA.DAT"), "NEWRECORD+tail bytes");
+    EXPECT_EQ(here.dir().read("LIFB.DAT"), "1234");
+    EXPECT_EQ(here.dir().read("LIFC.DAT"), "xyz");
+    struct stat after {};
+    ::stat("LIFA.DAT", &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    // The journal stays, the user's alone, at its fixed size.
+    ASSERT_EQ(::stat(kJournalFileName, &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(static_cast<uint64_t>(after.st_size), kJournalSize);
+}
+
+TEST(RecordFile, RemoveFiles) {
+    InTempDir here;
+    here.dir().write("LIFA.DAT", "x");
+    ASSERT_EQ(::symlink("/nonexistent", "LIFB.DAT"), 0);
+    remove_files({"LIFA.DAT", "LIFB.DAT", "LIFE.DAT"});  // a link goes, never its target
+    EXPECT_FALSE(here.dir().exists("LIFA.DAT"));
+    EXPECT_FALSE(here.dir().exists("LIFB.DAT"));
+    EXPECT_TRUE(here.dir().exists(kJournalFileName));
+    EXPECT_NO_THROW(remove_files({"LIFA.DAT"}));
+    // Anything else in a file's place stops the removal before any file goes.
+    here.dir().write("LIFA.DAT", "x");
+    ::mkdir("LIFC.DAT", 0755);
+    ::mkfifo("LIFD.DAT", 0644);
+    EXPECT_THROW(remove_files({"LIFA.DAT", "LIFC.DAT"}), FatalError);
+    EXPECT_THROW(remove_files({"LIFA.DAT", "LIFD.DAT"}), FatalError);
+    EXPECT_TRUE(here.dir().exists("LIFA.DAT"));
+}
+
+}  // namespace
+}  // namespace voldrin

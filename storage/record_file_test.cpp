@@ -1,0 +1,706 @@
+#include "storage/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/program.h"
+#include "support/memory_file_system.h"
+
+namespace voldrin {
+namespace {
+
+using test::CallKind;
+using test::CrashMode;
+using test::MemoryFileSystem;
+using test::SimulatedCrash;
+using Files = std::map<std::string, std::string>;
+
+// The planner's two data sets in the order they are written, and the control
+// record, a set of one.
+const std::vector<std::pair<std::string, size_t>> kSavedSet = {
+    {"LIFD.DAT", 44}, {"LIFE.DAT", 112}, {"LIFA.DAT", 140}, {"LIFB.DAT", 140}, {"LIFC.DAT", 98}};
+const std::vector<std::pair<std::string, size_t>> kWorkingSet = {
+    {"LIFI.DAT", 44}, {"LIFJ.DAT", 112}, {"LIFF.DAT", 140}, {"LIFG.DAT", 140}, {"LIFH.DAT", 98}};
+const std::vector<std::pair<std::string, size_t>> kControlSet = {{"OPNS.CTR", 27}};
+
+std::vector<RecordWrite> records_of(const std::vector<std::pair<std::string, size_t>>& files,
+                                    char fill) {
+    std::vector<RecordWrite> set;
+    for (const auto& [name, length] : files) set.push_back({name, std::string(length, fill)});
+    return set;
+}
+
+// A set write against an old state: each old file holds an old record and a
+// tail the write must keep; one old file may be missing.
+// The journal the write finds: none yet (the first commit in the directory),
+// one that earlier commits left, or one so full that the write must
+// checkpoint first, with the last commit's files not yet on the disk.
+enum class Journal { none, earlier, full };
+
+struct SetCase {
+    std::string name;
+    std::vector<std::pair<std::string, size_t>> files;
+    std::string missing;  // a file of the set that does not exist yet
+    Journal journal = Journal::none;
+};
+
+const SetCase kSetCases[] = {
+    {"saved set", kSavedSet, ""},
+    {"saved set, first save of LIFC.DAT", kSavedSet, "LIFC.DAT"},
+    {"working set", kWorkingSet, ""},
+    {"control record", kControlSet, ""},
+    {"saved set, journal of earlier commits", kSavedSet, "", Journal::earlier},
+    {"control record, journal of earlier commits", kControlSet, "", Journal::earlier},
+    {"saved set, full journal", kSavedSet, "", Journal::full},
+    {"control record, full journal", kControlSet, "", Journal::full},
+};
+
+const std::string kTail = "<tail kept after the record>";
+
+long syncs(const MemoryFileSystem& fs) {
+    return fs.calls(CallKind::sync) + fs.calls(CallKind::sync_directory);
+}
+
+// The other data set than the case's: its files are there before the write.
+const std::vector<std::pair<std::string, size_t>>& other_set(const SetCase& c) {
+    return c.files == kWorkingSet ? kSavedSet : kWorkingSet;
+}
+
+// A start after everything reached the disk.
+void settle(MemoryFileSystem& fs) {
+    fs.crash(CrashMode::kill);
+    fs.restart();
+    FileSystemOverride use(fs);
+    recover_files();
+}
+
+// How the journal is filled: sets of one with a whole record, then with a
+// record of one byte.
+struct Fill {
+    int whole = 0;
+    int small = 0;
+};
+
+void fill(const SetCase& c, int whole, int small) {
+    const auto& [name, length] = other_set(c).front();
+    for (int k = 0; k < whole; ++k) write_records({{name, std::string(length, 'f')}});
+    for (int k = 0; k < small; ++k) write_records({{name, "x"}});
+}
+
+// The directory before the write: the case's files, and for a case with a
+// journal: a set of one and a commit of the other set, sets of one that fill the journal, all
+// of it on the disk, then a commit of the other set whose files are only in
+// the page cache.
+void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
+    for (const auto& [name, length] : c.files) {
+        if (name != c.missing) fs.put(name, std::string(length, 'o') + kTail);
+    }
+    fs.put("LIFZ.DAT", "not part of any set");
+    // A program start: recovery first; the calls of the write are counted from 1.
+    FileSystemOverride use(fs);
+    recover_files();
+    if (c.journal != Journal::none) {
+        // A set of one first, the journal's first record once the commit
+        // after it (of the set's other files) logs it: small, so that the new
+        // records after a checkpoint can leave it whole and spoil the next.
+        write_records({{other_set(c).front().first, "s"}});
+        std::vector<RecordWrite> rest = records_of(other_set(c), 'a');
+        rest.erase(rest.begin());
+        write_records(rest);
+        fill(c, f.whole, f.small);
+        settle(fs);
+        write_records(records_of(other_set(c), 'w'));
+    }
+    fs.reset_counts();
+}
+
+bool checkpoints(const SetCase& c, Fill f) {
+    MemoryFileSystem fs;
+    lay_out_with(fs, c, f);
+    FileSystemOverride use(fs);
+    write_records(records_of(c.files, 'N'));
+    return syncs(fs) > (c.files.size() > 1 ? 1 : 0);
+}
+
+// The fill after which the case's write checkpoints first.
+Fill fill_for(const SetCase& c) {
+    Fill f;
+    if (c.journal != Journal::full) return f;
+    while (!checkpoints(c, f)) ++f.whole;
+    --f.whole;
+    while (!checkpoints(c, f)) ++f.small;
+    return f;
+}
+
+void lay_out(MemoryFileSystem& fs, const SetCase& c) {
+    static std::map<std::string, Fill> fills;
+    if (!fills.count(c.name)) fills[c.name] = fill_for(c);
+    lay_out_with(fs, c, fills[c.name]);
+}
+
+// Every file but the case's own and the journal, as the layout left it.
+Files others(const MemoryFileSystem& fs, const SetCase& c) {
+    Files files = fs.listing();
+    for (const auto& [name, length] : c.files) files.erase(name);
+    files.erase(kJournalFileName);
+    return files;
+}
+
+// A clean start after recovery: the journal holds nothing the files lack.
+void expect_clean_start(MemoryFileSystem& fs) {
+    FileSystemOverride use(fs);
+    fs.reset_counts();
+    recover_files();
+    EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove), 0)
+        << "a start after recovery wrote";
+}
+
+// What each file of the set reads as: its data ("" when missing, which reads
+// the same as empty).
+Files contents(const MemoryFileSystem& fs, const SetCase& c) {
+    Files files;
+    for (const auto& [name, length] : c.files) files[name] = fs.data(name).value_or("");
+    return files;
+}
+
+Files old_contents(const SetCase& c) {
+    Files files;
+    for (const auto& [name, length] : c.files) {
+        files[name] = name == c.missing ? "" : std::string(length, 'o') + kTail;
+    }
+    return files;
+}
+
+Files new_contents(const SetCase& c) {
+    Files files;
+    for (const auto& [name, length] : c.files) {
+        files[name] = std::string(length, 'N') + (name == c.missing ? "" : kTail);
+    }
+    return files;
+}
+
+// The calls of one undisturbed write of the set, and the number of the call
+// that commits it (the sync that makes the journal's entry durable; 0 for a set
+// of one).
+struct Trace {
+    long calls = 0;
+    long commit = 0;
+};
+
+Trace trace_of(const SetCase& c) {
+    MemoryFileSystem fs;
+    lay_out(fs, c);
+    FileSystemOverride use(fs);
+    fs.reset_counts();
+    write_records(records_of(c.files, 'N'));
+    Trace t;
+    t.calls = fs.calls();
+    if (c.files.size() > 1) {
+        // The last sync: the files are written after it without one.
+        const auto& log = fs.log();
+        auto commit = std::find_if(log.rbegin(), log.rend(), [](CallKind k) {
+            return k == CallKind::sync || k == CallKind::sync_directory;
+        });
+        t.commit = log.rend() - commit;
+    }
+    return t;
+}
+
+// After the next start's recovery: the whole old set or the whole new one,
+// nothing else in the directory changed, no journal left.
+enum class Expect { old_set, new_set, either };
+
+void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect,
+                           const Files& untouched) {
+    fs.restart();
+    {
+        FileSystemOverride use(fs);
+        ASSERT_NO_THROW(recover_files());
+    }
+    Files now = contents(fs, c);
+    bool is_old = now == old_contents(c);
+    bool is_new = now == new_contents(c);
+    if (expect == Expect::old_set) {
+        EXPECT_TRUE(is_old);
+    }
+    if (expect == Expect::new_set) {
+        EXPECT_TRUE(is_new);
+    }
+    EXPECT_TRUE(is_old || is_new);
+    Files now_others = others(fs, c);
+    for (const auto& [name, data] : untouched) {
+        EXPECT_EQ(now_others.count(name) ? now_others.at(name) : "<missing>", data) << name;
+    }
+    EXPECT_EQ(now_others.size(), untouched.size());
+    expect_clean_start(fs);
+}
+
+// A set write stopped before each of its calls and after the last, and then
+// crashed in every way the operations still pending allow.
+TEST(SetWrite, CrashAtEveryCallInEveryWayLeavesTheWholeOldOrTheWholeNewSet) {
+    for (const SetCase& c : kSetCases) {
+        const Trace trace = trace_of(c);
+        const auto began = std::chrono::steady_clock::now();
+        long scenarios = 0;
+        for (long at = 1; at <= trace.calls + 1; ++at) {
+            MemoryFileSystem fs;
+            lay_out(fs, c);
+            const Files untouched = others(fs, c);
+            fs.reset_counts();
+            if (at <= trace.calls) fs.stop_at_call(at);
+            try {
+                FileSystemOverride use(fs);
+                write_records(records_of(c.files, 'N'));
+            } catch (const SimulatedCrash&) {
+            }
+            scenarios += test::crash_every_way(
+                fs, static_cast<uint64_t>(at),
+                [&](MemoryFileSystem& crashed, const std::vector<bool>& kept) {
+                    SCOPED_TRACE(c.name + ", stopped at call " + std::to_string(at));
+                    // Past the commit: the new set; before it with nothing
+                    // kept: the old one.
+                    Expect expect = Expect::either;
+                    if (c.files.size() > 1 && at > trace.commit) expect = Expect::new_set;
+                    if (c.files.size() > 1 && at <= trace.commit &&
+                        std::none_of(kept.begin(), kept.end(), [](bool k) { return k; })) {
+                        expect = Expect::old_set;
+                    }
+                    expect_after_recovery(crashed, c, expect, untouched);
+                    if (!::testing::Test::HasFailure()) return true;
+                    std::string ops;
+                    const std::vector<std::string> list = fs.pending_list();
+                    for (size_t i = 0; i < list.size(); ++i) {
+                        ops += (kept[i] ? "\n  kept: " : "\n  lost: ") + list[i];
+                    }
+                    ADD_FAILURE() << "the operations pending:" << ops;
+                    return false;
+                });
+        }
+        std::printf("[ set      ] %s: %ld calls, %ld scenarios in %.2f s\n", c.name.c_str(),
+                    trace.calls + 1, scenarios,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    }
+}
+
+TEST(SetWrite, FailureAtEveryCallIsFatalAndLeavesTheWholeOldOrTheWholeNewSet) {
+    for (const SetCase& c : kSetCases) {
+        const Trace trace = trace_of(c);
+        for (FileError error : {FileError::io, FileError::no_space}) {
+            for (long at = 1; at <= trace.calls; ++at) {
+                SCOPED_TRACE(c.name + (error == FileError::io ? ", I/O error" : ", disk full") +
+                             " at call " + std::to_string(at));
+                MemoryFileSystem fs;
+                lay_out(fs, c);
+                const Files untouched = others(fs, c);
+                fs.reset_counts();
+                fs.fail_call(at, error);
+                try {
+                    FileSystemOverride use(fs);
+                    write_records(records_of(c.files, 'N'));
+                    ADD_FAILURE() << "no fatal error";
+                } catch (const FatalError& e) {
+                    EXPECT_EQ(e.text, error == FileError::no_space ? "Disk full"
+                                                                   : "Path/File access error");
+                    EXPECT_EQ(e.location.size(), 9u);
+                }
+                Expect expect = Expect::either;
+                if (c.files.size() > 1)
+                    expect = at <= trace.commit ? Expect::old_set : Expect::new_set;
+                expect_after_recovery(fs, c, expect, untouched);
+            }
+        }
+    }
+}
+
+TEST(SetWrite, CrashDuringRecoveryIsRecoveredByTheNextStart) {
+    const SetCase& c = kSetCases[1];
+    const Trace trace = trace_of(c);
+    for (long during = 1;; ++during) {
+        SCOPED_TRACE("recovery crashed at call " + std::to_string(during));
+        MemoryFileSystem fs;
+        lay_out(fs, c);
+        const Files untouched = others(fs, c);
+        fs.reset_counts();
+        fs.crash_at_call(trace.commit + 1, CrashMode::lose_unsynced);
+        FileSystemOverride use(fs);
+        EXPECT_THROW(write_records(records_of(c.files, 'N')), SimulatedCrash);
+        fs.restart();
+        fs.reset_counts();
+        fs.crash_at_call(during, CrashMode::lose_unsynced);
+        bool crashed = false;
+        try {
+            recover_files();
+        } catch (const SimulatedCrash&) {
+            crashed = true;
+        }
+        expect_after_recovery(fs, c, Expect::new_set, untouched);
+        if (!crashed) break;
+    }
+}
+
+// Removing the ten data files crashed at any call: after the next start's
+// recovery all of them are gone, or all are there as they were.
+TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
+    std::vector<std::string> names;
+    for (const auto& set : {kWorkingSet, kSavedSet}) {
+        for (const auto& [name, length] : set) names.push_back(name);
+    }
+    auto lay_out_files = [&](MemoryFileSystem& fs) {
+        for (const std::string& name : names) fs.put(name, "old " + name);
+        FileSystemOverride use(fs);
+        recover_files();
+        fs.reset_counts();
+    };
+    {
+        long calls = 0;
+        {
+            MemoryFileSystem fs;
+            lay_out_files(fs);
+            FileSystemOverride use(fs);
+            remove_files(names);
+            calls = fs.calls();
+        }
+        for (long at = 1; at <= calls + 1; ++at) {
+            MemoryFileSystem fs;
+            lay_out_files(fs);
+            if (at <= calls) fs.stop_at_call(at);
+            try {
+                FileSystemOverride use(fs);
+                remove_files(names);
+            } catch (const SimulatedCrash&) {
+            }
+            test::crash_every_way(fs, static_cast<uint64_t>(at),
+                                  [&](MemoryFileSystem& crashed, const std::vector<bool>&) {
+                                      SCOPED_TRACE("stopped at call " + std::to_string(at));
+                                      crashed.restart();
+                                      FileSystemOverride use(crashed);
+                                      EXPECT_NO_THROW(recover_files());
+                                      size_t left = 0;
+                                      for (const std::string& name : names) {
+                                          if (crashed.exists(name)) {
+                                              ++left;
+                                              EXPECT_EQ(crashed.data(name), "old " + name);
+                                          }
+                                      }
+                                      EXPECT_TRUE(left == 0 || left == names.size())
+                                          << left << " files left";
+                                      expect_clean_start(crashed);
+                                      return !::testing::Test::HasFailure();
+                                  });
+        }
+    }
+}
+
+// A finished save is durable, with the control record written before it. Its
+// syncs: the journal's data, and the first time its entry in the directory.
+TEST(SetWrite, FinishedSaveIsDurableTogetherWithTheControlRecordWrittenBeforeIt) {
+    MemoryFileSystem fs;
+    lay_out(fs, kSetCases[0]);
+    fs.put("OPNS.CTR", std::string(27, 'o'));
+    FileSystemOverride use(fs);
+    recover_files();
+    auto power_cut_and_start = [&] {
+        fs.crash(CrashMode::lose_unsynced);
+        fs.restart();
+        recover_files();
+    };
+    write_records({{"OPNS.CTR", std::string(27, 'c')}});
+    fs.reset_counts();
+    write_records(records_of(kSavedSet, 'N'));
+    EXPECT_EQ(syncs(fs), 2);
+    power_cut_and_start();
+    EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'c'));
+    EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
+
+    // Once the journal is there: one sync, covering the control record too.
+    write_records({{"OPNS.CTR", std::string(27, 'd')}});
+    fs.reset_counts();
+    write_records(records_of(kSavedSet, 'M'));
+    EXPECT_EQ(syncs(fs), 1);
+    power_cut_and_start();
+    EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'd'));
+    EXPECT_EQ(contents(fs, kSetCases[0]).at("LIFA.DAT"), std::string(140, 'M') + kTail);
+}
+
+// A set of one written after a commit that names its file: no start ever
+// writes the older record over it, whether the run ended cleanly or was
+// killed, and a power cut keeps one of the two.
+TEST(SetWrite, CleanRestartNeverRevertsADirectControlRecordWrite) {
+    for (CrashMode mode : {CrashMode::kill, CrashMode::lose_unsynced, CrashMode::keep_entries}) {
+        MemoryFileSystem fs;
+        FileSystemOverride use(fs);
+        recover_files();
+        const std::string handed_over(27, 'h'), later(27, 'l');
+        std::vector<RecordWrite> handover = records_of(kWorkingSet, 'W');
+        handover.insert(handover.begin(), {"OPNS.CTR", handed_over});
+        write_records(handover);
+        write_records({{"OPNS.CTR", later}});
+        // A clean end, and two more starts.
+        for (int start = 0; start < 2; ++start) {
+            fs.restart();
+            recover_files();
+            EXPECT_EQ(fs.data("OPNS.CTR"), later);
+        }
+        fs.crash(mode);
+        fs.restart();
+        recover_files();
+        const std::string now = fs.data("OPNS.CTR").value_or("");
+        if (mode == CrashMode::kill) {
+            EXPECT_EQ(now, later);
+        } else {
+            EXPECT_TRUE(now == later || now == handed_over);
+        }
+        EXPECT_EQ(fs.data("LIFF.DAT"), std::string(140, 'W'));
+    }
+}
+
+// Targets the write must refuse before anything changes.
+TEST(SetWrite, RefusedTargetIsFatalBeforeAnyFileChanges) {
+    struct Case {
+        std::string name;
+        void (*plant)(MemoryFileSystem&);
+        std::string error;
+    };
+    const Case cases[] = {
+        {"write-protected file",
+         [](MemoryFileSystem& fs) { fs.put("LIFB.DAT", "protected", 0444); },
+         "Path/File access error"},
+        {"FIFO", [](MemoryFileSystem& fs) { fs.put_fifo("LIFB.DAT"); }, "Path/File access error"},
+        {"device", [](MemoryFileSystem& fs) { fs.put_device("LIFB.DAT"); },
+         "Path/File access error"},
+        {"symlink to a device",
+         [](MemoryFileSystem& fs) {
+             fs.put_device("/dev/zero");
+             fs.put_symlink("LIFB.DAT", "/dev/zero");
+         },
+         "Path/File access error"},
+        {"directory", [](MemoryFileSystem& fs) { fs.put_directory("LIFB.DAT"); },
+         "Path/File access error"},
+        {"dangling symlink",
+         [](MemoryFileSystem& fs) { fs.put_symlink("LIFB.DAT", "/etc/elsewhere"); },
+         "Path/File access error"},
+        {"read-only file system", [](MemoryFileSystem& fs) { fs.read_only_file_system = true; },
+         "Path/File access error"},
+        {"directory in the journal's place",
+         [](MemoryFileSystem& fs) { fs.put_directory(kJournalFileName); },
+         "Path/File access error"},
+        {"read-only directory, a file to create",
+         [](MemoryFileSystem& fs) {
+             fs.read_only_directory = true;
+             fs.put("LIFC.DAT", "");  // exists; LIFH.DAT below does not
+         },
+         "Path/File access error"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& set : {kSavedSet, kControlSet}) {
+            SCOPED_TRACE(c.name + (set.size() == 1 ? ", control record" : ", saved set"));
+            // A set of one is written without journal.
+            if (set.size() == 1 && c.name.find("journal") != std::string::npos) continue;
+            MemoryFileSystem fs;
+            fs.put("LIFA.DAT", "old A");
+            c.plant(fs);
+            std::vector<RecordWrite> writes = records_of(set, 'N');
+            if (set.size() == 1) writes = {{"LIFB.DAT", "N"}};
+            if (c.name.find("read-only directory") == 0) writes.push_back({"LIFH.DAT", "N"});
+            Files before = fs.listing();
+            try {
+                FileSystemOverride use(fs);
+                write_records(writes);
+                ADD_FAILURE() << "no fatal error";
+            } catch (const FatalError& e) {
+                EXPECT_EQ(e.text, c.error);
+            }
+            EXPECT_EQ(fs.listing(), before);
+        }
+    }
+}
+
+TEST(SetWrite, ReadOnlyDirectoryWritesTheSetInPlaceWithoutJournal) {
+    MemoryFileSystem fs;
+    for (const auto& [name, length] : kSavedSet) fs.put(name, std::string(length, 'o') + kTail);
+    fs.read_only_directory = true;
+    FileSystemOverride use(fs);
+    write_records(records_of(kSavedSet, 'N'));
+    EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
+    EXPECT_EQ(fs.calls(CallKind::sync), 5);
+}
+
+TEST(ReadRecord, OnlyARegularFileIsReadAndOnlyItsRecord) {
+    struct Case {
+        std::string name;
+        void (*plant)(MemoryFileSystem&);
+    };
+    const Case refused[] = {
+        {"FIFO", [](MemoryFileSystem& fs) { fs.put_fifo("LIFA.DAT"); }},
+        {"device", [](MemoryFileSystem& fs) { fs.put_device("LIFA.DAT"); }},
+        {"symlink to a device",
+         [](MemoryFileSystem& fs) {
+             fs.put_device("/dev/zero");
+             fs.put_symlink("LIFA.DAT", "/dev/zero");
+         }},
+        {"directory", [](MemoryFileSystem& fs) { fs.put_directory("LIFA.DAT"); }},
+        {"dangling symlink",
+         [](MemoryFileSystem& fs) { fs.put_symlink("LIFA.DAT", "/etc/elsewhere"); }},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fs;
+        c.plant(fs);
+        Files before = fs.listing();
+        FileSystemOverride use(fs);
+        EXPECT_THROW(read_record("LIFA.DAT", 140), FatalError);
+        EXPECT_EQ(fs.listing(), before);
+    }
+    // An open that fails for another reason than "missing" is no empty file.
+    for (FileError error : {FileError::io, FileError::access_denied}) {
+        MemoryFileSystem fs;
+        fs.put("LIFA.DAT", "record");
+        fs.fail_call(1, error, CallKind::open);
+        FileSystemOverride use(fs);
+        EXPECT_THROW(read_record("LIFA.DAT", 140), FatalError);
+    }
+    // A long file: the record and no more is asked for.
+    MemoryFileSystem fs;
+    fs.put("LIFA.DAT", std::string(140, 'r') + std::string(1 << 20, 't'));
+    FileSystemOverride use(fs);
+    EXPECT_EQ(read_record("LIFA.DAT", 140), std::string(140, 'r'));
+    EXPECT_EQ(fs.calls(CallKind::read), 1);
+}
+
+uint32_t crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= static_cast<uint8_t>(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put_u32(std::string& out, uint32_t value) {
+    for (int k = 0; k < 4; ++k) out += static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+// A journal of the earlier format: one set, its CRC-32 at the end.
+std::string old_format_journal(const std::vector<RecordWrite>& set, bool removal) {
+    std::string out = "VOLJNL01";
+    put_u32(out, static_cast<uint32_t>(set.size()) | (removal ? 0x80000000u : 0));
+    for (const RecordWrite& w : set) {
+        out += static_cast<char>(w.path.size());
+        out += w.path;
+        put_u32(out, static_cast<uint32_t>(w.record.size()));
+        out += w.record;
+    }
+    put_u32(out, crc32(out));
+    return out;
+}
+
+TEST(Recovery, JournalOfTheEarlierFormatIsRedoneThenALogTakesItsPlace) {
+    for (bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "removal" : "set write");
+        MemoryFileSystem fs;
+        fs.put("LIFA.DAT", "old A" + kTail);
+        fs.put("LIFB.DAT", "old B");
+        fs.put(kJournalFileName,
+               removal ? old_format_journal({{"LIFA.DAT", ""}, {"LIFB.DAT", ""}}, true)
+                       : old_format_journal({{"LIFA.DAT", "new A"}, {"LIFB.DAT", "new B"}}, false));
+        FileSystemOverride use(fs);
+        recover_files();
+        EXPECT_FALSE(fs.exists(kJournalFileName));
+        // Finished and on the disk (should the old journal's removal be lost,
+        // the next start does the same again).
+        fs.crash(CrashMode::lose_unsynced);
+        fs.restart();
+        Files files = fs.listing();
+        files.erase(kJournalFileName);
+        if (removal) {
+            EXPECT_EQ(files, Files{});
+        } else {
+            EXPECT_EQ(files, (Files{{"LIFA.DAT", "new A" + kTail}, {"LIFB.DAT", "new B"}}));
+        }
+        recover_files();
+        write_records(records_of(kSavedSet, 'N'));
+        fs.crash(CrashMode::lose_unsynced);
+        fs.restart();
+        recover_files();
+        EXPECT_EQ(fs.data("LIFC.DAT"), std::string(98, 'N'));
+    }
+}
+
+TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
+    // Journals that name another file, with their checksums right, so that
+    // only the check of names stands in the way: one of the earlier format,
+    // and a log the planner wrote with one of its names replaced.
+    const std::string old_elsewhere =
+        old_format_journal({{"LIFA.DAT", "AAAA"}, {"/etc/pwd", "BBBB"}}, false);
+    std::string log_elsewhere;
+    {
+        MemoryFileSystem fs;
+        FileSystemOverride use(fs);
+        recover_files();
+        write_records({{"LIFA.DAT", "AAAA"}, {"LIFB.DAT", "BBBB"}});
+        log_elsewhere = *fs.data(kJournalFileName);
+        // The first record: its size at offset 16, its CRC-32 in its last four bytes.
+        const size_t at = 16;
+        uint32_t size = 0;
+        for (int k = 3; k >= 0; --k)
+            size = (size << 8) | static_cast<uint8_t>(log_elsewhere[at + static_cast<size_t>(k)]);
+        log_elsewhere.replace(log_elsewhere.find("LIFA.DAT"), 8, "/etc/pwd");
+        std::string crc;
+        put_u32(crc, crc32(std::string_view(log_elsewhere).substr(at, size - 4)));
+        log_elsewhere.replace(at + size - 4, 4, crc);
+    }
+    struct Case {
+        std::string name;
+        void (*plant)(MemoryFileSystem&, const std::string&);
+    };
+    const Case cases[] = {
+        {"another file named, earlier format",
+         [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
+        {"another file named in a log",
+         [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
+        {"log with a torn header",
+         [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j.substr(0, 12)); }},
+        {"torn", [](MemoryFileSystem& fs,
+                    const std::string& j) { fs.put(kJournalFileName, j.substr(0, 30)); }},
+        {"empty", [](MemoryFileSystem& fs, const std::string&) { fs.put(kJournalFileName, ""); }},
+        {"symlink", [](MemoryFileSystem& fs,
+                       const std::string&) { fs.put_symlink(kJournalFileName, "/etc/pwd"); }},
+        {"FIFO", [](MemoryFileSystem& fs, const std::string&) { fs.put_fifo(kJournalFileName); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fs;
+        fs.put("/etc/pwd", "root");
+        fs.put("LIFA.DAT", "old A");
+        fs.put("LIFB.TMP", "not ours");
+        fs.put("LIFB.DAT.tmp", "stale");
+        c.plant(fs, c.name.find("log") != std::string::npos ? log_elsewhere : old_elsewhere);
+        FileSystemOverride use(fs);
+        recover_files();
+        EXPECT_EQ(fs.listing(),
+                  (Files{{"/etc/pwd", "root"}, {"LIFA.DAT", "old A"}, {"LIFB.TMP", "not ours"}}));
+    }
+}
+
+TEST(SetWrite, PlantedLinkAtTheJournalIsRemovedNotWrittenThrough) {
+    MemoryFileSystem fs;
+    fs.put("/etc/pwd", "root");
+    fs.put_symlink(kJournalFileName, "/etc/pwd");
+    FileSystemOverride use(fs);
+    write_records(records_of(kSavedSet, 'N'));
+    EXPECT_EQ(fs.data("/etc/pwd"), "root");
+    EXPECT_EQ(fs.listing().at(kJournalFileName).rfind("<symlink", 0), std::string::npos);
+    EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+}
+
+}  // namespace
+}  // namespace voldrin
