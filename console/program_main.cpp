@@ -2,6 +2,7 @@
 
 #include "console/printer.h"
 #include "console/fatal_report.h"
+#include "platform/clean_end.h"
 #include "platform/program.h"
 #include "storage/record_file.h"
 #include "storage/session_lock.h"
@@ -22,7 +23,7 @@ int program_main(std::string_view own_name,
     install_signal_handlers();
     TerminalConsole console;
     SpoolerPrinter printer(kSpoolerTimeout);
-    return run_program(console, own_name, [&]() -> int {
+    int status = run_program(console, own_name, [&]() -> int {
         // One session per directory: a second one stops here, before any
         // file is read or written.
         if (lock_session() == SessionLock::taken) {
@@ -32,6 +33,10 @@ int program_main(std::string_view own_name,
         if (const char* next = run(console, printer)) start_program(console, next);
         return kExitNormal;
     });
+    // Every way out of run_program is an end of the session: a hand-over
+    // does not return.
+    run_clean_end_hook();
+    return status;
 }
 
 }  // namespace voldrin

@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "platform/program.h"
+#include "platform/clean_end.h"
 #include "platform/terminal_posix.h"
 
 namespace voldrin {
@@ -110,6 +111,7 @@ extern "C" void on_terminate(int signal_number) {
     if (g_have_found_modes && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes);
     }
+    run_clean_end_hook();
     ::_exit(kExitSignalBase + signal_number);
 }
 
