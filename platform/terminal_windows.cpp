@@ -21,21 +21,22 @@
 // read or output. Closing the console window, logging off or shutting down
 // is a hang-up: the read ends as at the end of input, and the handler holds
 // the process until the program has ended that way.
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <exception>
 
-#include "console/line_editor.h"
+#include "platform/key_decoder.h"
 #include "platform/program.h"
 
 namespace voldrin {
 
 namespace {
 
-constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J";
+// How often a wait for a key looks whether the console's size changed.
+constexpr DWORD kResizeCheckMs = 250;
 
 // Set by the console handler; read and reset only by the console.
 volatile LONG g_break_requested = 0;
@@ -97,13 +98,6 @@ BOOL WINAPI on_control(DWORD event) {
             return FALSE;
     }
 }
-
-void take_break() {
-    if (::InterlockedExchange(&g_break_requested, 0) != 0) throw BreakRequested{};
-}
-
-bool break_pending() { return g_break_requested != 0; }
-bool hung_up() { return g_hangup != 0; }
 
 // Writes the bytes to standard output as they are. Output that cannot be
 // written is dropped: the program must still reach its end.
@@ -191,7 +185,7 @@ void write_through_console_api(std::string_view bytes) {
 }
 
 // Writes all bytes to standard output and empties the buffer.
-void write_out(std::string& out) {
+void write_all(std::string& out) {
     if (g_console_output && !g_terminal_sequences) {
         write_through_console_api(out);
     } else {
@@ -245,20 +239,20 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
         return true;
     }
     high_surrogate = 0;
-    // Alt with a key: a terminal sends Escape before it, and the pair is no
+    // Alt with a key: Alt-b and Alt-f move by words, the others are no
     // key of the editor's. (AltGr, which types characters, is Ctrl and Alt.)
     const DWORD modifiers = key.dwControlKeyState;
-    if ((modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) &&
-        !(modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) && c != 0) {
-        decoded = EditKey::of(Kind::ignored);
+    const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    if ((modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) && !ctrl && c != 0) {
+        decoded = EditKey::of(c == u'b' ? Kind::word_left : c == u'f' ? Kind::word_right : Kind::ignored);
         return true;
     }
     switch (key.wVirtualKeyCode) {
         case VK_RETURN: decoded = EditKey::of(Kind::enter); return true;
         case VK_BACK: decoded = EditKey::of(Kind::backspace); return true;
         case VK_DELETE: decoded = EditKey::of(Kind::delete_forward); return true;
-        case VK_LEFT: decoded = EditKey::of(Kind::left); return true;
-        case VK_RIGHT: decoded = EditKey::of(Kind::right); return true;
+        case VK_LEFT: decoded = EditKey::of(ctrl ? Kind::word_left : Kind::left); return true;
+        case VK_RIGHT: decoded = EditKey::of(ctrl ? Kind::word_right : Kind::right); return true;
         case VK_HOME: decoded = EditKey::of(Kind::home); return true;
         case VK_END: decoded = EditKey::of(Kind::end); return true;
         case VK_ESCAPE: decoded = EditKey::of(Kind::ignored); return true;
@@ -285,6 +279,10 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
         case u'\x17': decoded = EditKey::of(Kind::kill_word); return true;   // Ctrl-W
         case u'\x04': decoded = EditKey::of(Kind::end_of_input); return true;  // Ctrl-D
         default: {
+            if (c < 0x20) {
+                decoded = control_key(static_cast<unsigned char>(c));  // Ctrl-A, Ctrl-K, ...
+                return true;
+            }
             std::string bytes;
             append_utf8(bytes, c);
             decoded = EditKey::character(bytes);
@@ -293,30 +291,18 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
     }
 }
 
-// Waits until console input or a wake-up is there. False on a wake-up.
-bool wait_for_console_input(DWORD timeout_ms = INFINITE) {
+enum class Waited { input, woken, timed_out };
+
+// Waits until console input or a wake-up is there, at most timeout_ms.
+Waited wait_for_console_input(DWORD timeout_ms) {
     HANDLE handles[] = {input_handle(), g_wake};
     DWORD got = ::WaitForMultipleObjects(g_wake ? 2 : 1, handles, FALSE, timeout_ms);
-    if (got == WAIT_OBJECT_0 + 1) ::ResetEvent(g_wake);
-    return got == WAIT_OBJECT_0;
-}
-
-// Reads console input records until a key is pressed: its key and how many
-// times (a held key repeats). False when a Ctrl-C or a hang-up came first,
-// or the console cannot be read.
-bool read_console_key(EditKey& key, int& repeat) {
-    char16_t high_surrogate = 0;
-    for (;;) {
-        if (break_pending() || hung_up()) return false;
-        if (!wait_for_console_input()) continue;
-        INPUT_RECORD record;
-        DWORD n = 0;
-        if (!::ReadConsoleInputW(input_handle(), &record, 1, &n)) return false;
-        if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-        if (!decode_key(record.Event.KeyEvent, high_surrogate, key)) continue;
-        repeat = record.Event.KeyEvent.wRepeatCount ? record.Event.KeyEvent.wRepeatCount : 1;
-        return true;
+    if (got == WAIT_OBJECT_0) return Waited::input;
+    if (got == WAIT_OBJECT_0 + 1) {
+        ::ResetEvent(g_wake);
+        return Waited::woken;
     }
+    return Waited::timed_out;
 }
 
 ScreenSize console_size() {
@@ -325,7 +311,14 @@ ScreenSize console_size() {
     return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
-bool operator!=(ScreenSize a, ScreenSize b) { return a.columns != b.columns || a.rows != b.rows; }
+// The size the console had when it was last asked for.
+ScreenSize g_last_size;
+
+// A held key repeats: the key, and how many times more it comes.
+EditKey g_repeated_key;
+int g_repeats_left = 0;
+// The first half of a character beyond the Basic Multilingual Plane.
+char16_t g_high_surrogate = 0;
 
 // A key press is waiting to be read (keys typed at once, a paste, are drawn
 // together); the releases of keys and other events do not count.
@@ -341,9 +334,21 @@ bool input_waiting() {
 
 }  // namespace
 
-bool break_requested() { return break_pending(); }
+bool break_requested() { return g_break_requested != 0; }
 
-void take_break_request() { take_break(); }
+void take_break_request() {
+    if (::InterlockedExchange(&g_break_requested, 0) != 0) throw BreakRequested{};
+}
+
+void clear_break_request() { ::InterlockedExchange(&g_break_requested, 0); }
+
+bool hung_up() { return g_hangup != 0; }
+
+void discard_typed_keys() {
+    if (g_have_input_mode) ::FlushConsoleInputBuffer(input_handle());
+    g_repeats_left = 0;
+    g_high_surrogate = 0;
+}
 
 void install_signal_handlers() {
     capture_found_modes();
@@ -363,44 +368,29 @@ void install_signal_handlers() {
     });
 }
 
-TerminalConsole::TerminalConsole() {
+namespace terminal {
+
+Facts open() {
     capture_found_modes();
-    input_is_terminal_ = g_have_input_mode;
-    output_is_terminal_ = g_have_output_mode;
-    g_console_output = output_is_terminal_;
-    // Taken at once, so that keys typed ahead are not echoed before their
-    // prompt is shown.
-    take_terminal();
-}
-
-TerminalConsole::~TerminalConsole() {
-    write_out(out_);
-    if (modes_taken_) restore_found_modes();
-}
-
-void TerminalConsole::flush() {
-    take_break();
-    write_out(out_);
-}
-
-void TerminalConsole::release_terminal() {
-    flush();
-    if (modes_taken_) restore_found_modes();
-    modes_taken_ = false;
+    Facts facts;
+    facts.input_is_terminal = g_have_input_mode;
+    facts.output_is_terminal = g_have_output_mode;
+    g_console_output = facts.output_is_terminal;
+    return facts;
 }
 
 // Input: keys as records, no line editing or echo by the console, Ctrl-C
 // as a signal. Output: terminal sequences where the console takes them.
-void TerminalConsole::take_terminal() {
-    if (modes_taken_) return;
-    if (input_is_terminal_) {
+// The "any key" wait reads records as well: the modes are the same.
+void set_modes(Modes) {
+    if (g_have_input_mode) {
         DWORD mode = g_found_input_mode;
         mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
                                     ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
         mode |= ENABLE_PROCESSED_INPUT;
         ::SetConsoleMode(input_handle(), mode);
     }
-    if (output_is_terminal_) {
+    if (g_have_output_mode) {
         DWORD mode = g_found_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
         mode &= ~static_cast<DWORD>(DISABLE_NEWLINE_AUTO_RETURN);
         g_terminal_sequences =
@@ -408,102 +398,71 @@ void TerminalConsole::take_terminal() {
             ::SetConsoleMode(output_handle(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
         if (!g_terminal_sequences) ::SetConsoleMode(output_handle(), mode);
     }
-    modes_taken_ = input_is_terminal_ || output_is_terminal_;
 }
 
-void TerminalConsole::clear_screen() {
-    take_break();
-    screen_.clear();
-    screen_from_clear_ = true;
-    out_.append(output_is_terminal_ ? kClearSequence : "\f");
+void restore_modes() { restore_found_modes(); }
+
+ScreenSize screen_size() {
+    g_last_size = console_size();
+    return g_last_size;
 }
 
-// Editing shows at once; the answer becomes part of the screen when its
-// line ends.
-void TerminalConsole::show(std::string_view bytes) {
-    if (!output_is_terminal_) return;
-    out_.append(bytes);
-    write_out(out_);
-}
+void write_output(std::string& out, bool) { write_all(out); }
 
-// One byte of piped input. 1: the byte is in c; 0: a Ctrl-C or a hang-up
-// cancelled the read, and the caller checks for them before it calls again;
-// -1: end of input, or the input is unreadable.
-int TerminalConsole::read_byte(char& c) {
-    if (break_pending() || hung_up()) return 0;
-    DWORD n = 0;
-    if (::ReadFile(input_handle(), &c, 1, &n, nullptr)) return n == 1 ? 1 : -1;
-    if (::GetLastError() == ERROR_OPERATION_ABORTED) return 0;
-    return -1;
-}
+void write_echo(std::string_view) {}
 
-bool TerminalConsole::hung_up() { return g_hangup != 0; }
+void note_line_end(std::string_view) {}
 
-std::optional<std::string> TerminalConsole::read_terminal_line() {
-    take_terminal();
-    ScreenSize size = console_size();
-    editor_.start(screen_, screen_from_clear_, size);
-    editing_ = true;
+Read next_key(EditKey& key) {
+    if (g_repeats_left > 0) {
+        --g_repeats_left;
+        key = g_repeated_key;
+        return Read::key;
+    }
     for (;;) {
-        if (break_pending()) {
-            leave_answer();
-            take_break();
+        if (break_requested() || hung_up()) return Read::interrupted;
+        const Waited waited = wait_for_console_input(kResizeCheckMs);
+        if (waited == Waited::woken) continue;
+        if (waited == Waited::timed_out) {
+            // The console has no signal for a new size: it is looked at.
+            if (!(console_size() == g_last_size)) return Read::interrupted;
+            continue;
         }
-        // The console is gone (closed, or unreadable): end of input, and an
-        // unfinished line does not count.
-        if (hung_up()) {
-            leave_answer();
-            return std::nullopt;
-        }
-        // A new size: the console may have wrapped the rows anew; all is
-        // drawn again.
-        if (ScreenSize now = console_size(); now != size) {
-            size = now;
-            show(editor_.redraw(size));
-        }
-        if (!input_waiting()) show(editor_.render());
-        EditKey key;
-        int repeat = 1;
-        if (!read_console_key(key, repeat)) {
-            if (break_pending() || hung_up()) continue;
-            leave_answer();
-            return std::nullopt;
-        }
-        bool done = false;
-        for (int i = 0; i < repeat && !done; ++i) done = editor_.press(key);
-        if (done) break;
+        INPUT_RECORD record;
+        DWORD n = 0;
+        if (!::ReadConsoleInputW(input_handle(), &record, 1, &n)) return Read::ended;
+        if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+        if (!decode_key(record.Event.KeyEvent, g_high_surrogate, key)) continue;
+        const int repeat = record.Event.KeyEvent.wRepeatCount;
+        g_repeated_key = key;
+        g_repeats_left = repeat > 1 ? repeat - 1 : 0;
+        return Read::key;
     }
-    editing_ = false;
-    show(editor_.render());
-    return ended_answer();
 }
 
-void TerminalConsole::wait_for_key() {
-    flush();
-    if (hung_up()) return;
-    if (!input_is_terminal_) {
-        // A script: the key is the next line (or nothing at end of input).
-        char c;
-        for (;;) {
-            const int got = read_byte(c);
-            if (got > 0 && c != '\n') continue;
-            if (got == 0 && !hung_up() && !break_pending()) continue;
-            break;
-        }
-        ::InterlockedExchange(&g_break_requested, 0);
-        return;
-    }
+bool key_waiting() { return g_repeats_left > 0 || input_waiting(); }
 
-    take_terminal();
-    // A short pause, then whatever was typed ahead is thrown away.
-    if (g_wake) ::WaitForSingleObject(g_wake, 200);
-    ::FlushConsoleInputBuffer(input_handle());
-    EditKey key;
-    int repeat = 1;
-    read_console_key(key, repeat);
-    // Nothing of the key may reach the program that reads the console next.
-    ::FlushConsoleInputBuffer(input_handle());
-    ::InterlockedExchange(&g_break_requested, 0);
+Read next_byte(char& byte) {
+    if (break_requested() || hung_up()) return Read::interrupted;
+    DWORD n = 0;
+    if (::ReadFile(input_handle(), &byte, 1, &n, nullptr)) return n == 1 ? Read::key : Read::ended;
+    if (::GetLastError() == ERROR_OPERATION_ABORTED) return Read::interrupted;
+    return Read::ended;
 }
+
+bool take_resumed() { return false; }
+
+bool take_resized() {
+    const ScreenSize now = console_size();
+    if (now == g_last_size) return false;
+    g_last_size = now;
+    return true;
+}
+
+void pause(int milliseconds) {
+    if (g_wake) ::WaitForSingleObject(g_wake, static_cast<DWORD>(milliseconds));
+}
+
+}  // namespace terminal
 
 }  // namespace voldrin

@@ -400,15 +400,15 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
 const std::string kProbe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
 
 // The program waits for its one key: the terminal is in the raw mode of that
-// wait (Return is a key of its own, no CR translation), which it enters after
-// the typed-ahead keys have been thrown away.
+// wait (Ctrl-S and Ctrl-Q are keys like any other), which it enters after the
+// typed-ahead keys have been thrown away.
 bool waits_for_a_key(const std::string& tty) {
     int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     termios modes{};
     bool got = ::tcgetattr(fd, &modes) == 0;
     ::close(fd);
-    return got && (modes.c_lflag & ICANON) == 0 && (modes.c_iflag & ICRNL) == 0;
+    return got && (modes.c_lflag & ICANON) == 0 && (modes.c_iflag & IXON) == 0;
 }
 
 // SIGTERM (a closed terminal tab, kill, a logout) and Ctrl-\ at a prompt or
