@@ -11,7 +11,11 @@ namespace {
 std::string name(const EditKey& key) {
     using Kind = EditKey::Kind;
     switch (key.kind) {
-        case Kind::character: return "[" + key.text + "]";
+        case Kind::character: {
+            std::string shown(1, '[');
+            shown += key.text;
+            return shown += ']';
+        }
         case Kind::backspace: return "backspace";
         case Kind::delete_forward: return "delete";
         case Kind::left: return "left";
@@ -41,8 +45,12 @@ std::string decoded(const std::vector<std::string>& chunks) {
         if (i > 0) decoder.time_out();
         for (char c : chunks[i]) decoder.feed(c);
     }
-    for (EditKey key; decoder.take(key);) keys += (keys.empty() ? "" : " ") + name(key);
-    return keys + (decoder.incomplete() ? " ..." : "");
+    for (EditKey key; decoder.take(key);) {
+        if (!keys.empty()) keys += ' ';
+        keys += name(key);
+    }
+    if (decoder.incomplete()) keys += " ...";
+    return keys;
 }
 
 TEST(KeyDecoder, BytesGiveTheKeysAUserPressed) {
@@ -89,7 +97,11 @@ TEST(KeyDecoder, BytesGiveTheKeysAUserPressed) {
     };
     for (const Case& c : cases) {
         std::string shown;
-        for (const std::string& chunk : c.chunks) shown += "<" + chunk + ">";
+        for (const std::string& chunk : c.chunks) {
+            shown += '<';
+            shown += chunk;
+            shown += '>';
+        }
         EXPECT_EQ(decoded(c.chunks), c.keys) << shown;
     }
 }
