@@ -174,6 +174,46 @@ TEST_F(WindowsInTmux, AnswerTypedWithBackspaceAndCursorKeys) {
     expect_terminal_as_found(dir);
 }
 
+// The readline keys as Wine's console delivers them, each case at the main
+// menu's answer, which is then erased (Ctrl-E, Ctrl-U) for the next one.
+TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
+    struct Case {
+        std::string name;
+        std::string typed;
+        std::vector<std::string> keys;
+        std::string more;  // typed after the keys
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"ctrl-a and ctrl-e", "23", {"C-a"}, "1", "123"},
+        {"ctrl-e", "12", {"C-a", "C-e"}, "3", "123"},
+        {"ctrl-k and ctrl-y", "1234", {"Left", "Left", "C-k", "C-a", "C-y"}, "", "3412"},
+        {"ctrl-w and ctrl-y", "12 34", {"C-w", "C-y", "C-y"}, "", "12 3434"},
+        {"alt-b and alt-f", "12 34", {"M-b", "M-b", "M-f"}, "x", "12x 34"},
+        {"ctrl-left and ctrl-right", "12 34", {"C-Left", "C-Left", "C-Right"}, "x", "12x 34"},
+    };
+    TempDir dir;
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "1");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"BSpace"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane.type(c.typed);
+        pane.keys(c.keys);
+        if (!c.more.empty()) pane.type(c.more);
+        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  " + c.shown); }))
+            << pane.text();
+        pane.keys({"C-e", "C-u"});
+        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt); })) << pane.text();
+    }
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    expect_nothing_left_behind(pane);
+    expect_terminal_as_found(dir);
+}
+
 TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
     TempDir dir;
     TempDir bin;  // the shell without the module: the fatal report
