@@ -56,6 +56,9 @@ bool g_have_output_mode = false;
 // does not, write_out carries them out through the console API.
 bool g_console_output = false;
 bool g_terminal_sequences = false;
+// The console itself, where what is typed is shown when standard output is
+// not the console (VOLDRIN.exe | more).
+HANDLE g_echo = INVALID_HANDLE_VALUE;
 
 HANDLE input_handle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
 HANDLE output_handle() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
@@ -376,6 +379,11 @@ Facts open() {
     facts.input_is_terminal = g_have_input_mode;
     facts.output_is_terminal = g_have_output_mode;
     g_console_output = facts.output_is_terminal;
+    if (facts.input_is_terminal && !facts.output_is_terminal && g_echo == INVALID_HANDLE_VALUE) {
+        g_echo = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    facts.echo_on_terminal = g_echo != INVALID_HANDLE_VALUE;
     return facts;
 }
 
@@ -409,7 +417,18 @@ ScreenSize screen_size() {
 
 void write_output(std::string& out, bool) { write_all(out); }
 
-void write_echo(std::string_view) {}
+// The echo is plain text: characters, Backspace and blanks.
+void write_echo(std::string_view bytes) {
+    size_t done = 0;
+    while (g_echo != INVALID_HANDLE_VALUE && done < bytes.size()) {
+        DWORD n = 0;
+        if (!::WriteFile(g_echo, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
+                         nullptr) ||
+            n == 0)
+            break;
+        done += n;
+    }
+}
 
 void note_line_end(std::string_view) {}
 

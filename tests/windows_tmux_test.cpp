@@ -214,6 +214,30 @@ TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
     expect_terminal_as_found(dir);
 }
 
+// Output into a pipe, input from the console: what is typed shows on the
+// console as it is typed, and the pipe gets the answer's echo alone.
+TEST_F(WindowsInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
+    TempDir dir;
+    const std::string script = shell_word(build_.wine) + " " +
+                               shell_word(build_.directory + "/VOLDRIN.exe") +
+                               " | tee log; echo \"status $?\"; exec sleep 600";
+    Pane pane(dir, "sh -c " + shell_word(script));
+    ASSERT_TRUE(pane.ok());
+    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
+    pane.type("4x");
+    pane.keys({"BSpace"});
+    EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  4"); })) << pane.text();
+    pane.keys({"BSpace"});
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    const std::string log = dir.read("log");
+    EXPECT_NE(log.find(kMainMenuPrompt + "  5\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\b'), std::string::npos) << log;
+}
+
 TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
     TempDir dir;
     TempDir bin;  // the shell without the module: the fatal report
