@@ -8,7 +8,9 @@
 // (clear screen, and the line editor's cursor movement) itself where it can
 // (Windows 10 and later); elsewhere (older consoles, Wine's) the few
 // sequences the console writes are carried out through the console API.
-// The console's modes as found are put back on every way out.
+// The console's modes as found are put back on every way out. The console
+// tells nobody that its window changed size: a wait for a key looks at the
+// size four times a second, so that an answer is drawn again at once.
 //
 // When standard input or output is not a console, nothing differs from
 // POSIX: piped answers are read a byte at a time (never past the answer
