@@ -451,7 +451,10 @@ Read next_key(EditKey& key) {
         }
         INPUT_RECORD record;
         DWORD n = 0;
-        if (!::ReadConsoleInputW(input_handle(), &record, 1, &n)) return Read::ended;
+        if (!::ReadConsoleInputW(input_handle(), &record, 1, &n)) {
+            // Ctrl-C or a hang-up cancels the read; else the console is gone.
+            return break_requested() || hung_up() ? Read::interrupted : Read::ended;
+        }
         if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
         if (!decode_key(record.Event.KeyEvent, g_high_surrogate, key)) continue;
         const int repeat = record.Event.KeyEvent.wRepeatCount;
