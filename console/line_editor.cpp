@@ -86,8 +86,9 @@ void LineEditor::locate(ScreenSize size) {
         }
     }
     origin_column_ = column;
-    origin_row_ =
-        from_clear_ && !plain_ ? static_cast<int>(std::min(row, static_cast<size_t>(size_.rows - 1))) : -1;
+    origin_row_ = from_clear_ && !plain_
+                      ? static_cast<int>(std::min(row, static_cast<size_t>(size_.rows - 1)))
+                      : -1;
     wrap_pending_ = column == columns;
     scrolled_ = false;
     on_screen_.clear();

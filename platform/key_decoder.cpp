@@ -13,7 +13,9 @@ constexpr char kEscape = '\x1b';
 // no key.
 constexpr size_t kLongestSequence = 16;
 
-bool is_control_key(unsigned char byte, int key) { return key >= 0 && byte == key; }
+bool is_control_key(unsigned char byte, int key) {
+    return key >= 0 && byte == key;
+}
 
 // The bytes a UTF-8 character still needs after its lead byte; 0 for a
 // byte that starts none.
@@ -26,12 +28,18 @@ int continuation_bytes(unsigned char lead) {
 
 EditKey control_key(unsigned char byte) {
     switch (byte) {
-        case 0x01: return EditKey::of(Kind::home);         // Ctrl-A
-        case 0x05: return EditKey::of(Kind::end);          // Ctrl-E
-        case 0x0B: return EditKey::of(Kind::kill_to_end);  // Ctrl-K
-        case 0x0C: return EditKey::of(Kind::redraw);       // Ctrl-L
-        case 0x19: return EditKey::of(Kind::yank);         // Ctrl-Y
-        default: return EditKey::character(std::string(1, static_cast<char>(byte)));
+        case 0x01:
+            return EditKey::of(Kind::home);  // Ctrl-A
+        case 0x05:
+            return EditKey::of(Kind::end);  // Ctrl-E
+        case 0x0B:
+            return EditKey::of(Kind::kill_to_end);  // Ctrl-K
+        case 0x0C:
+            return EditKey::of(Kind::redraw);  // Ctrl-L
+        case 0x19:
+            return EditKey::of(Kind::yank);  // Ctrl-Y
+        default:
+            return EditKey::character(std::string(1, static_cast<char>(byte)));
     }
 }
 
@@ -99,13 +107,25 @@ void KeyDecoder::sequence_end(char final_byte) {
     }
     const bool by_word = (modifiers & 6) != 0;
     switch (final_byte) {
-        case 'C': emit(EditKey::of(by_word ? Kind::word_right : Kind::right)); return;
-        case 'D': emit(EditKey::of(by_word ? Kind::word_left : Kind::left)); return;
+        case 'C':
+            emit(EditKey::of(by_word ? Kind::word_right : Kind::right));
+            return;
+        case 'D':
+            emit(EditKey::of(by_word ? Kind::word_left : Kind::left));
+            return;
         // rxvt's Ctrl-Right and Ctrl-Left.
-        case 'c': emit(EditKey::of(Kind::word_right)); return;
-        case 'd': emit(EditKey::of(Kind::word_left)); return;
-        case 'H': emit(EditKey::of(Kind::home)); return;
-        case 'F': emit(EditKey::of(Kind::end)); return;
+        case 'c':
+            emit(EditKey::of(Kind::word_right));
+            return;
+        case 'd':
+            emit(EditKey::of(Kind::word_left));
+            return;
+        case 'H':
+            emit(EditKey::of(Kind::home));
+            return;
+        case 'F':
+            emit(EditKey::of(Kind::end));
+            return;
         case '~': {
             const int code = std::atoi(parameters.c_str());
             if (code == 1 || code == 7) {
@@ -119,7 +139,9 @@ void KeyDecoder::sequence_end(char final_byte) {
             }
             return;
         }
-        default: emit(EditKey::of(Kind::ignored)); return;  // Up, Down, F1 ...
+        default:
+            emit(EditKey::of(Kind::ignored));
+            return;  // Up, Down, F1 ...
     }
 }
 
@@ -134,8 +156,8 @@ void KeyDecoder::feed(char byte) {
         // ends it as it is and is a key of its own.
         if ((b & 0xC0) == 0x80) {
             partial_ += byte;
-            if (partial_.size() ==
-                1 + static_cast<size_t>(continuation_bytes(static_cast<unsigned char>(partial_[0])))) {
+            if (partial_.size() == 1 + static_cast<size_t>(continuation_bytes(
+                                           static_cast<unsigned char>(partial_[0])))) {
                 emit(EditKey::character(partial_));
                 partial_.clear();
             }

@@ -16,22 +16,38 @@ std::string name(const EditKey& key) {
             shown += key.text;
             return shown += ']';
         }
-        case Kind::backspace: return "backspace";
-        case Kind::delete_forward: return "delete";
-        case Kind::left: return "left";
-        case Kind::right: return "right";
-        case Kind::word_left: return "word-left";
-        case Kind::word_right: return "word-right";
-        case Kind::home: return "home";
-        case Kind::end: return "end";
-        case Kind::kill_line: return "kill-line";
-        case Kind::kill_word: return "kill-word";
-        case Kind::kill_to_end: return "kill-to-end";
-        case Kind::yank: return "yank";
-        case Kind::redraw: return "redraw";
-        case Kind::enter: return "enter";
-        case Kind::end_of_input: return "end-of-input";
-        case Kind::ignored: return "ignored";
+        case Kind::backspace:
+            return "backspace";
+        case Kind::delete_forward:
+            return "delete";
+        case Kind::left:
+            return "left";
+        case Kind::right:
+            return "right";
+        case Kind::word_left:
+            return "word-left";
+        case Kind::word_right:
+            return "word-right";
+        case Kind::home:
+            return "home";
+        case Kind::end:
+            return "end";
+        case Kind::kill_line:
+            return "kill-line";
+        case Kind::kill_word:
+            return "kill-word";
+        case Kind::kill_to_end:
+            return "kill-to-end";
+        case Kind::yank:
+            return "yank";
+        case Kind::redraw:
+            return "redraw";
+        case Kind::enter:
+            return "enter";
+        case Kind::end_of_input:
+            return "end-of-input";
+        case Kind::ignored:
+            return "ignored";
     }
     return "?";
 }
@@ -61,7 +77,9 @@ TEST(KeyDecoder, BytesGiveTheKeysAUserPressed) {
     const Case cases[] = {
         {{"a1"}, "[a] [1]"},
         // Escape and a key that cannot continue a sequence: the key as typed.
-        {{"12\x1b" "34"}, "[1] [2] [3] [4]"},
+        {{"12\x1b"
+          "34"},
+         "[1] [2] [3] [4]"},
         {{"\x1b\x15"}, "kill-line"},
         {{"\x1b\x1b[D"}, "left"},
         // Escape alone ends when nothing follows in time.
@@ -74,9 +92,13 @@ TEST(KeyDecoder, BytesGiveTheKeysAUserPressed) {
         {{"\x1b[", "D"}, "ignored [D]"},
         {{"\x1b[C\x1bOD\x1b[H\x1b[F\x1bOH\x1bOF"}, "right left home end home end"},
         {{"\x1b[1~\x1b[7~\x1b[4~\x1b[8~\x1b[3~"}, "home home end end delete"},
-        {{"\x1b[A\x1bOB\x1b[15~\x1bOP\x1b[[A\x1b[1;2P"}, "ignored ignored ignored ignored ignored ignored"},
+        {{"\x1b[A\x1bOB\x1b[15~\x1bOP\x1b[[A\x1b[1;2P"},
+         "ignored ignored ignored ignored ignored ignored"},
         // Word keys: Alt-b, Alt-f; Ctrl- and Alt- with the arrows; rxvt's.
-        {{"\x1b" "b\x1b" "f"}, "word-left word-right"},
+        {{"\x1b"
+          "b\x1b"
+          "f"},
+         "word-left word-right"},
         {{"\x1b[1;5D\x1b[1;5C\x1b[1;3D\x1b[1;2C\x1bOd\x1bOc"},
          "word-left word-right word-left right word-left word-right"},
         // Not a sequence after all: ignored, and its control key counts.

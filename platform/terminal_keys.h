@@ -16,10 +16,10 @@ struct EditKey {
         delete_forward,  // erases the character under the cursor
         left,
         right,
-        word_left,   // Alt-b, Ctrl-Left: to the start of the word before the cursor
-        word_right,  // Alt-f, Ctrl-Right: to the end of the word after it
-        home,        // Home, Ctrl-A
-        end,         // End, Ctrl-E
+        word_left,     // Alt-b, Ctrl-Left: to the start of the word before the cursor
+        word_right,    // Alt-f, Ctrl-Right: to the end of the word after it
+        home,          // Home, Ctrl-A
+        end,           // End, Ctrl-E
         kill_line,     // Ctrl-U: erases everything before the cursor
         kill_word,     // Ctrl-W: erases the word before the cursor
         kill_to_end,   // Ctrl-K: erases everything from the cursor on

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/terminal_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,12 +18,11 @@
 #include "platform/clean_end.h"
 #include "platform/key_decoder.h"
 #include "platform/program.h"
-#include "platform/terminal_posix.h"
+#include "platform/terminal.h"
 
 namespace voldrin {
 
 namespace {
-
 
 // Set by the signal handlers; read and reset only by the console.
 volatile sig_atomic_t g_break_requested = 0;
@@ -94,7 +93,9 @@ extern "C" void on_resize(int) {
     wake();
 }
 
-extern "C" void on_child_ended(int) { wake(); }
+extern "C" void on_child_ended(int) {
+    wake();
+}
 
 // SIGTERM, SIGQUIT: the cursor goes to the start of a new line, nothing
 // more is written anywhere; the terminal gets its modes back (unless another
@@ -151,7 +152,9 @@ void install_handler(int signal_number, void (*handler)(int), int flags = 0) {
     ::sigaction(signal_number, &action, nullptr);
 }
 
-void install_suspend_handler() { install_handler(SIGTSTP, on_suspend); }
+void install_suspend_handler() {
+    install_handler(SIGTSTP, on_suspend);
+}
 
 void drain_wake_pipe() {
     char bytes[64];
@@ -200,7 +203,9 @@ termios key_modes() {
     return modes;
 }
 
-int control_character(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
+int control_character(cc_t key) {
+    return key == _POSIX_VDISABLE ? -1 : key;
+}
 
 // The keys typed at the terminal, as they come; a key begun (Escape, the
 // first bytes of a sequence or a UTF-8 character) waits until the deadline
@@ -228,7 +233,9 @@ short wait_for_descriptor_or_signal(int fd, short events, int timeout_ms) {
     return fds[1].revents;
 }
 
-unsigned long times_continued() { return static_cast<unsigned long>(g_times_continued); }
+unsigned long times_continued() {
+    return static_cast<unsigned long>(g_times_continued);
+}
 
 sigset_t handover_signals() {
     sigset_t signals;
@@ -237,7 +244,9 @@ sigset_t handover_signals() {
     return signals;
 }
 
-bool break_requested() { return g_break_requested != 0; }
+bool break_requested() {
+    return g_break_requested != 0;
+}
 
 void take_break_request() {
     if (g_break_requested) {
@@ -246,9 +255,13 @@ void take_break_request() {
     }
 }
 
-void clear_break_request() { g_break_requested = 0; }
+void clear_break_request() {
+    g_break_requested = 0;
+}
 
-bool hung_up() { return g_hangup != 0; }
+bool hung_up() {
+    return g_hangup != 0;
+}
 
 void discard_typed_keys() {
     if (g_have_found_modes) ::tcflush(STDIN_FILENO, TCIFLUSH);
@@ -294,16 +307,19 @@ Facts open() {
     }
     facts.echo_on_terminal = g_echo_fd >= 0;
     const termios& keys = g_found_modes;
-    g_keys = KeyDecoder(ControlKeys{control_character(keys.c_cc[VERASE]),
-                                    control_character(keys.c_cc[VKILL]),
-                                    control_character(keys.c_cc[VWERASE]),
-                                    control_character(keys.c_cc[VEOF])});
+    g_keys = KeyDecoder(
+        ControlKeys{control_character(keys.c_cc[VERASE]), control_character(keys.c_cc[VKILL]),
+                    control_character(keys.c_cc[VWERASE]), control_character(keys.c_cc[VEOF])});
     return facts;
 }
 
-void set_modes(Modes modes) { voldrin::set_modes(modes == Modes::line ? line_modes() : key_modes()); }
+void set_modes(Modes modes) {
+    voldrin::set_modes(modes == Modes::line ? line_modes() : key_modes());
+}
 
-void restore_modes() { restore_found_modes(); }
+void restore_modes() {
+    restore_found_modes();
+}
 
 ScreenSize screen_size() {
     winsize size{};
@@ -343,7 +359,9 @@ void write_echo(std::string_view bytes) {
     }
 }
 
-void note_line_end(std::string_view bytes) { set_line_end(bytes); }
+void note_line_end(std::string_view bytes) {
+    set_line_end(bytes);
+}
 
 Read next_key(EditKey& key) {
     for (;;) {
@@ -375,7 +393,9 @@ Read next_key(EditKey& key) {
     }
 }
 
-bool key_waiting() { return g_keys.has_key() || input_waiting(); }
+bool key_waiting() {
+    return g_keys.has_key() || input_waiting();
+}
 
 Read next_byte(char& byte) {
     if (!wait_for_input()) return Read::interrupted;

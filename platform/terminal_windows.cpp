@@ -23,8 +23,6 @@
 // read or output. Closing the console window, logging off or shutting down
 // is a hang-up: the read ends as at the end of input, and the handler holds
 // the process until the program has ended that way.
-#include "platform/terminal.h"
-
 #include <windows.h>
 
 #include <algorithm>
@@ -32,6 +30,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/program.h"
+#include "platform/terminal.h"
 
 namespace voldrin {
 
@@ -62,11 +61,16 @@ bool g_terminal_sequences = false;
 // not the console (VOLDRIN.exe | more).
 HANDLE g_echo = INVALID_HANDLE_VALUE;
 
-HANDLE input_handle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
-HANDLE output_handle() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE input_handle() {
+    return ::GetStdHandle(STD_INPUT_HANDLE);
+}
+HANDLE output_handle() {
+    return ::GetStdHandle(STD_OUTPUT_HANDLE);
+}
 
 void capture_found_modes() {
-    if (!g_have_input_mode) g_have_input_mode = ::GetConsoleMode(input_handle(), &g_found_input_mode);
+    if (!g_have_input_mode)
+        g_have_input_mode = ::GetConsoleMode(input_handle(), &g_found_input_mode);
     if (!g_have_output_mode)
         g_have_output_mode = ::GetConsoleMode(output_handle(), &g_found_output_mode);
 }
@@ -110,8 +114,8 @@ void write_bytes(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD n = 0;
-        if (!::WriteFile(output_handle(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                         &n, nullptr) ||
+        if (!::WriteFile(output_handle(), bytes.data() + done,
+                         static_cast<DWORD>(bytes.size() - done), &n, nullptr) ||
             n == 0)
             break;
         done += n;
@@ -139,10 +143,18 @@ void carry_out(char command, const int (&parameter)[2], int count) {
     int x = info.dwCursorPosition.X;
     int y = info.dwCursorPosition.Y;
     switch (command) {
-        case 'A': y -= n; break;
-        case 'B': y += n; break;
-        case 'C': x += n; break;
-        case 'D': x -= n; break;
+        case 'A':
+            y -= n;
+            break;
+        case 'B':
+            y += n;
+            break;
+        case 'C':
+            x += n;
+            break;
+        case 'D':
+            x -= n;
+            break;
         case 'H':
             y = info.srWindow.Top + n - 1;
             x = count > 1 && parameter[1] > 0 ? parameter[1] - 1 : 0;
@@ -181,7 +193,8 @@ void write_through_console_api(std::string_view bytes) {
                 count = std::max(count, 1) + 1;
             } else {
                 count = std::max(count, 1);
-                if (count <= 2) parameter[count - 1] = parameter[count - 1] * 10 + (bytes[at] - '0');
+                if (count <= 2)
+                    parameter[count - 1] = parameter[count - 1] * 10 + (bytes[at] - '0');
             }
             ++at;
         }
@@ -204,7 +217,6 @@ bool under_wine() {
     HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 }
-
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -249,40 +261,81 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
     const DWORD modifiers = key.dwControlKeyState;
     const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     if ((modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) && !ctrl && c != 0) {
-        decoded = EditKey::of(c == u'b' ? Kind::word_left : c == u'f' ? Kind::word_right : Kind::ignored);
+        decoded = EditKey::of(c == u'b'   ? Kind::word_left
+                              : c == u'f' ? Kind::word_right
+                                          : Kind::ignored);
         return true;
     }
     switch (key.wVirtualKeyCode) {
-        case VK_RETURN: decoded = EditKey::of(Kind::enter); return true;
-        case VK_BACK: decoded = EditKey::of(Kind::backspace); return true;
-        case VK_DELETE: decoded = EditKey::of(Kind::delete_forward); return true;
-        case VK_LEFT: decoded = EditKey::of(ctrl ? Kind::word_left : Kind::left); return true;
-        case VK_RIGHT: decoded = EditKey::of(ctrl ? Kind::word_right : Kind::right); return true;
-        case VK_HOME: decoded = EditKey::of(Kind::home); return true;
-        case VK_END: decoded = EditKey::of(Kind::end); return true;
-        case VK_ESCAPE: decoded = EditKey::of(Kind::ignored); return true;
-        default: break;
+        case VK_RETURN:
+            decoded = EditKey::of(Kind::enter);
+            return true;
+        case VK_BACK:
+            decoded = EditKey::of(Kind::backspace);
+            return true;
+        case VK_DELETE:
+            decoded = EditKey::of(Kind::delete_forward);
+            return true;
+        case VK_LEFT:
+            decoded = EditKey::of(ctrl ? Kind::word_left : Kind::left);
+            return true;
+        case VK_RIGHT:
+            decoded = EditKey::of(ctrl ? Kind::word_right : Kind::right);
+            return true;
+        case VK_HOME:
+            decoded = EditKey::of(Kind::home);
+            return true;
+        case VK_END:
+            decoded = EditKey::of(Kind::end);
+            return true;
+        case VK_ESCAPE:
+            decoded = EditKey::of(Kind::ignored);
+            return true;
+        default:
+            break;
     }
     switch (c) {
         case 0:
             // A key that types nothing: a cursor or function key is a key;
             // a modifier alone is none.
             switch (key.wVirtualKeyCode) {
-                case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT:
-                case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU: case VK_LWIN:
-                case VK_RWIN: case VK_APPS: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+                case VK_SHIFT:
+                case VK_CONTROL:
+                case VK_MENU:
+                case VK_LSHIFT:
+                case VK_RSHIFT:
+                case VK_LCONTROL:
+                case VK_RCONTROL:
+                case VK_LMENU:
+                case VK_RMENU:
+                case VK_LWIN:
+                case VK_RWIN:
+                case VK_APPS:
+                case VK_CAPITAL:
+                case VK_NUMLOCK:
+                case VK_SCROLL:
                     return false;
                 default:
                     decoded = EditKey::of(Kind::ignored);
                     return true;
             }
         case u'\r':
-        case u'\n': decoded = EditKey::of(Kind::enter); return true;
+        case u'\n':
+            decoded = EditKey::of(Kind::enter);
+            return true;
         case u'\b':
-        case u'\x7f': decoded = EditKey::of(Kind::backspace); return true;
-        case u'\x15': decoded = EditKey::of(Kind::kill_line); return true;   // Ctrl-U
-        case u'\x17': decoded = EditKey::of(Kind::kill_word); return true;   // Ctrl-W
-        case u'\x04': decoded = EditKey::of(Kind::end_of_input); return true;  // Ctrl-D
+        case u'\x7f':
+            decoded = EditKey::of(Kind::backspace);
+            return true;
+        case u'\x15':
+            decoded = EditKey::of(Kind::kill_line);
+            return true;  // Ctrl-U
+        case u'\x17':
+            decoded = EditKey::of(Kind::kill_word);
+            return true;  // Ctrl-W
+        case u'\x04':
+            decoded = EditKey::of(Kind::end_of_input);
+            return true;  // Ctrl-D
         default: {
             if (c < 0x20) {
                 decoded = control_key(static_cast<unsigned char>(c));  // Ctrl-A, Ctrl-K, ...
@@ -313,7 +366,8 @@ Waited wait_for_console_input(DWORD timeout_ms) {
 ScreenSize console_size() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!::GetConsoleScreenBufferInfo(output_handle(), &info)) return {};
-    return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+    return {info.srWindow.Right - info.srWindow.Left + 1,
+            info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 // The size the console had when it was last asked for.
@@ -339,15 +393,21 @@ bool input_waiting() {
 
 }  // namespace
 
-bool break_requested() { return g_break_requested != 0; }
+bool break_requested() {
+    return g_break_requested != 0;
+}
 
 void take_break_request() {
     if (::InterlockedExchange(&g_break_requested, 0) != 0) throw BreakRequested{};
 }
 
-void clear_break_request() { ::InterlockedExchange(&g_break_requested, 0); }
+void clear_break_request() {
+    ::InterlockedExchange(&g_break_requested, 0);
+}
 
-bool hung_up() { return g_hangup != 0; }
+bool hung_up() {
+    return g_hangup != 0;
+}
 
 void discard_typed_keys() {
     if (g_have_input_mode) ::FlushConsoleInputBuffer(input_handle());
@@ -382,8 +442,9 @@ Facts open() {
     facts.output_is_terminal = g_have_output_mode;
     g_console_output = facts.output_is_terminal;
     if (facts.input_is_terminal && !facts.output_is_terminal && g_echo == INVALID_HANDLE_VALUE) {
-        g_echo = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        g_echo =
+            ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     }
     facts.echo_on_terminal = g_echo != INVALID_HANDLE_VALUE;
     return facts;
@@ -410,14 +471,18 @@ void set_modes(Modes) {
     }
 }
 
-void restore_modes() { restore_found_modes(); }
+void restore_modes() {
+    restore_found_modes();
+}
 
 ScreenSize screen_size() {
     g_last_size = console_size();
     return g_last_size;
 }
 
-void write_output(std::string& out, bool) { write_all(out); }
+void write_output(std::string& out, bool) {
+    write_all(out);
+}
 
 // The echo is plain text: characters, Backspace and blanks.
 void write_echo(std::string_view bytes) {
@@ -464,7 +529,9 @@ Read next_key(EditKey& key) {
     }
 }
 
-bool key_waiting() { return g_repeats_left > 0 || input_waiting(); }
+bool key_waiting() {
+    return g_repeats_left > 0 || input_waiting();
+}
 
 Read next_byte(char& byte) {
     if (break_requested() || hung_up()) return Read::interrupted;
@@ -474,7 +541,9 @@ Read next_byte(char& byte) {
     return Read::ended;
 }
 
-bool take_resumed() { return false; }
+bool take_resumed() {
+    return false;
+}
 
 bool take_resized() {
     const ScreenSize now = console_size();
