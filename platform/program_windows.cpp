@@ -13,9 +13,6 @@
 // and Ctrl-Break do not end it (the console handler of the terminal layer
 // takes them), and it ends with the exit status of the session's last
 // program.
-#include "console/fatal_report.h"
-#include "platform/program.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -24,6 +21,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/fatal_report.h"
+#include "platform/program.h"
+#include "platform/utf16_windows.h"
 #include "storage/session_lock.h"
 
 namespace voldrin {
@@ -44,24 +44,6 @@ constexpr DWORD kMaxRequest = 64;
 // anchor; null in the first program of a session.
 HANDLE g_handover_pipe = nullptr;
 
-std::string narrow(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                  0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
-}
-
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
 std::wstring module_path() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -76,7 +58,7 @@ std::wstring module_path() {
 }
 
 std::wstring program_path(std::string_view name) {
-    return widen(executable_directory() + "\\" + std::string(name) + ".exe");
+    return to_utf16(executable_directory() + "\\" + std::string(name) + ".exe");
 }
 
 // A program file is there. A lookup that fails other than with "not found"
@@ -101,7 +83,8 @@ void take_handover_pipe() {
     DWORD n = ::GetEnvironmentVariableW(kHandoverVariable, value, 32);
     if (n == 0 || n >= 32) return;
     ::SetEnvironmentVariableW(kHandoverVariable, nullptr);
-    auto handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value, nullptr, 10)));
+    auto handle =
+        reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value, nullptr, 10)));
     if (::GetFileType(handle) != FILE_TYPE_PIPE) return;
     ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     g_handover_pipe = handle;
@@ -229,7 +212,7 @@ std::string executable_directory() {
     std::wstring exe = module_path();
     size_t slash = exe.find_last_of(L"\\/");
     if (slash == std::wstring::npos) return ".";
-    return narrow(exe.substr(0, slash));
+    return to_utf8(std::wstring_view(exe).substr(0, slash));
 }
 
 void start_program(Console& console, std::string_view name) {

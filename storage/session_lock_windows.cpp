@@ -15,17 +15,14 @@
 // keeps it, private. Every process of the session holds the lock, so it
 // lasts as long as any of them. When the last one ends, however it ends,
 // Windows closes the handle and nothing is left behind.
-#include "storage/session_lock.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 
+#include "platform/utf16_windows.h"
 #include "storage/control_record.h"
+#include "storage/session_lock.h"
 
 namespace voldrin {
 
@@ -38,9 +35,7 @@ constexpr const wchar_t* kHandOverVariable = L"VOLDRIN_SESSION_LOCK_HANDLE";
 HANDLE held_handle = nullptr;
 
 std::wstring control_file_name() {
-    std::wstring name;
-    for (const char* c = kControlFileName; *c; ++c) name += static_cast<wchar_t>(*c);
-    return name;
+    return to_utf16(kControlFileName);
 }
 
 // Opens the control file as the lock, creating it empty where it is missing.
