@@ -13,10 +13,19 @@
 // and Ctrl-Break do not end it (the console handler of the terminal layer
 // takes them), and it ends with the exit status of the session's last
 // program.
+//
+// A program the anchor started writes into the pipe at every end of its
+// own: the next program's name at a hand-over, the end mark when it ends
+// the session (at exit, whatever its status). A pipe that closes with
+// nothing in it means that the program ended without either, killed or
+// crashed: the anchor then puts back the console's modes as it found them,
+// which the program had changed, says so on standard error and ends with
+// status 1, so that a session that did not end normally never ends with 0.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +48,10 @@ constexpr const wchar_t* kHandoverVariable = L"VOLDRIN_HANDOVER_PIPE";
 
 // The longest program name a hand-over request carries.
 constexpr DWORD kMaxRequest = 64;
+
+// What a program started by an anchor writes into the pipe when it ends the
+// session: no program's name.
+constexpr std::string_view kEndMark = ".";
 
 // The write end of the anchor's pipe when this program was started by an
 // anchor; null in the first program of a session.
@@ -75,9 +88,20 @@ bool is_program_file(const std::wstring& path) {
     }
 }
 
+// Writes the end mark into the pipe, once, at the program's exit.
+void write_end_mark() {
+    if (!g_handover_pipe) return;  // there is no anchor, or the program handed over
+    DWORD written = 0;
+    ::WriteFile(g_handover_pipe, kEndMark.data(), static_cast<DWORD>(kEndMark.size()), &written,
+                nullptr);
+    ::CloseHandle(g_handover_pipe);
+    g_handover_pipe = nullptr;
+}
+
 // Takes over the pipe named in the environment, if an anchor started us. The
 // name is removed from the environment and the handle made private, so that
-// no process this one starts can hand over in its place.
+// no process this one starts can hand over in its place. The end mark goes
+// into it at exit.
 void take_handover_pipe() {
     wchar_t value[32];
     DWORD n = ::GetEnvironmentVariableW(kHandoverVariable, value, 32);
@@ -88,6 +112,7 @@ void take_handover_pipe() {
     if (::GetFileType(handle) != FILE_TYPE_PIPE) return;
     ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     g_handover_pipe = handle;
+    std::atexit(write_end_mark);
 }
 
 // A missing standard handle is replaced by the null device, so that a
@@ -150,7 +175,7 @@ bool start_child_retrying(const std::wstring& path, Started& started) {
 }
 
 // What the program wrote into the pipe before it ended: the next program's
-// name, or "" when it ended the session.
+// name, the end mark, or "" when it ended without writing (killed, crashed).
 std::string request_of(HANDLE pipe) {
     std::string request;
     char buffer[kMaxRequest];
@@ -162,11 +187,63 @@ std::string request_of(HANDLE pipe) {
     return request;
 }
 
+// The console's modes of standard input and output, where they are a console.
+struct ConsoleModes {
+    DWORD input = 0;
+    DWORD output = 0;
+    bool have_input = false;
+    bool have_output = false;
+};
+
+ConsoleModes console_modes() {
+    ConsoleModes modes;
+    modes.have_input = ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modes.input);
+    modes.have_output = ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &modes.output);
+    return modes;
+}
+
+void put_back(const ConsoleModes& modes) {
+    if (modes.have_input) ::SetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), modes.input);
+    if (modes.have_output) ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), modes.output);
+}
+
+// This program's name: its file's, without the directory and ".exe".
+std::string own_name() {
+    std::wstring path = module_path();
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    if (name.size() > 4 && ::lstrcmpiW(name.c_str() + name.size() - 4, L".exe") == 0) {
+        name.resize(name.size() - 4);
+    }
+    return to_utf8(name);
+}
+
+// The program the anchor started ended without ending the session or
+// handing over: the console as the anchor found it, one line on standard
+// error, and status 1.
+[[noreturn]] void end_after_abnormal_end(const ConsoleModes& found, const std::string& program,
+                                         DWORD status) {
+    put_back(found);
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    std::string line;
+    // On a console the program may have left the cursor within a line.
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (::GetConsoleScreenBufferInfo(error, &screen) && screen.dwCursorPosition.X != 0) line = "\n";
+    char code[16];
+    std::snprintf(code, sizeof code, status < 256 ? "%lu" : "0x%08lX",
+                  static_cast<unsigned long>(status));
+    line += own_name() + ": " + program + " ended abnormally (exit code " + code + ")\n";
+    DWORD written = 0;
+    ::WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    ::ExitProcess(kExitFatalError);
+}
+
 // The anchor: runs the session's programs one after another until one ends
 // without handing over, then ends with its exit status.
 [[noreturn]] void anchor_session(Console& console, std::string_view first, std::wstring path) {
     std::string name(first);
     std::string requester;
+    // The terminal layer has given the console back as it found it.
+    const ConsoleModes found = console_modes();
     // The session lock stays with the anchor; every program it starts
     // inherits its handle.
     pass_session_lock_on();
@@ -189,7 +266,8 @@ std::string request_of(HANDLE pipe) {
         ::CloseHandle(started.process);
         std::string next = request_of(started.request);
         ::CloseHandle(started.request);
-        if (next.empty()) ::ExitProcess(status);
+        if (next == kEndMark) ::ExitProcess(status);
+        if (next.empty()) end_after_abnormal_end(found, name, status);
         requester = name;
         name = next;
         path = program_path(name);
@@ -224,6 +302,7 @@ void start_program(Console& console, std::string_view name) {
         ::WriteFile(g_handover_pipe, name.data(), static_cast<DWORD>(name.size()), &written,
                     nullptr);
         ::CloseHandle(g_handover_pipe);
+        g_handover_pipe = nullptr;
         ::ExitProcess(kExitNormal);
     }
     anchor_session(console, name, path);
