@@ -24,3 +24,22 @@ wait_for() {  # seconds command...
 ensure_prefix() {
     [ -d "$WINEPREFIX" ] || "$wine" wineboot -i >/dev/null 2>&1
 }
+
+# A Windows path for a Linux one (Wine's drive Z: is the root).
+windows_path() {
+    echo "Z:${1//\//\\}"
+}
+
+# A tmux server of its own at the socket $pane_socket, with one 80x25 pane
+# running a command in a directory, as a console user sees it (Wine gives a
+# console program started in a terminal a console on that terminal).
+pane() { env -u TMUX tmux -S "$pane_socket" "$@"; }
+pane_open() {  # directory command
+    command -v tmux >/dev/null || fail "tmux is not installed"
+    pane new-session -d -x 80 -y 25 -c "$1" "$2"
+}
+pane_close() { pane kill-server 2>/dev/null || true; }
+pane_text() { pane capture-pane -p; }
+pane_shows() { pane_text | grep -qF -- "$1"; }
+# Types the text as keys, literally.
+pane_type() { pane send-keys -l "$1"; }
