@@ -43,3 +43,37 @@ pane_text() { pane capture-pane -p; }
 pane_shows() { pane_text | grep -qF -- "$1"; }
 # Types the text as keys, literally.
 pane_type() { pane send-keys -l "$1"; }
+
+# One field of a shell link (.lnk): target, directory (the folder it starts
+# in) or arguments.
+shortcut_field() {  # file field
+    perl -e '
+        my ($file, $wanted) = @ARGV;
+        open my $in, "<:raw", $file or die "$file: $!\n";
+        local $/;
+        my $link = <$in>;
+        my $flags = unpack "V", substr($link, 0x14, 4);
+        my $at = 0x4C;
+        $at += 2 + unpack "v", substr($link, $at, 2) if $flags & 0x1;  # the item list
+        my %field = (target => "");
+        if ($flags & 0x2) {  # where the target is: its local path
+            my $size = unpack "V", substr($link, $at, 4);
+            my $path = unpack "V", substr($link, $at + 16, 4);
+            $field{target} = unpack "Z*", substr($link, $at + $path);
+            $at += $size;
+        }
+        for (["description", 0x4], ["relative", 0x8], ["directory", 0x10], ["arguments", 0x20]) {
+            my ($name, $bit) = @$_;
+            $field{$name} = "";
+            next unless $flags & $bit;
+            my $count = unpack "v", substr($link, $at, 2);
+            $at += 2;
+            my $width = $flags & 0x80 ? 2 : 1;
+            my @chars = unpack($width == 2 ? "v*" : "C*", substr($link, $at, $count * $width));
+            $field{$name} = join "", map { chr } grep { $_ } @chars;
+            $at += $count * $width;
+        }
+        binmode STDOUT, ":utf8";
+        print $field{$wanted}, "\n";
+    ' "$1" "$2"
+}
