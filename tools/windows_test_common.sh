@@ -1,5 +1,6 @@
 # Sourced by the Windows test scripts (tools/test_windows_*.sh): Wine quiet,
-# $wine, and the messages and polling they share.
+# $wine, and the messages, polling, tmux console and shortcut reading they
+# share.
 export WINEDEBUG=-all
 wine=$(command -v wine64 || command -v wine) || { echo "$(basename "$0"): no wine" >&2; exit 1; }
 
