@@ -1,7 +1,8 @@
 // The session lock on Windows is two locks on OPNS.CTR, taken together:
 //
-// - A handle opened with delete access that shares reading and writing but
-//   not deleting. Windows checks every open of a file against the sharing
+// - A handle opened with delete access (and reading and writing, for the
+//   byte-range lock below) that shares reading and writing but not
+//   deleting. Windows checks every open of a file against the sharing
 //   modes and access of the handles already open on it, so another session's
 //   lock handle (delete access, deleting not shared) is refused with a
 //   sharing violation for as long as this one is open. The session's own
