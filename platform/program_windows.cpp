@@ -29,8 +29,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
-#include "console/fatal_report.h"
 #include "platform/program.h"
 #include "platform/utf16_windows.h"
 #include "storage/session_lock.h"
@@ -239,7 +237,7 @@ std::string own_name() {
 
 // The anchor: runs the session's programs one after another until one ends
 // without handing over, then ends with its exit status.
-[[noreturn]] void anchor_session(Console& console, std::string_view first, std::wstring path) {
+[[noreturn]] void anchor_session(HandOverConsole& console, std::string_view first, std::wstring path) {
     std::string name(first);
     std::string requester;
     // The terminal layer has given the console back as it found it.
@@ -256,7 +254,7 @@ std::string own_name() {
             }
             // Present a moment ago, gone now: the program that asked for it
             // has ended already, so the report is given here in its name.
-            report_fatal_error(console, requester, FatalError{"File not found", kStartFailed});
+            console.report_fatal(requester, FatalError{"File not found", kStartFailed});
             console.release_terminal();
             ::ExitProcess(kExitFatalError);
         }
@@ -293,7 +291,7 @@ std::string executable_directory() {
     return to_utf8(std::wstring_view(exe).substr(0, slash));
 }
 
-void start_program(Console& console, std::string_view name) {
+void start_program(HandOverConsole& console, std::string_view name) {
     std::wstring path = program_path(name);
     if (!is_program_file(path)) throw FatalError{"File not found", kStartFailed};
     console.release_terminal();
