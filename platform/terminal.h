@@ -57,8 +57,9 @@ struct Facts {
 };
 Facts open();
 
-// Line: keys one at a time with no echo by the terminal, the signal keys on.
-// Key: the same, and Return, Ctrl-S and Ctrl-Q are keys like any other.
+// Line: keys one at a time with no echo by the terminal, Return as the
+// carriage return it is, the signal keys on. Key: the same, and Ctrl-S and
+// Ctrl-Q are keys like any other.
 enum class Modes { line, key };
 void set_modes(Modes modes);
 // The modes as the program found them.
