@@ -65,6 +65,7 @@ void TerminalConsole::flush() {
 
 void TerminalConsole::release_terminal() {
     flush();
+    terminal::pass_on_keys();
     if (modes_taken_) terminal::restore_modes();
     modes_taken_ = false;
 }

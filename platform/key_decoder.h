@@ -40,6 +40,10 @@ class KeyDecoder {
     bool has_key() const { return !ready_.empty(); }
     // Forgets everything fed and not taken.
     void reset();
+    // The last byte was a carriage return (its line feed may still come),
+    // so that the program started next can go on where this one stopped.
+    bool after_carriage_return() const { return after_carriage_return_; }
+    void set_after_carriage_return() { after_carriage_return_ = true; }
 
   private:
     void single(unsigned char byte);

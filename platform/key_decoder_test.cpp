@@ -128,7 +128,7 @@ TEST(KeyDecoder, BytesGiveTheKeysAUserPressed) {
     }
 }
 
-TEST(KeyDecoder, SwitchedOffTerminalKeysAreCharactersAndResetForgetsAll) {
+TEST(KeyDecoder, SwitchedOffKeysResetAndAReturnCarriedOver) {
     KeyDecoder decoder(ControlKeys{});  // no erase, kill, word-erase or end of file
     for (char c : std::string("\x15\x17\x04\x7f")) decoder.feed(c);
     std::string keys;
@@ -143,6 +143,17 @@ TEST(KeyDecoder, SwitchedOffTerminalKeysAreCharactersAndResetForgetsAll) {
     decoder.feed('D');
     ASSERT_TRUE(decoder.take(key));
     EXPECT_EQ(name(key), "[D]");
+
+    // Told that the program before it read a carriage return last: the
+    // line feed that comes first is part of that Return.
+    decoder.feed('\r');
+    EXPECT_TRUE(decoder.after_carriage_return());
+    KeyDecoder next;
+    next.set_after_carriage_return();
+    for (char c : std::string("\n\n")) next.feed(c);
+    ASSERT_TRUE(next.take(key));
+    EXPECT_EQ(name(key), "enter");
+    EXPECT_FALSE(next.take(key));
 }
 
 }  // namespace

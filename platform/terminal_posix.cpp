@@ -213,6 +213,10 @@ int control_character(cc_t key) {
 KeyDecoder g_keys;
 long long g_rest_of_key_deadline = 0;
 
+// Set for the program started next when the last key was a carriage return
+// whose line feed has not come yet.
+constexpr const char* kAfterReturn = "VOLDRIN_AFTER_RETURN";
+
 // The terminal itself, where what is typed is shown when standard output
 // is not the terminal.
 int g_echo_fd = -1;
@@ -310,6 +314,10 @@ Facts open() {
     g_keys = KeyDecoder(
         ControlKeys{control_character(keys.c_cc[VERASE]), control_character(keys.c_cc[VKILL]),
                     control_character(keys.c_cc[VWERASE]), control_character(keys.c_cc[VEOF])});
+    if (const char* after_return = std::getenv(kAfterReturn)) {
+        if (std::strcmp(after_return, "1") == 0) g_keys.set_after_carriage_return();
+        ::unsetenv(kAfterReturn);
+    }
     return facts;
 }
 
@@ -403,6 +411,14 @@ Read next_byte(char& byte) {
     if (n == 1) return Read::key;
     if (n < 0 && errno == EINTR) return Read::interrupted;
     return Read::ended;
+}
+
+void pass_on_keys() {
+    if (g_keys.after_carriage_return()) {
+        ::setenv(kAfterReturn, "1", 1);
+    } else {
+        ::unsetenv(kAfterReturn);
+    }
 }
 
 bool take_resumed() {

@@ -378,6 +378,13 @@ EditKey g_repeated_key;
 int g_repeats_left = 0;
 // The first half of a character beyond the Basic Multilingual Plane.
 char16_t g_high_surrogate = 0;
+// The last key was a carriage return: a line feed right after it (pasted
+// text with CR LF line ends, which Wine's console gives as Ctrl-Enter) is
+// the same Return.
+bool g_after_carriage_return = false;
+// Set for the program started next when the last key was a carriage return
+// whose line feed has not come yet.
+constexpr const wchar_t* kAfterReturn = L"VOLDRIN_AFTER_RETURN";
 
 // A key press is waiting to be read (keys typed at once, a paste, are drawn
 // together); the releases of keys and other events do not count.
@@ -413,6 +420,7 @@ void discard_typed_keys() {
     if (g_have_input_mode) ::FlushConsoleInputBuffer(input_handle());
     g_repeats_left = 0;
     g_high_surrogate = 0;
+    g_after_carriage_return = false;
 }
 
 void install_signal_handlers() {
@@ -447,6 +455,11 @@ Facts open() {
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     }
     facts.echo_on_terminal = g_echo != INVALID_HANDLE_VALUE;
+    wchar_t after_return[2] = {};
+    if (::GetEnvironmentVariableW(kAfterReturn, after_return, 2) == 1) {
+        g_after_carriage_return = after_return[0] == L'1';
+        ::SetEnvironmentVariableW(kAfterReturn, nullptr);
+    }
     return facts;
 }
 
@@ -522,6 +535,10 @@ Read next_key(EditKey& key) {
         }
         if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
         if (!decode_key(record.Event.KeyEvent, g_high_surrogate, key)) continue;
+        const auto typed = static_cast<char16_t>(record.Event.KeyEvent.uChar.UnicodeChar);
+        const bool line_end_of_return = g_after_carriage_return && typed == u'\n';
+        g_after_carriage_return = typed == u'\r';
+        if (line_end_of_return) continue;
         const int repeat = record.Event.KeyEvent.wRepeatCount;
         g_repeated_key = key;
         g_repeats_left = repeat > 1 ? repeat - 1 : 0;
@@ -539,6 +556,10 @@ Read next_byte(char& byte) {
     if (::ReadFile(input_handle(), &byte, 1, &n, nullptr)) return n == 1 ? Read::key : Read::ended;
     if (::GetLastError() == ERROR_OPERATION_ABORTED) return Read::interrupted;
     return Read::ended;
+}
+
+void pass_on_keys() {
+    ::SetEnvironmentVariableW(kAfterReturn, g_after_carriage_return ? L"1" : nullptr);
 }
 
 bool take_resumed() {

@@ -712,21 +712,24 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
     EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
 }
 
-// Pasted answers with their line ends: CR LF is one Return, a lone CR is
-// one too. The number answer first, then the text answer ("" when a line
-// end was taken for an empty answer).
+// Pasted answers with their line ends, at the first prompt: CR LF is one
+// Return, also when a program start comes between the CR and the LF; a lone
+// CR is one too. The number answer, then the text answer ("" when a line end
+// was taken for an empty answer).
 TEST(TerminalInTmux, PastedLineEndsAreOneReturnEach) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     struct Case {
         std::string name;
-        std::string hex;  // pasted at the number prompt
+        std::string pasted;
         std::string taken;
     };
     const std::vector<Case> cases = {
-        {"cr lf", "37 2e 35 0d 0a 6f 6b 0d 0a", "number 7.5\nText:  ok\ntext [ok]"},
-        {"cr", "37 2e 35 0d 6f 6b 0d", "number 7.5\nText:  ok\ntext [ok]"},
-        {"cr cr", "37 2e 35 0d 0d", "number 7.5\nText:\ntext []"},
-        {"lf lf", "37 2e 35 0a 0a", "number 7.5\nText:\ntext []"},
+        {"cr lf", "ask\r\n7.5\r\nok\r\n", "number 7.5\nText:  ok\ntext [ok]"},
+        {"cr", "ask\r7.5\rok\r", "number 7.5\nText:  ok\ntext [ok]"},
+        {"cr cr", "ask\r7.5\r\r", "number 7.5\nText:\ntext []"},
+        {"lf lf", "ask\n7.5\n\n", "number 7.5\nText:\ntext []"},
+        {"cr lf across a program start", "chain\r\nx\r\nask\r\n7.5\r\nok\r\n",
+         "number 7.5\nText:  ok\ntext [ok]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -734,9 +737,13 @@ TEST(TerminalInTmux, PastedLineEndsAreOneReturnEach) {
         TmuxPane pane(dir, noting_status(shell_quoted(kProbe)));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
-        enter(pane, "ask");
-        ASSERT_TRUE(pane.wait_for_text("Press Return:")) << pane.text();
-        type_into(pane, {bytes(c.hex)});
+        std::string hex;
+        for (unsigned char byte : c.pasted) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%02x ", byte);
+            hex += code;
+        }
+        type_into(pane, {bytes(hex)});
         EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
         EXPECT_TRUE(pane.wait_for_text(c.taken)) << pane.text();
     }

@@ -238,6 +238,26 @@ TEST_F(WindowsInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
     EXPECT_EQ(log.find('\b'), std::string::npos) << log;
 }
 
+// A pasted answer with a CR LF line end at the main menu: the hand-over to
+// the module takes the line feed as part of that Return, so the module's
+// prompt waits for its answer instead of printing the report.
+TEST_F(WindowsInTmux, PastedCrLfIsOneReturnAcrossTheHandOver) {
+    TempDir dir;
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"-H", "32", "0d", "0a"});
+    ASSERT_TRUE(pane.shows("(Just Press Return to Print Report):..")) << pane.text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pane.type("3");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(within(20, [&] { return pane.has_row(kMainMenuPrompt); })) << pane.text();
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    expect_nothing_left_behind(pane);
+}
+
 TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
     TempDir dir;
     TempDir bin;  // the shell without the module: the fatal report
