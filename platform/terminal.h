@@ -99,8 +99,8 @@ bool take_resumed();
 // The screen's size changed since the last call.
 bool take_resized();
 
-// Before a program start: what the program started next must know of the
-// keys read so far (a Return whose line feed has not come yet).
+// Before a program start: the line feed of a CR LF Return read last is no
+// Return of the program started next.
 void pass_on_keys();
 
 // Waits the milliseconds, or less if Ctrl-C or a hang-up comes.

@@ -382,9 +382,6 @@ char16_t g_high_surrogate = 0;
 // text with CR LF line ends, which Wine's console gives as Ctrl-Enter) is
 // the same Return.
 bool g_after_carriage_return = false;
-// Set for the program started next when the last key was a carriage return
-// whose line feed has not come yet.
-constexpr const wchar_t* kAfterReturn = L"VOLDRIN_AFTER_RETURN";
 
 // A key press is waiting to be read (keys typed at once, a paste, are drawn
 // together); the releases of keys and other events do not count.
@@ -455,11 +452,6 @@ Facts open() {
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     }
     facts.echo_on_terminal = g_echo != INVALID_HANDLE_VALUE;
-    wchar_t after_return[2] = {};
-    if (::GetEnvironmentVariableW(kAfterReturn, after_return, 2) == 1) {
-        g_after_carriage_return = after_return[0] == L'1';
-        ::SetEnvironmentVariableW(kAfterReturn, nullptr);
-    }
     return facts;
 }
 
@@ -558,8 +550,30 @@ Read next_byte(char& byte) {
     return Read::ended;
 }
 
+// The line feed of the Return read last, when it is there already, is
+// taken now: the program started next reads the same console input.
 void pass_on_keys() {
-    ::SetEnvironmentVariableW(kAfterReturn, g_after_carriage_return ? L"1" : nullptr);
+    if (!g_after_carriage_return || !g_have_input_mode) return;
+    INPUT_RECORD records[16];
+    DWORD n = 0;
+    if (!::PeekConsoleInputW(input_handle(), records, 16, &n)) return;
+    for (DWORD i = 0; i < n; ++i) {
+        if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
+        const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        if (key.uChar.UnicodeChar == u'\n') {
+            DWORD taken = 0;
+            ::ReadConsoleInputW(input_handle(), records, i + 1, &taken);
+            break;
+        }
+        // Ctrl pressed for the Ctrl-Enter that brings it; any other key
+        // belongs to the next program.
+        if (key.uChar.UnicodeChar != 0 ||
+            (key.wVirtualKeyCode != VK_CONTROL && key.wVirtualKeyCode != VK_LCONTROL &&
+             key.wVirtualKeyCode != VK_RCONTROL)) {
+            break;
+        }
+    }
+    g_after_carriage_return = false;
 }
 
 bool take_resumed() {
