@@ -81,8 +81,12 @@ class Pane {
 
   private:
     int tmux(const std::vector<std::string>& args, std::string* out = nullptr) {
-        std::string command = "env -u TMUX tmux -S " + shell_word(socket_);
-        for (const std::string& a : args) command += " " + shell_word(a);
+        std::string command = "env -u TMUX tmux -S ";
+        command += shell_word(socket_);
+        for (const std::string& a : args) {
+            command += ' ';
+            command += shell_word(a);
+        }
         FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
         if (!p) return -1;
         char buffer[4096];
