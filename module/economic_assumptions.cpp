@@ -7,7 +7,7 @@
 #include "console/number_format.h"
 #include "module/entry_screens.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 

@@ -6,7 +6,7 @@
 #include "module/data_files.h"
 #include "module/entry_screens.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/number_format.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 

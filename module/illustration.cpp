@@ -8,7 +8,7 @@
 #include "console/printer.h"
 #include "module/analysis.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 
@@ -318,7 +318,7 @@ Next print_menu(Module& m, Console& console, Printer& printer) {
     console.line("--------------------------------");
     console.line();
     console.line(std::string("            PRINTER SET-UP FOR: ") +
-                 (m.control.laser_printer() ? "LASER PRINTER" : "REGULAR PRINTER"));
+                 printer_setup_name(m.control));
     console.line("            (Can Change at MAIN UTILITIES MENU Option #3)");
     console.line();
     console.line(m.control.analysis_mode == kCurrentVsProposedMode

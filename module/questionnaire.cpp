@@ -10,7 +10,7 @@
 #include "module/data_files.h"
 #include "module/module.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 
@@ -293,7 +293,7 @@ float menu(Console& console, const ControlRecord& control) {
     console.line("-------------------------");
     console.line();
     console.line(std::string("      PRINTER SET-UP FOR:  ") +
-                 (control.laser_printer() ? "LASER PRINTER" : "REGULAR PRINTER"));
+                 printer_setup_name(control));
     console.line("      (Can Change at MAIN UTILITIES MENU Option #3)");
     console.line();
     console.line();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "storage/control_record.h"
-#include "shell/flow.h"
+#include "shell/shell_loop.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/scripted_console.h"

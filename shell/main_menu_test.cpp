@@ -20,7 +20,7 @@ void store(const ControlRecord& record) {
 }
 
 TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({"", "5"});
     EXPECT_EQ(flow.run(), Next::exit_program);
 
@@ -61,7 +61,7 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
 }
 
 TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoiceInMemory) {
-    InTempDirectory dir;
+    InTempDir dir;
     store({.module_request = module_request::help_training,
            .presentation_flag = presentation_flag::running,
            .status_code = status_code::saved_after_help,
@@ -100,7 +100,7 @@ TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoice
 }
 
 TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
-    InTempDirectory dir;
+    InTempDir dir;
     const ControlRecord back{.module_request = module_request::fresh_start,
                              .presentation_flag = presentation_flag::running,
                              .status_code = status_code::module_started,
@@ -121,7 +121,7 @@ TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
 
 TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
     for (float code : {handover_code::description, handover_code::notice}) {
-        InTempDirectory dir;
+        InTempDir dir;
         ControlRecord left;
         left.handover_code = code;
         left.program_mode = kRegularMode;
@@ -141,7 +141,7 @@ TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
     };
     for (const Case& c : {Case{"1", true}, Case{"", false}, Case{"0", false}, Case{"2", false},
                           Case{"-1", false}, Case{"1.5", false}}) {
-        InTempDirectory dir;
+        InTempDir dir;
         Flow flow({c.answer, "", "", ""});
         flow.run_to(Next::start_up, Next::main_menu);
         EXPECT_EQ(flow.shell.demonstration(), c.demonstration) << c.answer;
@@ -150,7 +150,7 @@ TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
 }
 
 TEST(ShellStartUp, DemonstrationIntroductionScreensInOrder) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({"1", "", "", ""});
     EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     std::vector<std::string> screens = flow.screens();
@@ -186,7 +186,7 @@ TEST(ShellStartUp, DemonstrationIntroductionScreensInOrder) {
 
 TEST(ShellStartUp, PresentationOfferAnswers) {
     for (std::string answer : {"1", "", "2", "-1"}) {
-        InTempDirectory dir;
+        InTempDir dir;
         Flow flow({"1", "", answer, ""});
         flow.run_to(Next::start_up, Next::main_menu);
         EXPECT_EQ(flow.shell.control.presentation_flag, answer == "1" ? 1 : 0) << answer;
@@ -201,7 +201,7 @@ TEST(ShellStartUp, PresentationOfferAnswers) {
 
 // The menu as drawn for a state; the prompt is answered so that it ends.
 std::vector<std::string> menu_lines(float mode, float flag, float step) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({flag != 0 ? "z" : "0"});
     flow.shell.control.program_mode = mode;
     flow.shell.control.presentation_flag = flag;
@@ -279,7 +279,7 @@ TEST(MainMenu, OptionLinesForEveryState) {
 }
 
 TEST(MainMenu, ShowingStepTenSetsThePresentationFlag) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({""});
     flow.shell.control.program_mode = kDemonstrationMode;
     flow.shell.control.presentation_flag = presentation_flag::off;
@@ -289,7 +289,7 @@ TEST(MainMenu, ShowingStepTenSetsThePresentationFlag) {
 }
 
 TEST(MainMenu, EntryClearsHandOverCodeAndScreenFlags) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({"0"});
     flow.shell.control.program_mode = kRegularMode;
     flow.shell.control.handover_code = handover_code::back_to_shell;
@@ -312,7 +312,7 @@ TEST(MainMenu, ChoiceIsDispatchedAsANumber) {
           Case{"1", Next::narrative}, Case{"2.5", Next::utilities}, Case{"3", Next::utilities},
           Case{"4", Next::customer_service}, Case{"2", Next::planning_module},
           Case{"5", Next::exit_screen}, Case{"1E0", Next::narrative}}) {
-        InTempDirectory dir;
+        InTempDir dir;
         Flow flow({c.answer});
         flow.shell.control.program_mode = kRegularMode;
         EXPECT_EQ(flow.step(Next::main_menu), c.next) << c.answer;
@@ -320,7 +320,7 @@ TEST(MainMenu, ChoiceIsDispatchedAsANumber) {
 }
 
 TEST(MainMenu, UnreadableAnswerIsAskedAgain) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({"two", "4"});
     flow.shell.control.program_mode = kRegularMode;
     EXPECT_EQ(flow.step(Next::main_menu), Next::customer_service);
@@ -328,7 +328,7 @@ TEST(MainMenu, UnreadableAnswerIsAskedAgain) {
 }
 
 TEST(StartingTheModule, RegularModeWritesTheExampleRecordAndShowsTheLoadingLine) {
-    InTempDirectory dir;
+    InTempDir dir;
     ControlRecord laser;
     laser.printer_setup = kLaserPrinter;
     store(laser);
@@ -346,7 +346,7 @@ TEST(StartingTheModule, RegularModeWritesTheExampleRecordAndShowsTheLoadingLine)
 }
 
 TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo) {
-    InTempDirectory dir;
+    InTempDir dir;
     ControlRecord regular_before;
     regular_before.program_mode = kRegularMode;
     store(regular_before);
@@ -381,7 +381,7 @@ TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo
 }
 
 TEST(ShellExit, ExitScreenAndLastWrite) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({"", "5"});
     EXPECT_EQ(flow.run(), Next::exit_program);
     std::vector<std::string> exit = lines_of(flow.last_screen());
@@ -401,7 +401,7 @@ TEST(ShellExit, ExitScreenAndLastWrite) {
 }
 
 TEST(ShellExit, ExitDuringThePresentationClearsTheFlag) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({"5"});
     flow.shell.control = {.presentation_flag = presentation_flag::running,
                           .status_code = status_code::module_started,

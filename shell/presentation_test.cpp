@@ -78,7 +78,7 @@ TEST(TourPrompt, EachStepAsksForItsOptionAndMovesOn) {
                   step::closing},
          }) {
         for (std::string answer : {"", "zz", "x"}) {
-            InTempDirectory dir;
+            InTempDir dir;
             Flow flow = touring({answer}, c.step);
             EXPECT_EQ(tour_prompt(flow.shell, flow.console, c.menu), c.choice) << c.step;
             ASSERT_EQ(flow.console.prompts().size(), 1u);
@@ -96,7 +96,7 @@ TEST(TourPrompt, ZStopsTheTourAndIsWrittenAtOnce) {
           presentation_step::module_visited, presentation_step::total_analysis_next,
           presentation_step::utilities_done, presentation_step::customer_service_next}) {
         for (std::string answer : {"z", "Z", "  z  "}) {
-            InTempDirectory dir;
+            InTempDir dir;
             Flow flow = touring({answer}, step);
             TourMenu menu = step >= presentation_step::total_analysis_next &&
                                     step <= presentation_step::utilities_done
@@ -120,7 +120,7 @@ TEST(TourPrompt, StepWithoutAPromptAtThisMenuEndsTheTour) {
                           Case{TourMenu::utilities_menu, presentation_step::none},
                           Case{TourMenu::utilities_menu, presentation_step::customer_service_next},
                           Case{TourMenu::utilities_menu, 2.5f}}) {
-        InTempDirectory dir;
+        InTempDir dir;
         Flow flow = touring({}, c.step);
         EXPECT_EQ(tour_prompt(flow.shell, flow.console, c.menu), 0);
         EXPECT_TRUE(flow.console.prompts().empty());
@@ -131,7 +131,7 @@ TEST(TourPrompt, StepWithoutAPromptAtThisMenuEndsTheTour) {
 
 TEST(TourPrompt, ClosingPromptEndsTheTourWhateverIsTyped) {
     for (std::string answer : {"", "1", "x", "zz"}) {
-        InTempDirectory dir;
+        InTempDir dir;
         Flow flow = touring({answer, "0"}, presentation_step::closing);
         flow.step(Next::main_menu);
         EXPECT_TRUE(
@@ -149,7 +149,7 @@ TEST(TourPrompt, ClosingPromptEndsTheTourWhateverIsTyped) {
 }
 
 TEST(TourPrompt, StopAtTheMainMenuShowsTheOrdinaryMenu) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow = touring({"Z", "0"}, presentation_step::none);
     EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
     EXPECT_TRUE(
@@ -168,7 +168,7 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
                                            {tour::license_next, 5},
                                            {tour::utilities_done, 0}};
     for (auto [step, marked] : marks) {
-        InTempDirectory dir;
+        InTempDir dir;
         Flow flow = touring({"z"}, step);
         flow.shell.utilities_explanation_shown = true;
         EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
@@ -185,7 +185,7 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
 }
 
 TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow = touring({"", ""}, presentation_step::narrative_visited);
     EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
     EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
@@ -210,7 +210,7 @@ TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
 }
 
 TEST(Tour, ZAtTheModuleExplanationStillStartsTheModuleOutsideTheTour) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow = touring({"", "z"}, presentation_step::narrative_visited);
     EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
     EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
@@ -220,7 +220,7 @@ TEST(Tour, ZAtTheModuleExplanationStillStartsTheModuleOutsideTheTour) {
 
 TEST(Tour, ZAtAContinuePromptStopsTheTour) {
     // The main menu explanation screen of a start with the presentation.
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({"1", "", "1", "z", "0"});
     EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     EXPECT_EQ(flow.console.prompts().back(), kStopContinue);
@@ -233,7 +233,7 @@ TEST(Tour, ZAtAContinuePromptStopsTheTour) {
 }
 
 TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt) {
-    InTempDirectory dir;
+    InTempDir dir;
     // Step 10 prompt, z at the utilities explanation, then the ordinary
     // utilities menu: 3 shows the printer screen and goes to the main menu.
     Flow flow = touring({"", "z", "3"}, presentation_step::module_visited);
@@ -252,7 +252,7 @@ TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt)
 }
 
 TEST(Tour, PrinterInstructionsDuringTheTour) {
-    InTempDirectory dir;
+    InTempDir dir;
     // Step 13 opens option 3. "1" switches and shows the screen again; other
     // text keeps the earlier answer, so the set-up switches again; Return
     // goes back to the utilities.
@@ -277,7 +277,7 @@ TEST(Tour, PrinterInstructionsDuringTheTour) {
 }
 
 TEST(Tour, ZAtThePrinterInstructionsGoesToTheMainMenu) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow = touring({"", "z"}, presentation_step::printer_setup_next);
     flow.shell.utilities_explanation_shown = true;
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
@@ -289,7 +289,7 @@ TEST(Tour, ZAtThePrinterInstructionsGoesToTheMainMenu) {
 // From the presentation offer to the start of the module, Return at every
 // prompt.
 TEST(Tour, FirstHalfWalksToTheModule) {
-    InTempDirectory dir;
+    InTempDir dir;
     std::vector<std::string> answers = {"1", "", "1"};
     answers.resize(20, "");
     Flow flow(answers);
@@ -313,7 +313,7 @@ TEST(Tour, FirstHalfWalksToTheModule) {
 // From the module's hand-back (step 10) to the end of the tour, Return at
 // every prompt.
 TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
-    InTempDirectory dir;
+    InTempDir dir;
     write_control_record({.module_request = module_request::fresh_start,
                           .presentation_flag = presentation_flag::running,
                           .status_code = status_code::module_started,

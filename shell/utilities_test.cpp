@@ -27,7 +27,7 @@ Flow demonstration_flow(std::vector<std::string> answers) {
 }
 
 TEST(Utilities, DemonstrationExplanationOncePerVisitFromTheMainMenu) {
-    InTempDirectory dir;
+    InTempDir dir;
     // Main menu 3, explanation, menu 3, printer screen, menu again (no
     // explanation), Return to the main menu, 3 again: explanation again.
     Flow flow = demonstration_flow({"3", "", "3", "", "", "3", "", ""});
@@ -45,7 +45,7 @@ TEST(Utilities, DemonstrationExplanationOncePerVisitFromTheMainMenu) {
 }
 
 TEST(Utilities, RegularModeShowsTheMenuAtOnce) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({""});
     flow.shell.control.program_mode = kRegularMode;
     EXPECT_EQ(flow.step(Next::utilities), Next::utilities_menu);
@@ -74,7 +74,7 @@ TEST(Utilities, ChoiceDispatch) {
           Case{"-1", Next::utilities_menu}, Case{"2.5", Next::utilities_menu},
           Case{"2", Next::total_analysis}, Case{"3", Next::printer_setup},
           Case{"4", Next::general_help}, Case{"5", Next::license_agreement}}) {
-        InTempDirectory dir;
+        InTempDir dir;
         Flow flow({c.answer});
         flow.shell.control.program_mode = kRegularMode;
         EXPECT_EQ(flow.step(Next::utilities_menu), c.next) << c.answer;
@@ -82,7 +82,7 @@ TEST(Utilities, ChoiceDispatch) {
 }
 
 TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow({"2", "", "", ""});
     flow.shell.control.program_mode = kRegularMode;
     flow.shell.control.printer_setup = kLaserPrinter;
@@ -103,7 +103,7 @@ TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
 }
 
 TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
-    InTempDirectory dir;
+    InTempDir dir;
     ControlRecord stored;
     stored.printer_setup = 3;
     write_control_record(stored);
@@ -134,7 +134,7 @@ TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
 }
 
 TEST(PrinterSetUp, AfterAStoppedTourGoesOnToTheMainMenuWithoutAsking) {
-    InTempDirectory dir;
+    InTempDir dir;
     Flow flow = demonstration_flow({"3"});
     flow.shell.stopped = true;
     flow.shell.utilities_explanation_shown = true;
@@ -168,7 +168,7 @@ TEST(LicenseAgreement, PromptsByModeAndTourState) {
                {"Z"},
                tour,
                Next::main_menu}}) {
-        InTempDirectory dir;
+        InTempDir dir;
         std::vector<std::string> answers = {"5"};
         answers.insert(answers.end(), c.answers.begin(), c.answers.end());
         Flow flow(answers);

@@ -17,7 +17,7 @@
 
 #include "storage/control_record.h"
 #include "platform/program.h"
-#include "shell/flow.h"
+#include "shell/shell_loop.h"
 #include "shell/shell.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
@@ -31,8 +31,7 @@ inline const std::string kHyphens78(78, '-');
 inline const std::string kHyphens79(79, '-');
 inline const std::string kHyphens80(80, '-');
 
-// Makes a fresh temporary directory the current one for the test's life.
-using InTempDirectory = voldrin::test::InTempDir;
+using voldrin::test::InTempDir;
 
 inline std::string read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
