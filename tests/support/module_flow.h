@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/control_record.h"
@@ -30,6 +31,12 @@ inline Module regular_module(float analysis_mode) {
 inline std::string regular_title_block(int bottom_rule = 79) {
     return std::string(79, '-') + "\nKOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n" +
            std::string(static_cast<size_t>(bottom_rule), '-') + "\n";
+}
+
+// The line of a code as the UTILITIES/EDIT MENU takes it ("I7"); throws
+// std::bad_optional_access for a code that names none.
+inline LineId line_of(std::string_view code) {
+    return parse_line_code(code).value();
 }
 
 // Whether one of lines is exactly text.
