@@ -105,6 +105,8 @@ Next module_screen(Module& m, Console& con) {
     con.line(rule_line());
     if (m.control.presentation_flag != presentation_flag::off) {
         con.ask_number(">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ");
+        // The step the shell's tour gives its module offer: the module's part
+        // is over, also for a control record whose step says otherwise.
         m.control.presentation_step = presentation_step::module_visited;
         m.control.presentation_flag = presentation_flag::running;
         return Next::leave_without_saving;
