@@ -13,6 +13,7 @@
 #include "module/module.h"
 #include "module/module_loop.h"
 #include "support/capture_printer.h"
+#include "support/screen_flow.h"
 
 namespace voldrin::module {
 
@@ -44,21 +45,7 @@ inline bool has_line(const std::vector<std::string>& lines, const std::string& t
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-// Runs the module's loop from `from` until the first screen `until` after it
-// comes up, and returns that (or start_shell if the run ends first). The
-// screen `until` is not drawn.
-inline Next run_to(Next from, Next until, Module& m, Console& console, Printer& printer) {
-    bool first = true;
-    return run_screens(from, m, console, printer, [&](Next next) {
-        const bool go_on = first || next != until;
-        first = false;
-        return go_on;
-    });
-}
-inline Next run_to(Next from, Next until, Module& m, Console& console) {
-    voldrin::test::CapturePrinter printer;
-    return run_to(from, until, m, console, printer);
-}
+using voldrin::test::run_to;
 
 // The print and help part as the hand-overs enter it, up to the module's
 // restart.
