@@ -9,12 +9,6 @@ namespace {
 
 using voldrin::test::ScriptedConsole;
 
-const std::string kRegularExit = "                   5 = Exit KOVAR Program.";
-const std::string kDemoExitLine1 =
-    "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic";
-const std::string kDemoExitLine2 =
-    "                            Presentation, you must exit and Restart the Program)";
-
 void store(const ControlRecord& record) {
     write_control_record(record);
 }

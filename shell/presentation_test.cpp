@@ -7,17 +7,12 @@
 namespace voldrin::shell::test {
 namespace {
 
-const std::string kStopContinue =
-    ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
 const std::string kPrinterTourPrompt =
     "                       Just Press Return for UTILITIES MENU (z to STOP):..... ";
 const std::string kLicenseTourPrompt =
     ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ";
 const std::string kClosingPrompt =
     "                you may proceed at your choice - Press Return for Main Menu:.. ";
-const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
-const std::string kDemoExitLine2 =
-    "                            Presentation, you must exit and Restart the Program)";
 
 Flow touring(std::vector<std::string> answers, float step) {
     Flow flow(std::move(answers));

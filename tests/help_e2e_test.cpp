@@ -55,16 +55,14 @@ TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         write_control(dir, regular_module_start(c.analysis_mode));
-        module::PlanningData saved;
-        saved.income_required = {5500, 5500};
-        saved.personal_insurance = {125000, 125000};
-        saved.savings = {64000, 64000};
-        saved.entered_savings = 64000;
-        saved.burial_expenses = {7000, 7000};
-        saved.yield_rate = {9, 9};
-        saved.tax_bracket = {28, 28};
-        saved.after_tax_rate = {6.48f, 6.48f};
-        write_data_set_in(dir, saved);
+        using module::LineId;
+        write_data_set_in(dir, planning_case({{LineId::income_required, {5500, 5500}},
+                                              {LineId::personal_insurance, {125000, 125000}},
+                                              {LineId::savings, {64000, 64000}},
+                                              {LineId::burial_expenses, {7000, 7000}},
+                                              {LineId::yield_rate, {9, 9}},
+                                              {LineId::tax_bracket, {28, 28}}},
+                                             {6.48f, 6.48f}));
         std::vector<std::string> saved_files;
         for (const char* name : kSavedSetWriteOrder) saved_files.push_back(dir.read(name));
 

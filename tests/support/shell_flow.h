@@ -14,9 +14,11 @@
 #include "shell/shell_loop.h"
 #include "shell/shell.h"
 #include "support/capture_printer.h"
+#include "support/expected_texts.h"
 #include "support/in_memory_files.h"
 #include "support/scripted_console.h"
 #include "support/screen_flow.h"
+#include "support/text.h"
 
 namespace voldrin::shell::test {
 
@@ -27,6 +29,12 @@ inline const std::string kHyphens79(79, '-');
 inline const std::string kHyphens80(80, '-');
 
 using voldrin::test::InMemoryFiles;
+
+using voldrin::test::kDemoExitLine1;
+using voldrin::test::kDemoExitLine2;
+using voldrin::test::kMainMenuPrompt;
+using voldrin::test::kRegularExit;
+using voldrin::test::kStopContinue;
 
 // A file's bytes as the file seam has them (the memory file system of the
 // test, or the real directory); empty when there is none.
@@ -75,8 +83,6 @@ inline void expect_screens_fit(const Flow& flow) {
     }
 }
 
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using voldrin::test::contains;
 
 }  // namespace voldrin::shell::test
