@@ -50,7 +50,7 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
     EXPECT_TRUE(contains(menu, "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE"));
     EXPECT_TRUE(contains(menu, kRegularExit + "\n"));
     EXPECT_FALSE(contains(menu, ">>>>>"));
-    EXPECT_EQ(flow.console.prompts()[1], "Type Number of Option Desired, Then Press Return:  ");
+    EXPECT_EQ(flow.console.prompts()[1], kMainMenuPrompt);
     expect_screens_fit(flow);
 }
 
@@ -336,7 +336,7 @@ TEST(StartingTheModule, RegularModeWritesTheExampleRecordAndShowsTheLoadingLine)
     EXPECT_EQ(lines_of(flow.last_screen()),
               (std::vector<std::string>{
                   "", "", "",
-                  "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------"}));
+                  kLoadingLine}));
 }
 
 TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo) {
@@ -382,7 +382,7 @@ TEST(ShellExit, ExitScreenAndLastWrite) {
     ASSERT_EQ(exit.size(), 21u);
     EXPECT_EQ(exit[15], kHyphens80);
     EXPECT_EQ(exit[19], kHyphens80);  // the notice, then no " " line
-    EXPECT_EQ(exit[20], " You may turn off your system. Thank You.");
+    EXPECT_EQ(exit[20], kThankYou);
     // The banner and notice are those of the introduction.
     std::vector<std::string> intro = lines_of(flow.screens()[1]);
     for (size_t row = 0; row < 19; ++row) EXPECT_EQ(exit[row], intro[row]);

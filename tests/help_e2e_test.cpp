@@ -8,9 +8,11 @@
 
 #include "storage/control_record.h"
 #include "platform/program.h"
+#include "support/expected_texts.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -110,9 +112,7 @@ TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {
     // REGULAR, MAIN UTILITIES MENU, option 4, option 1 there and back to the
     // help menu, Return to the MAIN UTILITIES MENU, Return to the main menu,
     // exit.
-    RunOptions options;
-    options.input = script({"", "3", "4", "1", "", "", "", "5"});
-    RunResult r = run_in(dir, VOLDRIN_BIN, options);
+    RunResult r = run_shell(dir, {"", "3", "4", "1", "", "", "", "5"});
     EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
     const std::string utilities_prompt = "Just Press Return for MAIN MENU OF OPTIONS:..... ";
     const std::string help_prompt = "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
@@ -123,8 +123,8 @@ TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {
                                "GENERAL HELP/TRAINING MENU\n", help_prompt + "\n",
                                "MAIN UTILITIES MENU\n", utilities_prompt + "\n",
                                "MAIN MENU OF OPTIONS:\n",
-                               "Type Number of Option Desired, Then Press Return:  5\n",
-                               " You may turn off your system. Thank You.\n"});
+                               kMainMenuPrompt + "5\n",
+                               kThankYou + "\n"});
     // The screen after the help menu's Return is the MAIN UTILITIES MENU itself.
     std::vector<std::string> screens = screens_of(r.output);
     size_t help_left = 0;

@@ -48,7 +48,7 @@ TEST(PresentationEndToEnd, ReturnAtEveryPromptWalksTheWholeTour) {
          "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ",
          "     For the Automatic Presentation we will only view the module screen for",
          "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ",
-         "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------",
+         kLoadingLine,
          "CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE",
          "$  228,409",
          ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ",

@@ -32,9 +32,11 @@ using voldrin::test::InMemoryFiles;
 
 using voldrin::test::kDemoExitLine1;
 using voldrin::test::kDemoExitLine2;
+using voldrin::test::kLoadingLine;
 using voldrin::test::kMainMenuPrompt;
 using voldrin::test::kRegularExit;
 using voldrin::test::kStopContinue;
+using voldrin::test::kThankYou;
 
 // A file's bytes as the file seam has them (the memory file system of the
 // test, or the real directory); empty when there is none.
