@@ -10,7 +10,7 @@
 namespace voldrin::test {
 
 struct CaseLine {
-    module::LineId line;
+    module::LineId line;    // a line with a figure (any but I(7))
     module::Figure figure;  // current, proposed
 };
 
