@@ -12,15 +12,9 @@
 
 #include "storage/session_lock.h"
 #include "platform/terminal_posix.h"
+#include "platform/fatal_locations.h"
 
 namespace voldrin {
-
-namespace {
-
-// Location reported when the other program cannot be started.
-constexpr const char* kStartFailed = "2B00:0010";
-
-}  // namespace
 
 void ensure_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -65,7 +59,7 @@ void start_program(HandOverConsole& console, std::string_view name) {
     ::execv(path.c_str(), argv);
     keep_session_lock();
     let_through();
-    throw FatalError{"File not found", kStartFailed};
+    throw FatalError{"File not found", fatal_location::kStartFailed};
 }
 
 }  // namespace voldrin

@@ -32,13 +32,11 @@
 #include "platform/program.h"
 #include "platform/utf16_windows.h"
 #include "storage/session_lock.h"
+#include "platform/fatal_locations.h"
 
 namespace voldrin {
 
 namespace {
-
-// Location reported when the other program cannot be started.
-constexpr const char* kStartFailed = "2B00:0010";
 
 // Names, in the environment of a program the anchor starts, the inherited
 // handle of the pipe its hand-over request goes into.
@@ -250,11 +248,11 @@ std::string own_name() {
         if (!start_child_retrying(path, started)) {
             if (first_start) {
                 keep_session_lock();
-                throw FatalError{"File not found", kStartFailed};
+                throw FatalError{"File not found", fatal_location::kStartFailed};
             }
             // Present a moment ago, gone now: the program that asked for it
             // has ended already, so the report is given here in its name.
-            console.report_fatal(requester, FatalError{"File not found", kStartFailed});
+            console.report_fatal(requester, FatalError{"File not found", fatal_location::kStartFailed});
             console.release_terminal();
             ::ExitProcess(kExitFatalError);
         }
@@ -293,7 +291,7 @@ std::string executable_directory() {
 
 void start_program(HandOverConsole& console, std::string_view name) {
     std::wstring path = program_path(name);
-    if (!is_program_file(path)) throw FatalError{"File not found", kStartFailed};
+    if (!is_program_file(path)) throw FatalError{"File not found", fatal_location::kStartFailed};
     console.release_terminal();
     if (g_handover_pipe) {
         DWORD written = 0;
