@@ -113,14 +113,17 @@ void SpoolerPrinter::send(const std::string& job) {
         return;
     }
     if (text_format() || !spooler_takes_pdf()) {
-        raise_for(spool_job(job, timeout_, break_requested), kSpoolerFailed);
+        raise_for(spool_job([&] { return job; }, timeout_, break_requested), kSpoolerFailed);
         return;
     }
-    const std::optional<MediaFacts> media = destination_media();
-    std::optional<Paper> paper;
-    if (media) paper = paper_of(*media);
-    if (!paper) paper = paper_without_destination(locale_paper());
-    raise_for(spool_job(printout_pdf(job, *paper), timeout_, break_requested), kSpoolerFailed);
+    const auto laid_out = [&] {
+        const std::optional<MediaFacts> media = destination_media();
+        std::optional<Paper> paper;
+        if (media) paper = paper_of(*media);
+        if (!paper) paper = paper_without_destination(locale_paper());
+        return printout_pdf(job, *paper);
+    };
+    raise_for(spool_job(laid_out, timeout_, break_requested), kSpoolerFailed);
 }
 
 }  // namespace voldrin

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace voldrin {
@@ -28,15 +29,17 @@ using BreakCheck = bool (*)();
 // (GDI on Windows, which sizes its type to the printer's printable area).
 bool spooler_takes_pdf();
 
-// Hands one job to the spooler: on POSIX the bytes are piped to `lp`, started
+// Hands one job to the spooler: on POSIX the bytes that make_job gives are
+// piped to `lp` (made while `lp` starts, so that asking the print service
+// for the paper costs no time of its own), started
 // in a process group of its own, which is ended whole (SIGTERM, SIGKILL a
 // second later, reaped) when the wait is cut short or runs out; on Windows the
 // bytes are the printout's text (lines ending in CR LF, a form feed between
 // pages), drawn on the default printer. Keys typed at the terminal while the
 // job was on its way are dropped when the wait ends. Time the program spends
 // stopped (Ctrl-Z) does not count.
-SpoolResult spool_job(const std::string& job, std::chrono::milliseconds timeout,
-                      BreakCheck break_requested);
+SpoolResult spool_job(const std::function<std::string()>& make_job,
+                      std::chrono::milliseconds timeout, BreakCheck break_requested);
 
 // Writes the bytes to a new file in the folder named "<stem>.pdf", or
 // "<stem>-2.pdf", "<stem>-3.pdf" ... when the name is taken: an existing file

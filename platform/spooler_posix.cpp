@@ -217,7 +217,8 @@ bool spooler_takes_pdf() { return true; }
 // take all of it and end, for Ctrl-C, a hang-up and for the time to run
 // out, whichever comes first. The planner holds a reading end of its own,
 // so a spooler that stops reading never makes a write fail: the write waits.
-SpoolResult spool_job(const std::string& job, milliseconds timeout, BreakCheck break_requested) {
+SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds timeout,
+                      BreakCheck break_requested) {
     const SignalWatch watch;
     int data[2];
     if (::pipe2(data, O_CLOEXEC) != 0) return SpoolResult::not_started;
@@ -239,6 +240,13 @@ SpoolResult spool_job(const std::string& job, milliseconds timeout, BreakCheck b
         if (result != SpoolResult::hung_up) drop_typed_keys();
         return result;
     };
+    std::string job;
+    try {
+        job = make_job();
+    } catch (...) {
+        cancel(SpoolResult::failed);
+        throw;
+    }
     unsigned long continued = times_continued();
     milliseconds left = timeout;
     Clock::time_point last = Clock::now();

@@ -304,10 +304,10 @@ bool write_whole(HANDLE file, const std::string& bytes) {
 
 bool spooler_takes_pdf() { return false; }
 
-SpoolResult spool_job(const std::string& job, std::chrono::milliseconds timeout,
-                      BreakCheck break_requested) {
+SpoolResult spool_job(const std::function<std::string()>& make_job,
+                      std::chrono::milliseconds timeout, BreakCheck break_requested) {
     auto run = std::make_shared<PrintRun>();
-    run->pages = pages_of(job);
+    run->pages = pages_of(make_job());
     size_t longest = 0;
     for (const Page& page : run->pages) longest = std::max(longest, page.size());
     run->rows = std::max<int>(kLongestPage, static_cast<int>(longest));
