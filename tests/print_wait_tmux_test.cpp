@@ -124,7 +124,14 @@ TEST(PrintWaitInTmux, CutShortTheSpoolerEndsWithAllItStarted) {
             w.pane->keys({"C-c"});
             ASSERT_TRUE(w.pane->wait_for_text(c.shown)) << w.pane->text();
             EXPECT_TRUE(tmux::wait_until([&] { return group_gone(group); }, 3s));
-            w.pane->keys({"Enter"});
+            // The key the report waits for; one pressed during its short
+            // pause is thrown away, so again until it ends.
+            tmux::wait_until(
+                [&] {
+                    w.pane->keys({"q"});
+                    return w.dir.exists("status");
+                },
+                5s, 300ms);
         } else {
             ::kill(w.planner(), std::string(c.cut) == "HUP" ? SIGHUP : SIGTERM);
         }

@@ -401,8 +401,9 @@ TEST(PrintingEndToEnd, CommandLineAnswersWithoutTouchingAFile) {
         {"--print-to", 2, "", "NAME: option --print-to needs a folder\nUsage: NAME"},
         {"figures", 2, "", "NAME: unexpected argument figures\nUsage: NAME"},
     };
-    for (const auto& [program, name] :
-         {std::pair{VOLDRIN_BIN, "VOLDRIN"}, std::pair{VOLDRINM_BIN, "VOLDRINM"}}) {
+    for (const auto& run : {std::pair{VOLDRIN_BIN, "VOLDRIN"}, std::pair{VOLDRINM_BIN, "VOLDRINM"}}) {
+        const std::string program = run.first;
+        const std::string name = run.second;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(name) + " " + c.arguments);
             TempDir dir;
