@@ -5,7 +5,9 @@
 // chunked or plain HTTP body.
 #include "platform/paper.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -55,6 +57,7 @@ int connect_to_service(std::string& host_header) {
         sockets = {"/run/cups/cups.sock", "/var/run/cups/cups.sock"};
     }
     host_header = "localhost";
+    const bool local = server.empty();
     for (const std::string& path : sockets) {
         if (path.size() >= sizeof(sockaddr_un{}.sun_path)) continue;
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -64,6 +67,19 @@ int connect_to_service(std::string& host_header) {
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
         ::close(fd);
+    }
+    if (local) {
+        // The local scheduler without its socket: localhost's port, by
+        // number (a name lookup would load the resolver for nothing).
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(631);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+        ::close(fd);
+        return -1;
     }
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;

@@ -186,6 +186,7 @@ stop() {
             rm -f "$file"
             rmdir "${file%/*}" 2>/dev/null || true
         else
+            mkdir -p "${file%/*}"
             cp -p "$state/lpoptions" "$file"
         fi
     fi
