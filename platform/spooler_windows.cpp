@@ -1,8 +1,9 @@
 // The real printer on Windows: each printout is one document on the user's
-// default printer, drawn through GDI and handed to the print spooler.
+// default printer, drawn through GDI and handed to the print spooler; or one
+// PDF file in a folder.
 //
-// The job is the same bytes as on POSIX: lines ending in CR LF; a form feed
-// starts a new page. The whole document is laid out before the spooler is
+// The job is the printout's text as the planner prints it (the plain-text
+// job of POSIX): lines ending in CR LF; a form feed starts a new page. The whole document is laid out before the spooler is
 // asked for anything, and a document that fails part way is aborted before
 // its end, so that the spooler prints all of it or none of it.
 //
