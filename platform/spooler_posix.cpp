@@ -179,10 +179,12 @@ bool spawn_lp(int job_input, pid_t& pid) {
     // Ctrl-C is for the planner, not for the spooler: a job being handed over
     // is finished. The spooler starts with SIGINT ignored; meanwhile the
     // planner holds it back, and takes it as soon as its handler is back.
+    // The termination signals wait too, until the spooler's group is noted
+    // for their handler.
     sigset_t interrupt;
     sigset_t mask;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaddset(&interrupt, s);
     ::sigprocmask(SIG_BLOCK, &interrupt, &mask);
     posix_spawnattr_setsigmask(&attributes, &mask);
     posix_spawnattr_setflags(&attributes,
@@ -195,6 +197,7 @@ bool spawn_lp(int job_input, pid_t& pid) {
     char lp[] = "lp";
     char* argv[] = {lp, nullptr};
     int error = posix_spawnp(&pid, "lp", &actions, &attributes, argv, environ);
+    if (error == 0) g_group = pid;
     ::sigaction(SIGINT, &previous, nullptr);
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     posix_spawnattr_destroy(&attributes);
@@ -228,7 +231,6 @@ SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds
         ::close(data[1]);
         return SpoolResult::not_started;
     }
-    g_group = pid;
     ::fcntl(data[1], F_SETFL, ::fcntl(data[1], F_GETFL) | O_NONBLOCK);
 
     // Ends `lp` and its group before the job is printed, in part or at all.
