@@ -324,7 +324,10 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
     };
     auto name_for = [&](int attempt) {
         std::string name = folder + "/" + stem;
-        if (attempt > 1) name += "-" + std::to_string(attempt);
+        if (attempt > 1) {
+            name += '-';
+            name += std::to_string(attempt);
+        }
         return name + ".pdf";
     };
 
