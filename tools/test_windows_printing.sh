@@ -15,7 +15,7 @@
 # PDF keeps the positions of the characters, not the blanks). Then, with no
 # printer at all (no scheduler to ask), the first session must end with
 # "Device timeout". Last, the printouts kept as PDF files in a folder
-# (VOLDRIN_PRINT_TO): each once, one page, sound (qpdf), its lines as on
+# (VOLDRIN_PRINT_TO): every printout once, one page, sound (qpdf), its lines as on
 # POSIX; and a folder that is missing gives "Device fault".
 #
 # Wine runs in $WINEPREFIX (default: wine-prefix in the Windows build
@@ -117,9 +117,12 @@ mkdir -p "$pdf_dir"
 LPDEST=PDF-Letter check_session letter "${demonstration[@]}"
 LPDEST=PDF-Letter check_session letter-longest '' 3 3 1 '' '' 2 2 4 2 '' '' 3 5
 
-# Kept as PDF files in a folder instead: the demonstration's three printouts.
+# Kept as PDF files in a folder instead: every printout once. The
+# demonstration as above, with the data sheet (4, 1) before the
+# questionnaire; then from the main menu customer service (4), its two
+# pages, the order form (1), the pages again, and exit (5).
 mkdir -p "$work/files/jobs" "$work/files/posix" "$work/files/windows/Printouts"
-printf '%s\n' "${demonstration[@]}" >"$work/files/answers"
+printf '%s\n' 1 '' '' '' 2 '' '' '' 4 1 '' 2 '' '' 0 3 4 '' '' 1 '' '' '' '' 5 >"$work/files/answers"
 (cd "$work/files/posix" && LP_JOBS=$work/files/jobs PATH=$work/bin:$PATH VOLDRIN_PRINT_FORMAT=text \
     "$posix_build/VOLDRIN" <"$work/files/answers" >output) || fail "files: the POSIX session failed"
 folder=$("$wine" winepath -w "$work/files/windows/Printouts" 2>/dev/null | tr -d '\r')
@@ -128,7 +131,7 @@ status=0
     <"$work/files/answers" >output) || status=$?
 [ "$status" -eq 0 ] || fail "files: the Windows session ended with status $status: $(tail -n 3 "$work/files/windows/output")"
 job=0
-for name in illustration questionnaire-page-1 questionnaire-page-2; do
+for name in illustration data-sheet questionnaire-page-1 questionnaire-page-2 order-form; do
     file=$(find "$work/files/windows/Printouts" -name "$name-20*.pdf" | head -n 1)
     [ -n "$file" ] || fail "files: no $name-<time>.pdf in the folder: $(ls "$work/files/windows/Printouts")"
     qpdf --check "$file" >/dev/null || fail "files: qpdf finds $file unsound"
@@ -141,8 +144,8 @@ for name in illustration questionnaire-page-1 questionnaire-page-2; do
     say "files: $(basename "$file"), 1 page, its text as on POSIX"
     job=$((job + 1))
 done
-[ "$(ls "$work/files/windows/Printouts" | wc -l)" -eq 3 ] ||
-    fail "files: not 3 files: $(ls -a "$work/files/windows/Printouts")"
+[ "$(ls -A "$work/files/windows/Printouts" | wc -l)" -eq 5 ] ||
+    fail "files: not 5 files: $(ls -A "$work/files/windows/Printouts")"
 mkdir -p "$work/no-folder"
 status=0
 (cd "$work/no-folder" && VOLDRIN_PRINT_TO='C:\no\such\folder' "$wine" "$windows_build/VOLDRIN.exe" \
