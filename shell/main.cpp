@@ -3,7 +3,7 @@
 #include "console/command_line.h"
 #include "console/program_main.h"
 #include "platform/program.h"
-#include "shell/flow.h"
+#include "shell/shell_loop.h"
 
 int main(int argc, char** argv) {
     using namespace voldrin;
