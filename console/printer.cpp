@@ -6,6 +6,7 @@
 #include "console/pdf.h"
 #include "console/pdf_paper.h"
 #include "console/terminal.h"
+#include "platform/fatal_locations.h"
 #include "platform/paper.h"
 #include "platform/program.h"
 #include "platform/spooler.h"
@@ -14,10 +15,9 @@ namespace voldrin {
 
 namespace {
 
-// Locations reported with a printer failure.
-constexpr const char* kSpoolerNotStarted = "3C00:0010";
-constexpr const char* kSpoolerFailed = "3C00:0020";
-constexpr const char* kFolderFailed = "3C00:0030";
+using fatal_location::kPrintFolderFailed;
+using fatal_location::kSpoolerFailed;
+using fatal_location::kSpoolerNotStarted;
 
 // The longest page the planner prints (the current vs. proposed
 // illustration with a short column on the laser set-up) and its width: every
@@ -109,7 +109,7 @@ void SpoolerPrinter::send(const std::string& job) {
         std::string written;
         raise_for(write_printout_file(folder, printout_name(job) + "-" + local_time_stamp(), pdf,
                                       written),
-                  kFolderFailed);
+                  kPrintFolderFailed);
         return;
     }
     if (text_format() || !spooler_takes_pdf()) {
