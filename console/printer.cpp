@@ -10,6 +10,7 @@
 #include "platform/paper.h"
 #include "platform/program.h"
 #include "platform/spooler.h"
+#include "platform/terminal.h"
 
 namespace voldrin {
 
@@ -30,7 +31,12 @@ bool text_format() {
     return format && std::string_view(format) == "text";
 }
 
+// The spooler's answer: nothing when the printout went out, else the
+// failure it stands for. Keys typed at the terminal while the printout was on
+// its way (Return pressed again and again while nothing seemed to happen)
+// must not answer the prompts that follow, whatever came of it.
 void raise_for(SpoolResult result, const char* failed_at) {
+    if (result != SpoolResult::hung_up) discard_typed_keys();
     switch (result) {
         case SpoolResult::sent:
             return;

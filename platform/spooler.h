@@ -35,9 +35,8 @@ bool spooler_takes_pdf();
 // in a process group of its own, which is ended whole (SIGTERM, SIGKILL a
 // second later, reaped) when the wait is cut short or runs out; on Windows the
 // bytes are the printout's text (lines ending in CR LF, a form feed between
-// pages), drawn on the default printer. Keys typed at the terminal while the
-// job was on its way are dropped when the wait ends. Time the program spends
-// stopped (Ctrl-Z) does not count.
+// pages), drawn on the default printer. Time the program spends stopped
+// (Ctrl-Z) does not count.
 SpoolResult spool_job(const std::function<std::string()>& make_job,
                       std::chrono::milliseconds timeout, BreakCheck break_requested);
 

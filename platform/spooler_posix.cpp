@@ -9,7 +9,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -205,13 +204,6 @@ bool spawn_lp(int job_input, pid_t& pid) {
     return error == 0;
 }
 
-// Keys typed at the terminal while the job was on its way (Return pressed
-// again and again while nothing seemed to happen) must not answer the
-// prompts that follow.
-void drop_typed_keys() {
-    if (::isatty(STDIN_FILENO) == 1) ::tcflush(STDIN_FILENO, TCIFLUSH);
-}
-
 }  // namespace
 
 bool spooler_takes_pdf() { return true; }
@@ -239,7 +231,6 @@ SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds
         end_group(pid);
         close_fd(data[0]);
         close_fd(data[1]);
-        if (result != SpoolResult::hung_up) drop_typed_keys();
         return result;
     };
     std::string job;
@@ -296,7 +287,6 @@ SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds
     int unread = 0;
     if (::ioctl(data[0], FIONREAD, &unread) != 0) unread = 0;
     close_fd(data[0]);
-    drop_typed_keys();
 
     if (handed_over && exited_0 && unread == 0) return SpoolResult::sent;
     if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127) return SpoolResult::not_started;

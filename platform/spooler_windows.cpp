@@ -260,14 +260,6 @@ Outcome wait_for(HANDLE thread, PrintRun& run, std::chrono::milliseconds timeout
 }
 
 
-// Keys typed while the printout was on its way must not answer the prompts
-// that follow.
-void drop_typed_keys() {
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    if (input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode)) FlushConsoleInputBuffer(input);
-}
-
 std::wstring wide(const std::string& utf8) {
     if (utf8.empty()) return {};
     const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
@@ -324,7 +316,6 @@ SpoolResult spool_job(const std::function<std::string()>& make_job,
         delete shared;
         outcome = print_document(*run);
     }
-    drop_typed_keys();
     if (interrupted) return SpoolResult::interrupted;
     switch (outcome) {
         case Outcome::printed:
