@@ -303,6 +303,11 @@ def main():
     wps = writes_per_screen()
     print("(a) typical run: %.1f ms; floor (%d starts, one lp job, one durable file): %.1f ms; "
           "median of %d pair ratios %.2f (target <= 1.3)" % (planner * 1000, FLOOR_STARTS, base * 1000, PAIRS, ratio))
+    # The typical run's printout is a PDF laid out on the destination's paper
+    # (asked of the print service when one runs); the floor's job is text.
+    text, text_base, text_ratio = typical_run_ratio(floor, {"VOLDRIN_PRINT_FORMAT": "text"})
+    print("    the same with a plain text job: %.1f ms; floor %.1f ms; ratio %.2f"
+          % (text * 1000, text_base * 1000, text_ratio))
     print("(b) peak memory: VOLDRIN %d kB, VOLDRINM %d kB, trivial %d kB; ratios %.2f and %.2f (target <= 1.2)"
           % (shell, module, trivial_rss, shell / trivial_rss, module / trivial_rss))
     if wps:

@@ -9,6 +9,8 @@
 
 namespace voldrin {
 
+struct Paper;
+
 class Printer {
 public:
     virtual ~Printer() = default;
@@ -43,15 +45,25 @@ private:
 // counts as not answering.
 inline constexpr std::chrono::seconds kSpoolerTimeout{30};
 
-// The system print spooler: each printout is piped to `lp` found on PATH,
-// started without a shell and without a destination of ours, with standard
-// input, output and error as its only descriptors. `lp` missing or not
-// startable gives "Device timeout", and so does an `lp` that has not taken
-// the whole job and ended within the timeout (it gets SIGTERM, and SIGKILL
-// if it does not end within a second). A job counts as printed only when
-// `lp` took all of it and exited 0; otherwise "Device fault". Ctrl-C while
-// `lp` has the job ends it the same way, and the console's break follows
-// (BreakRequested). A job is sent once, never again after a failure.
+// The system print spooler. Each printout is laid out by the planner as a
+// PDF document on the destination's paper (its default media and margins,
+// found when it prints; else the locale's paper with half-inch margins) and
+// piped to `lp` found on PATH, started without a shell and without a
+// destination of ours, with standard input, output and error as its only
+// descriptors. With VOLDRIN_PRINT_FORMAT=text the printout goes as plain
+// text instead, its bytes as printed; on Windows it is drawn on the default
+// printer through GDI. With VOLDRIN_PRINT_TO=FOLDER each printout becomes a
+// new PDF file in that folder instead of a job ("illustration-<date and
+// time>.pdf", ...); a folder that is missing or cannot be written gives
+// "Device fault".
+//
+// `lp` missing or not startable gives "Device timeout", and so does an `lp`
+// that has not taken the whole job and ended within the timeout (its process
+// group gets SIGTERM, and SIGKILL a second later). A job counts as printed
+// only when `lp` took all of it and exited 0; otherwise "Device fault".
+// Ctrl-C while `lp` has the job ends it the same way, and the console's break
+// follows (BreakRequested); a hang-up ends it too, and the end of input
+// follows (InputEnded). A job is sent once, never again after a failure.
 class SpoolerPrinter : public Printer {
 public:
     explicit SpoolerPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {}
@@ -62,5 +74,15 @@ protected:
 private:
     std::chrono::milliseconds timeout_;
 };
+
+// The name a printout's file starts with, from the printout's own title
+// lines: "illustration", "data-sheet", "questionnaire-page-1",
+// "questionnaire-page-2", "order-form", else "printout".
+std::string printout_name(std::string_view job);
+
+// The printout as a PDF document on the paper, one page of the paper for
+// each page of the printout, the type sized for 70 lines of 80 columns (or
+// more where a page has more).
+std::string printout_pdf(std::string_view job, const Paper& paper);
 
 }  // namespace voldrin

@@ -20,5 +20,6 @@ inline constexpr const char* kSessionLocked = "2B00:0020";  // another session h
 // The printer (the spooler the printouts go to).
 inline constexpr const char* kSpoolerNotStarted = "3C00:0010";  // no spooler, or it cannot start
 inline constexpr const char* kSpoolerFailed = "3C00:0020";      // the spooler failed part-way
+inline constexpr const char* kPrintFolderFailed = "3C00:0030";  // a printout's file not written
 
 }  // namespace voldrin::fatal_location

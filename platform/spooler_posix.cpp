@@ -1,37 +1,40 @@
-// The real printer: each printout is one job piped to the spooler's `lp`.
+// The real printer: each printout is one job piped to the spooler's `lp`, or
+// one file in a folder.
+#include "platform/spooler.h"
+
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
-#include "console/printer.h"
-#include "platform/program.h"
-#include "console/terminal.h"
 #include "platform/terminal_posix.h"
 
 namespace voldrin {
 
 namespace {
 
-// Locations reported with a printer failure.
-constexpr const char* kSpoolerNotStarted = "3C00:0010";
-constexpr const char* kSpoolerFailed = "3C00:0020";
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The longest single wait: a child's end or Ctrl-C wakes it at once where
+// the terminal's handlers are installed, and this bounds it where not.
+constexpr int kLongestWaitMs = 50;
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
-}
-
-[[noreturn]] void device_timeout() {
-    throw FatalError{"Device timeout", kSpoolerNotStarted};
 }
 
 // Every descriptor from 3 up is closed by an exec, whoever opened it, so that
@@ -50,32 +53,105 @@ void close_others_on_exec() {
     for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-using Clock = std::chrono::steady_clock;
+long monotonic_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
-// The longest single wait: a child's end or Ctrl-C wakes it at once where
-// the terminal's handlers are installed, and this bounds it where not.
-constexpr int kLongestWaitMs = 50;
-
-// Ends `lp`: SIGTERM, and SIGKILL when it has not ended within a second;
-// then it is reaped.
-void stop(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+// Ends the spooler's process group, `lp` (its leader) and whatever it
+// started: SIGTERM to all of them; SIGKILL to what is left once `lp` has
+// ended or a second has passed; then `lp` is reaped. Async-signal-safe: the
+// termination signals' handler calls it too.
+void end_group(pid_t group) {
+    ::kill(-group, SIGTERM);
+    const long deadline = monotonic_ms() + 1000;
     int wait_status;
-    for (;;) {
-        pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
-        if (ended == pid || (ended < 0 && errno != EINTR)) return;
-        if (Clock::now() >= deadline) break;
-        wait_for_descriptor_or_signal(-1, 0, kLongestWaitMs);
+    bool reaped = false;
+    while (monotonic_ms() < deadline) {
+        const pid_t ended = ::waitpid(group, &wait_status, WNOHANG);
+        if (ended == group || (ended < 0 && errno != EINTR)) {
+            reaped = true;
+            break;
+        }
+        timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
     }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+    // What the spooler started and left behind must not print later either.
+    ::kill(-group, SIGKILL);
+    if (!reaped) {
+        while (::waitpid(group, &wait_status, 0) < 0 && errno == EINTR) {
+        }
     }
 }
 
-// Starts `lp` with the job's pipe as its standard input; false when it could
-// not be started. posix_spawn rather than fork: the planner's memory is not
-// copied for a program that replaces it at once.
+// While a job is on its way: the spooler's group, so that a termination
+// signal ends it before the program goes, and whether the terminal hung up.
+volatile sig_atomic_t g_group = 0;
+volatile sig_atomic_t g_hung_up = 0;
+
+constexpr int kWatched[] = {SIGHUP, SIGTERM, SIGQUIT};
+struct sigaction g_previous[3];
+
+int watched_index(int signal_number) {
+    for (int i = 0; i < 3; ++i) {
+        if (kWatched[i] == signal_number) return i;
+    }
+    return 0;
+}
+
+// Hands the signal on to the handler that was there before the job.
+void pass_on(int signal_number, siginfo_t* info, void* context) {
+    const struct sigaction& previous = g_previous[watched_index(signal_number)];
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(signal_number, info, context);
+    } else if (previous.sa_handler == SIG_DFL) {
+        ::sigaction(signal_number, &previous, nullptr);
+        ::raise(signal_number);  // acts when this handler returns
+    } else if (previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal_number);
+    }
+}
+
+extern "C" void on_signal_while_spooling(int signal_number, siginfo_t* info, void* context) {
+    const struct sigaction& previous = g_previous[watched_index(signal_number)];
+    const bool ignored = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN;
+    if (signal_number == SIGHUP) {
+        if (!ignored) g_hung_up = 1;
+    } else if (!ignored && g_group > 0) {
+        // The program ends at once: the spooler's group goes first.
+        const pid_t group = static_cast<pid_t>(g_group);
+        g_group = 0;
+        end_group(group);
+    }
+    pass_on(signal_number, info, context);
+}
+
+// Watches the hang-up and termination signals for as long as it lives.
+class SignalWatch {
+  public:
+    SignalWatch() {
+        g_hung_up = 0;
+        g_group = 0;
+        struct sigaction watch {};
+        watch.sa_sigaction = on_signal_while_spooling;
+        watch.sa_flags = SA_SIGINFO;
+        sigemptyset(&watch.sa_mask);
+        for (int s : kWatched) sigaddset(&watch.sa_mask, s);
+        for (int i = 0; i < 3; ++i) ::sigaction(kWatched[i], &watch, &g_previous[i]);
+    }
+    ~SignalWatch() {
+        for (int i = 0; i < 3; ++i) ::sigaction(kWatched[i], &g_previous[i], nullptr);
+        g_group = 0;
+    }
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+};
+
+// Starts `lp` with the job's pipe as its standard input, as the leader of a
+// process group of its own; false when it could not be started. posix_spawn
+// rather than fork: the planner's memory is not copied for a program that
+// replaces it at once.
 bool spawn_lp(int job_input, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -96,16 +172,22 @@ bool spawn_lp(int job_input, pid_t& pid) {
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
+    // A group of its own: the terminal's keys (Ctrl-C, Ctrl-Z) reach the
+    // planner only, and the planner can end the spooler with all it started.
+    posix_spawnattr_setpgroup(&attributes, 0);
     // Ctrl-C is for the planner, not for the spooler: a job being handed over
     // is finished. The spooler starts with SIGINT ignored; meanwhile the
     // planner holds it back, and takes it as soon as its handler is back.
+    // The termination signals wait too, until the spooler's group is noted
+    // for their handler.
     sigset_t interrupt;
     sigset_t mask;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaddset(&interrupt, s);
     ::sigprocmask(SIG_BLOCK, &interrupt, &mask);
     posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     struct sigaction ignore {};
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
@@ -114,6 +196,7 @@ bool spawn_lp(int job_input, pid_t& pid) {
     char lp[] = "lp";
     char* argv[] = {lp, nullptr};
     int error = posix_spawnp(&pid, "lp", &actions, &attributes, argv, environ);
+    if (error == 0) g_group = pid;
     ::sigaction(SIGINT, &previous, nullptr);
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     posix_spawnattr_destroy(&attributes);
@@ -123,37 +206,48 @@ bool spawn_lp(int job_input, pid_t& pid) {
 
 }  // namespace
 
+bool spooler_takes_pdf() { return true; }
+
 // The job goes to `lp` through a pipe while the planner waits for it to
-// take all of it and end, for Ctrl-C and for the time to run out, whichever
-// comes first. The planner holds a reading end of its own, so a spooler that
-// stops reading never makes a write fail: the write waits. Time stopped by
-// Ctrl-Z does not count.
-void SpoolerPrinter::send(const std::string& job) {
+// take all of it and end, for Ctrl-C, a hang-up and for the time to run
+// out, whichever comes first. The planner holds a reading end of its own,
+// so a spooler that stops reading never makes a write fail: the write waits.
+SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds timeout,
+                      BreakCheck break_requested) {
+    const SignalWatch watch;
     int data[2];
-    if (::pipe2(data, O_CLOEXEC) != 0) device_timeout();
+    if (::pipe2(data, O_CLOEXEC) != 0) return SpoolResult::not_started;
     pid_t pid = -1;
     if (!spawn_lp(data[0], pid)) {
         ::close(data[0]);
         ::close(data[1]);
-        device_timeout();
+        return SpoolResult::not_started;
     }
     ::fcntl(data[1], F_SETFL, ::fcntl(data[1], F_GETFL) | O_NONBLOCK);
 
-    // Ends `lp` before the job is printed, in part or at all.
-    auto cancel = [&] {
-        stop(pid);
+    // Ends `lp` and its group before the job is printed, in part or at all.
+    auto cancel = [&](SpoolResult result) {
+        g_group = 0;
+        end_group(pid);
         close_fd(data[0]);
         close_fd(data[1]);
+        return result;
     };
+    std::string job;
+    try {
+        job = make_job();
+    } catch (...) {
+        cancel(SpoolResult::failed);
+        throw;
+    }
     unsigned long continued = times_continued();
-    Clock::time_point deadline = Clock::now() + timeout_;
+    milliseconds left = timeout;
+    Clock::time_point last = Clock::now();
     size_t done = 0;
     int wait_status = 0;
     for (;;) {
-        if (break_requested()) {
-            cancel();
-            take_break_request();
-        }
+        if (g_hung_up) return cancel(SpoolResult::hung_up);
+        if (break_requested && break_requested()) return cancel(SpoolResult::interrupted);
         while (data[1] >= 0 && done < job.size()) {
             ssize_t n = ::write(data[1], job.data() + done, job.size() - done);
             if (n >= 0) {
@@ -163,8 +257,7 @@ void SpoolerPrinter::send(const std::string& job) {
             } else if (errno != EINTR) {
                 // EIO, ...: a job that did not go over whole must not be
                 // printed in part.
-                cancel();
-                throw FatalError{"Device fault", kSpoolerFailed};
+                return cancel(SpoolResult::failed);
             }
         }
         // All of it handed over: `lp` sees the job's end.
@@ -175,31 +268,119 @@ void SpoolerPrinter::send(const std::string& job) {
             wait_status = -1;
             break;
         }
-        if (times_continued() != continued) {
-            continued = times_continued();
-            deadline = Clock::now() + timeout_;
-        }
-        const auto left_ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left_ms <= 0) {
-            cancel();
-            device_timeout();
-        }
+        const Clock::time_point now = Clock::now();
+        const bool stopped = times_continued() != continued;
+        continued = times_continued();
+        left = time_left(left, std::chrono::duration_cast<milliseconds>(now - last), stopped,
+                         milliseconds(kLongestWaitMs));
+        last = now;
+        if (left <= milliseconds(0)) return cancel(SpoolResult::timed_out);
         wait_for_descriptor_or_signal(
-            data[1], POLLOUT, static_cast<int>(std::min<long long>(left_ms, kLongestWaitMs)));
+            data[1], POLLOUT, static_cast<int>(std::min<long long>(left.count(), kLongestWaitMs)));
     }
+    g_group = 0;
 
     const bool handed_over = done == job.size();
     close_fd(data[1]);
     const bool exited_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
     // What `lp` ended without reading is still in the pipe.
-    int left = 0;
-    if (::ioctl(data[0], FIONREAD, &left) != 0) left = 0;
+    int unread = 0;
+    if (::ioctl(data[0], FIONREAD, &unread) != 0) unread = 0;
     close_fd(data[0]);
 
-    if (handed_over && exited_0 && left == 0) return;
-    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127) device_timeout();
-    throw FatalError{"Device fault", kSpoolerFailed};
+    if (handed_over && exited_0 && unread == 0) return SpoolResult::sent;
+    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127) return SpoolResult::not_started;
+    return SpoolResult::failed;
+}
+
+// The file is written under a temporary name in the folder, then linked to
+// its own name, which fails when that is taken: no file is ever replaced,
+// and none appears in part. Where the folder's file system has no links
+// (FAT), the file is created exclusively under its own name and removed
+// again when it cannot be written whole.
+SpoolResult write_printout_file(const std::string& folder, const std::string& stem,
+                                const std::string& bytes, std::string& written) {
+    struct stat about {};
+    if (::stat(folder.c_str(), &about) != 0 || !S_ISDIR(about.st_mode)) return SpoolResult::failed;
+    auto write_all = [&](int fd) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return ::fsync(fd) == 0 || errno == EINVAL;
+    };
+    auto name_for = [&](int attempt) {
+        std::string name = folder + "/" + stem;
+        if (attempt > 1) {
+            name += '-';
+            name += std::to_string(attempt);
+        }
+        return name + ".pdf";
+    };
+
+    std::string temporary = folder + "/." + stem + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return SpoolResult::failed;
+    ::fchmod(fd, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    const bool whole = write_all(fd);
+    const bool closed = ::close(fd) == 0;
+    if (!whole || !closed) {
+        ::unlink(temporary.c_str());
+        return SpoolResult::failed;
+    }
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        const std::string name = name_for(attempt);
+        if (::link(temporary.c_str(), name.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            written = name;
+            return SpoolResult::sent;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) break;
+        // No links here: an exclusive create of the name itself.
+        ::unlink(temporary.c_str());
+        for (; attempt < 10000; ++attempt) {
+            const std::string direct = name_for(attempt);
+            const int out = ::open(direct.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (out < 0 && errno == EEXIST) continue;
+            if (out < 0) return SpoolResult::failed;
+            const bool ok = write_all(out);
+            if (::close(out) != 0 || !ok) {
+                ::unlink(direct.c_str());
+                return SpoolResult::failed;
+            }
+            written = direct;
+            return SpoolResult::sent;
+        }
+        return SpoolResult::failed;
+    }
+    ::unlink(temporary.c_str());
+    return SpoolResult::failed;
+}
+
+std::string print_folder() {
+    const char* folder = ::getenv("VOLDRIN_PRINT_TO");
+    return folder ? folder : "";
+}
+
+void set_print_folder(const std::string& folder) { ::setenv("VOLDRIN_PRINT_TO", folder.c_str(), 1); }
+
+bool make_print_folder(const std::string& folder) {
+    struct stat about {};
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    return ::stat(folder.c_str(), &about) == 0 && S_ISDIR(about.st_mode);
+}
+
+std::string local_time_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &local);
+    return text;
 }
 
 }  // namespace voldrin

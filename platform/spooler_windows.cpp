@@ -1,8 +1,9 @@
 // The real printer on Windows: each printout is one document on the user's
-// default printer, drawn through GDI and handed to the print spooler.
+// default printer, drawn through GDI and handed to the print spooler; or one
+// PDF file in a folder.
 //
-// The job is the same bytes as on POSIX: lines ending in CR LF; a form feed
-// starts a new page. The whole document is laid out before the spooler is
+// The job is the printout's text as the planner prints it (the plain-text
+// job of POSIX): lines ending in CR LF; a form feed starts a new page. The whole document is laid out before the spooler is
 // asked for anything, and a document that fails part way is aborted before
 // its end, so that the spooler prints all of it or none of it.
 //
@@ -16,23 +17,18 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
-#include "platform/program.h"
-#include "console/terminal.h"
+#include "platform/spooler.h"
 
 namespace voldrin {
 
 namespace {
-
-// Locations reported with a printer failure (those of the POSIX spooler).
-constexpr const char* kSpoolerNotStarted = "3C00:0010";
-constexpr const char* kSpoolerFailed = "3C00:0020";
 
 // The page is laid out for 80 columns and for the longest page the planner
 // prints (the current vs. proposed illustration with a short column on the
@@ -42,14 +38,6 @@ constexpr int kLongestPage = 70;
 
 // The longest single wait for the printing thread: Ctrl-C is seen this soon.
 constexpr DWORD kLongestWaitMs = 50;
-
-[[noreturn]] void device_timeout() {
-    throw FatalError{"Device timeout", kSpoolerNotStarted};
-}
-
-[[noreturn]] void device_fault() {
-    throw FatalError{"Device fault", kSpoolerFailed};
-}
 
 enum class Outcome { pending, printed, no_printer, fault };
 
@@ -253,14 +241,16 @@ DWORD WINAPI printing_thread(void* parameter) {
 
 // Waits for the printing thread until it is done, the timeout has passed or
 // Ctrl-C is pressed; in the last two cases the run is abandoned.
-Outcome wait_for(HANDLE thread, PrintRun& run, std::chrono::milliseconds timeout) {
+Outcome wait_for(HANDLE thread, PrintRun& run, std::chrono::milliseconds timeout,
+                 BreakCheck break_requested, bool& interrupted) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
         if (WaitForSingleObject(thread, kLongestWaitMs) != WAIT_TIMEOUT) return run.outcome;
-        if (break_requested()) {
+        if (break_requested && break_requested()) {
             run.abandoned = true;
-            take_break_request();  // throws BreakRequested
+            interrupted = true;
+            return Outcome::pending;
         }
         if (run.abandoned || Clock::now() >= deadline) {
             run.abandoned = true;
@@ -269,11 +259,45 @@ Outcome wait_for(HANDLE thread, PrintRun& run, std::chrono::milliseconds timeout
     }
 }
 
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+bool write_whole(HANDLE file, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        if (!WriteFile(file, bytes.data() + done, chunk, &n, nullptr) || n == 0) return false;
+        done += n;
+    }
+    return FlushFileBuffers(file) != 0;
+}
+
 }  // namespace
 
-void SpoolerPrinter::send(const std::string& job) {
+bool spooler_takes_pdf() { return false; }
+
+SpoolResult spool_job(const std::function<std::string()>& make_job,
+                      std::chrono::milliseconds timeout, BreakCheck break_requested) {
     auto run = std::make_shared<PrintRun>();
-    run->pages = pages_of(job);
+    run->pages = pages_of(make_job());
     size_t longest = 0;
     for (const Page& page : run->pages) longest = std::max(longest, page.size());
     run->rows = std::max<int>(kLongestPage, static_cast<int>(longest));
@@ -281,26 +305,97 @@ void SpoolerPrinter::send(const std::string& job) {
     auto* shared = new std::shared_ptr<PrintRun>(run);
     HANDLE thread = CreateThread(nullptr, 0, printing_thread, shared, 0, nullptr);
     Outcome outcome;
+    bool interrupted = false;
     if (thread) {
         struct Closer {
             HANDLE handle;
             ~Closer() { CloseHandle(handle); }
         } closer{thread};
-        outcome = wait_for(thread, *run, timeout_);
+        outcome = wait_for(thread, *run, timeout, break_requested, interrupted);
     } else {
         delete shared;
         outcome = print_document(*run);
     }
+    if (interrupted) return SpoolResult::interrupted;
     switch (outcome) {
         case Outcome::printed:
-            return;
+            return SpoolResult::sent;
         case Outcome::pending:  // the timeout passed
+            return SpoolResult::timed_out;
         case Outcome::no_printer:
-            device_timeout();
+            return SpoolResult::not_started;
         case Outcome::fault:
-            device_fault();
+            break;
     }
-    device_fault();
+    return SpoolResult::failed;
+}
+
+// The file is written under a temporary name in the folder, then moved to
+// its own name, which fails when that is taken: no file is ever replaced,
+// and none appears in part.
+SpoolResult write_printout_file(const std::string& folder, const std::string& stem,
+                                const std::string& bytes, std::string& written) {
+    const std::wstring dir = wide(folder);
+    const DWORD attributes = GetFileAttributesW(dir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return SpoolResult::failed;
+    }
+    std::wstring base = dir;
+    if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
+    const std::wstring temporary =
+        base + L"." + wide(stem) + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return SpoolResult::failed;
+    const bool whole = write_whole(file, bytes);
+    const bool closed = CloseHandle(file) != 0;
+    if (!whole || !closed) {
+        DeleteFileW(temporary.c_str());
+        return SpoolResult::failed;
+    }
+    for (int attempt = 1; attempt < 10000; ++attempt) {
+        std::wstring name = base + wide(stem);
+        if (attempt > 1) name += L"-" + std::to_wstring(attempt);
+        name += L".pdf";
+        // Without MOVEFILE_REPLACE_EXISTING the move fails on a name taken.
+        if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            written = utf8(name);
+            return SpoolResult::sent;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+    }
+    DeleteFileW(temporary.c_str());
+    return SpoolResult::failed;
+}
+
+std::string print_folder() {
+    const DWORD size = GetEnvironmentVariableW(L"VOLDRIN_PRINT_TO", nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    const DWORD n = GetEnvironmentVariableW(L"VOLDRIN_PRINT_TO", value.data(), size);
+    value.resize(n);
+    return utf8(value);
+}
+
+void set_print_folder(const std::string& folder) {
+    SetEnvironmentVariableW(L"VOLDRIN_PRINT_TO", wide(folder).c_str());
+}
+
+bool make_print_folder(const std::string& folder) {
+    const std::wstring dir = wide(folder);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(dir.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string local_time_stamp() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u-%02u%02u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute);
+    return text;
 }
 
 }  // namespace voldrin

@@ -1,11 +1,15 @@
 // VOLDRIN, the shell program: start-up, menus, information screens and the
 // automatic presentation. It hands over to VOLDRINM by replacing itself.
-#include "platform/program.h"
+#include "console/command_line.h"
 #include "console/program_main.h"
+#include "platform/program.h"
 #include "shell/shell_loop.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace voldrin;
+    if (const int status = take_command_line(kShellProgramName, argc, argv); status >= 0) {
+        return status;
+    }
     return program_main(kShellProgramName, [](Console& console, Printer& printer) -> const char* {
         shell::Shell state;
         if (shell::run_screens(shell::Next::start_up, state, console, printer) ==

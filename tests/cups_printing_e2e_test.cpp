@@ -6,12 +6,16 @@
 // sent, and once through the real one. Every job must come out as a PDF of
 // one page that holds every line the planner sent.
 //
-// Without a cups-pdf queue the test is skipped; with VOLDRIN_REQUIRE_CUPS=1
-// (as CI runs it) it fails instead.
+// Then, through the queues with a real printer's margins (PDF-Letter and
+// PDF-A4, tools/cups.sh), every printout laid out by the planner as a PDF on
+// the queue's paper: one sheet per page, every line whole and in order, type
+// of 9 points or more, and a PDF that qpdf finds sound, both as the planner
+// sent it and as it came out.
+//
+// Without a cups-pdf queue the tests are skipped; with VOLDRIN_REQUIRE_CUPS=1
+// (as CI runs them) they fail instead.
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +29,7 @@
 
 #include "storage/control_record.h"
 #include "support/planner_files.h"
+#include "support/printouts.h"
 #include "support/process.h"
 #include "support/text.h"
 
@@ -33,46 +38,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Command {
-    int status = -1;
-    std::string output;  // standard output only
-};
-
-// Runs a shell command line and collects its standard output.
-Command run_command(const std::string& line) {
-    Command c;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (!pipe) return c;
-    char buf[4096];
-    size_t n;
-    while ((n = ::fread(buf, 1, sizeof buf, pipe)) > 0) c.output.append(buf, n);
-    int status = ::pclose(pipe);
-    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return c;
-}
-
-std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string trim_right(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }
     return text;
-}
-
-std::vector<std::string> lines_of(const std::string& text, const std::string& end) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, start)) {
-        lines.push_back(text.substr(start, at - start));
-        start = at + end.size();
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 // A cups-pdf queue to print to, the default destination if it is one, and
@@ -165,9 +135,10 @@ long job_number(const std::string& path) {
 // files written since `before`, in job order. Only jobs read from standard
 // input, as the planner's are ("stdin-job_<id>.pdf"): a program printing to
 // the same queue meanwhile under a title of its own is not counted.
-std::vector<std::string> finished_jobs(const PdfQueue& q, const std::set<std::string>& before) {
+std::vector<std::string> finished_jobs(const std::string& queue, const std::string& dir,
+                                       const std::set<std::string>& before) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    const std::string pending = "lpstat -o " + shell_quoted(q.name) + " 2>/dev/null";
+    const std::string pending = "lpstat -o " + shell_quoted(queue) + " 2>/dev/null";
     while (!run_command(pending).output.empty()) {
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "jobs still queued after 90 s:\n" << run_command(pending).output;
@@ -176,8 +147,10 @@ std::vector<std::string> finished_jobs(const PdfQueue& q, const std::set<std::st
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::vector<std::string> jobs;
-    for (const std::string& name : pdf_files(q.dir)) {
-        if (!before.count(name) && fs::path(name).filename().string().starts_with("stdin-job_")) {
+    for (const std::string& name : pdf_files(dir)) {
+        const std::string file = fs::path(name).filename().string();
+        if (!before.count(name) && file.starts_with("stdin") &&
+            file.find("job_") != std::string::npos) {
             jobs.push_back(name);
         }
     }
@@ -185,6 +158,10 @@ std::vector<std::string> finished_jobs(const PdfQueue& q, const std::set<std::st
         return job_number(a) < job_number(b);
     });
     return jobs;
+}
+
+std::vector<std::string> finished_jobs(const PdfQueue& q, const std::set<std::string>& before) {
+    return finished_jobs(q.name, q.dir, before);
 }
 
 int pages_of(const std::string& pdf) {
@@ -205,9 +182,9 @@ std::string text_of(const std::string& pdf) {
 // order, blanks at the end aside.
 void expect_lines_in(const std::string& pdf_text, const std::string& job) {
     std::vector<std::string> text_lines;
-    for (const std::string& line : lines_of(pdf_text, "\n")) text_lines.push_back(trim_right(line));
+    for (const std::string& line : split_lines(pdf_text, "\n")) text_lines.push_back(trim_right(line));
     size_t at = 0;
-    for (const std::string& sent : lines_of(job, "\r\n")) {
+    for (const std::string& sent : split_lines(job, "\r\n")) {
         const std::string line = trim_right(sent);
         if (line.empty()) continue;
         size_t found = at;
@@ -219,84 +196,6 @@ void expect_lines_in(const std::string& pdf_text, const std::string& job) {
         }
         at = found + 1;
     }
-}
-
-struct Printout {
-    std::string name;
-    std::function<void(const TempDir&)> lay_out;
-    const char* program;
-    std::vector<std::string> answers;
-    size_t jobs;
-};
-
-ControlRecord module_start(float program_mode, float analysis_mode, float printer_setup) {
-    return {.module_request = module_request::fresh_start,
-            .analysis_mode = analysis_mode,
-            .program_mode = program_mode,
-            .handover_code = handover_code::back_to_shell,
-            .printer_setup = printer_setup};
-}
-
-// The saved case with the proposed mortgage balance beyond all the capital:
-// the proposed column is short, the longest illustration (70 lines with the
-// LASER PRINTER set-up).
-module::PlanningData proposed_short() {
-    module::PlanningData d = saved_case();
-    d.mortgage_balance = {98000, 900000};
-    return d;
-}
-
-// The saved case with the current mortgage balance beyond all the capital:
-// the current situation illustration closes with case D (69 lines).
-module::PlanningData current_short() {
-    module::PlanningData d = saved_case();
-    d.mortgage_balance = {900000, 900000};
-    return d;
-}
-
-std::function<void(const TempDir&)> module_with(float program_mode, float analysis_mode,
-                                                float printer_setup,
-                                                module::PlanningData (*data)() = saved_case) {
-    return [=](const TempDir& dir) {
-        write_control(dir, module_start(program_mode, analysis_mode, printer_setup));
-        if (program_mode == kRegularMode) write_data_set_in(dir, data());
-    };
-}
-
-std::vector<Printout> printouts() {
-    // Return at the options prompt opens the print menu, Return prints.
-    const std::vector<std::string> illustration = {"", ""};
-    // Option 4, the item, Return at the printer prompt (and at page 2's),
-    // 0 back to the module.
-    const std::vector<std::string> data_sheet = {"4", "1", "", "0"};
-    const std::vector<std::string> questionnaire = {"4", "2", "", "", "0"};
-    return {
-        {"current situation illustration, REGULAR PRINTER",
-         module_with(kRegularMode, kCurrentMode, kRegularPrinter), VOLDRINM_BIN, illustration, 1},
-        {"current situation illustration, LASER PRINTER, capital short",
-         module_with(kRegularMode, kCurrentMode, kLaserPrinter, current_short), VOLDRINM_BIN,
-         illustration, 1},
-        {"current vs. proposed situation illustration, REGULAR PRINTER",
-         module_with(kRegularMode, kCurrentVsProposedMode, kRegularPrinter), VOLDRINM_BIN,
-         illustration, 1},
-        {"current vs. proposed situation illustration, LASER PRINTER, proposed column short",
-         module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter, proposed_short),
-         VOLDRINM_BIN, illustration, 1},
-        {"insurance information data sheet",
-         module_with(kRegularMode, kCurrentMode, kRegularPrinter), VOLDRINM_BIN, data_sheet, 1},
-        {"questionnaire with current data noted, both pages",
-         module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter), VOLDRINM_BIN,
-         questionnaire, 2},
-        {"blank questionnaire, both pages", module_with(kRegularMode, kCurrentMode, kLaserPrinter),
-         VOLDRINM_BIN, questionnaire, 2},
-        // The shell: REGULAR mode, customer service, two pages, 1 and Return
-        // print the order form; the pages again, Return to the main menu, exit.
-        {"order form",
-         [](const TempDir& dir) { write_control(dir, {.printer_setup = kLaserPrinter}); },
-         VOLDRIN_BIN,
-         {"", "4", "", "", "1", "", "", "", "", "5"},
-         1},
-    };
 }
 
 TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
@@ -365,6 +264,82 @@ TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
             expect_lines_in(text_of(pdfs[i]), sent[i]);
         }
         for (const std::string& file : pdfs) fs::remove(file);
+    }
+}
+
+bool cups_required() {
+    const char* v = ::getenv("VOLDRIN_REQUIRE_CUPS");
+    return v && std::string(v) == "1";
+}
+
+// Every printout as the planner lays it out, through a queue whose printer
+// declares margins: the real `lp`, cupsd, the PostScript step and cups-pdf.
+TEST(CupsPrintingEndToEnd, PdfPrintoutsFitOneSheetOfPaperWithMargins) {
+    std::string missing;
+    if (!have_tools({"lp", "lpstat", "pdfinfo", "pdftotext", "qpdf"}, missing)) {
+        if (cups_required()) FAIL() << missing;
+        GTEST_SKIP() << missing;
+    }
+    const std::string lp = trim_right(run_command("command -v lp").output);
+    const std::vector<Printout> all = printouts();
+    for (const char* queue : {"PDF-Letter", "PDF-A4"}) {
+        SCOPED_TRACE(queue);
+        if (run_command("lpstat -v " + shell_quoted(queue) + " 2>/dev/null").output.find(
+                "cups-pdf:") == std::string::npos) {
+            const std::string why = std::string("no queue ") + queue +
+                                    " (sudo tools/cups.sh start adds it)";
+            if (cups_required()) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+        const std::string dir = trim_right(
+            run_command("bash " + shell_quoted(std::string(SOURCE_DIR) + "/tools/cups.sh") +
+                        " pdf-dir '' " + shell_quoted(queue))
+                .output);
+        const EnvSetting destination("LPDEST", queue);
+        for (const Printout& p : all) {
+            SCOPED_TRACE(p.name);
+            RunOptions options;
+            options.input = script(p.answers);
+            options.timeout_seconds = 60;
+
+            // The text the planner prints, and the PDF it lays that out as.
+            TempDir as_text;
+            p.lay_out(as_text);
+            ASSERT_FALSE(run_in(as_text, p.program, options).timed_out);
+            const std::vector<std::string> text = lp_jobs(as_text);
+            ASSERT_EQ(text.size(), p.jobs);
+            const EnvSetting pdf_format("VOLDRIN_PRINT_FORMAT", "pdf");
+            TempDir as_pdf;
+            p.lay_out(as_pdf);
+            ASSERT_FALSE(run_in(as_pdf, p.program, options).timed_out);
+            const std::vector<std::string> sent = lp_jobs(as_pdf);
+            ASSERT_EQ(sent.size(), p.jobs);
+            for (size_t i = 0; i < sent.size(); ++i) {
+                SCOPED_TRACE("job " + std::to_string(i + 1));
+                EXPECT_TRUE(sent[i].starts_with("%PDF-1.4\n"));
+                expect_content_is_text(sent[i], text[i]);
+                as_pdf.write("sent.pdf", sent[i]);
+                expect_qpdf_clean(as_pdf.file("sent.pdf"));
+            }
+
+            // Printed.
+            TempDir printed;
+            p.lay_out(printed);
+            options.lp_program = lp;
+            const std::set<std::string> before = pdf_files(dir);
+            const RunResult real = run_in(printed, p.program, options);
+            ASSERT_FALSE(real.timed_out) << real.output;
+            const std::vector<std::string> pdfs = finished_jobs(queue, dir, before);
+            EXPECT_EQ(pdfs.size(), text.size()) << real.output;
+            for (size_t i = 0; i < std::min(pdfs.size(), text.size()); ++i) {
+                SCOPED_TRACE("job " + std::to_string(i + 1) + ": " + pdfs[i]);
+                EXPECT_EQ(pages_of(pdfs[i]), 1);
+                expect_pdf_has_lines(pdfs[i], text[i]);
+                EXPECT_GE(smallest_type(pdfs[i]), 9.0);
+                expect_qpdf_clean(pdfs[i]);
+            }
+            for (const std::string& file : pdfs) fs::remove(file);
+        }
     }
 }
 

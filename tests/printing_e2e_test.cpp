@@ -6,8 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "console/printer.h"
 #include "platform/program.h"
 #include "support/planner_files.h"
+#include "support/printouts.h"
 #include "support/process.h"
 #include "support/text.h"
 
@@ -212,6 +217,214 @@ TEST_F(StalledSpooler, SpoolerThatDoesNotAnswerTimesOut) {
         // Reaped: no such process any more, not even a zombie.
         EXPECT_EQ(::kill(started()[0], 0), -1);
         EXPECT_EQ(errno, ESRCH);
+    }
+}
+
+// The files in a folder, by name.
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string time_stamp(std::time_t at) {
+    std::tm local{};
+    ::localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &local);
+    return text;
+}
+
+// Each printout kept as a PDF file, named after it and the time: the same
+// lines as the text job, one page of A4 (the locale has no paper), sound.
+TEST(PrintingEndToEnd, EveryPrintoutBecomesAPdfFileInTheFolder) {
+    std::string missing;
+    if (!have_tools({"pdfinfo", "pdftotext", "qpdf"}, missing)) GTEST_SKIP() << missing;
+    const EnvSetting locale("LC_ALL", "C");
+    const EnvSetting paper("PAPERCONF", "/nonexistent");
+    for (const Printout& p : printouts()) {
+        SCOPED_TRACE(p.name);
+        RunOptions options;
+        options.input = script(p.answers);
+        TempDir as_text;
+        p.lay_out(as_text);
+        ASSERT_FALSE(run_in(as_text, p.program, options).timed_out);
+        const std::vector<std::string> text = lp_jobs(as_text);
+        ASSERT_EQ(text.size(), p.jobs);
+
+        TempDir dir;
+        p.lay_out(dir);
+        const std::string folder = dir.file("printouts");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const EnvSetting print_to("VOLDRIN_PRINT_TO", folder.c_str());
+        const RunResult r = run_in(dir, p.program, options);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_FALSE(contains(r.output, "Device")) << r.output;
+        EXPECT_TRUE(lp_jobs(dir).empty());
+        const std::vector<std::string> files = files_in(folder);
+        ASSERT_EQ(files.size(), p.jobs) << r.output;
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i]);
+            const std::string wanted = p.file_names[i];
+            // Questionnaire pages come out in the order printed; a name sorts
+            // by its page.
+            EXPECT_TRUE(files[i].starts_with(wanted + "-20")) << wanted;
+            EXPECT_TRUE(files[i].ends_with(".pdf"));
+            const std::string pdf = folder + "/" + files[i];
+            EXPECT_EQ(pdf_pages(pdf), 1);
+            EXPECT_TRUE(contains(run_command("pdfinfo " + shell_quoted(pdf)).output, "(A4)"));
+            expect_pdf_has_lines(pdf, text[i]);
+            expect_content_is_text(dir.read("printouts/" + files[i]), text[i]);
+            expect_qpdf_clean(pdf);
+        }
+    }
+}
+
+// A name already taken is never written over: the new file gets "-2"; a
+// folder missing, or one that cannot be written, is "Device fault" with
+// nothing left in it, half written or whole.
+TEST(PrintingEndToEnd, PrintoutFilesNeverReplaceOrHalfWrite) {
+    const std::vector<std::string> data_sheet = {"4", "1", "", "0"};
+    // The demonstration: no data file is written, only the printout.
+    auto lay_out = module_with(kDemonstrationMode, kCurrentMode, kRegularPrinter);
+    {
+        TempDir dir;
+        lay_out(dir);
+        ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+        const std::time_t now = std::time(nullptr);
+        std::vector<std::string> earlier;
+        for (std::time_t at : {now, now + 60}) {
+            earlier.push_back("data-sheet-" + time_stamp(at) + ".pdf");
+            dir.write("out/" + earlier.back(), "EARLIER");
+        }
+        const EnvSetting print_to("VOLDRIN_PRINT_TO", dir.file("out").c_str());
+        RunOptions options;
+        options.input = script(data_sheet);
+        const RunResult r = run_in(dir, VOLDRINM_BIN, options);
+        ASSERT_FALSE(r.timed_out);
+        const std::vector<std::string> files = files_in(dir.file("out"));
+        ASSERT_EQ(files.size(), 3u) << r.output;
+        for (const std::string& name : earlier) EXPECT_EQ(dir.read("out/" + name), "EARLIER");
+        bool new_one = false;
+        for (const std::string& name : files) {
+            if (name.ends_with("-2.pdf")) new_one = dir.read("out/" + name).starts_with("%PDF-");
+        }
+        EXPECT_TRUE(new_one) << files[0] << " " << files[1] << " " << files[2];
+    }
+    struct Case {
+        std::string name;
+        std::function<std::string(const TempDir&)> folder;  // made ready, then named
+        long file_size_limit;
+    };
+    const Case cases[] = {
+        {"missing", [](const TempDir& d) { return d.file("no-such-folder"); }, -1},
+        {"a file, not a folder",
+         [](const TempDir& d) {
+             d.write("plain", "");
+             return d.file("plain");
+         },
+         -1},
+        // The disk full part way through (here: a file size limit below the
+        // printout's size).
+        {"cannot be written whole",
+         [](const TempDir& d) {
+             ::mkdir(d.file("out").c_str(), 0755);
+             return d.file("out");
+         },
+         2000},
+        {"read-only",
+         [](const TempDir& d) {
+             ::mkdir(d.file("out").c_str(), 0555);
+             return d.file("out");
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The superuser writes into a read-only folder all the same.
+        if (c.name == "read-only" && ::geteuid() == 0) continue;
+        TempDir dir;
+        lay_out(dir);
+        const std::string folder = c.folder(dir);
+        const EnvSetting print_to("VOLDRIN_PRINT_TO", folder.c_str());
+        RunOptions options;
+        options.input = script(data_sheet);
+        options.file_size_limit = c.file_size_limit;
+        const RunResult r = run_in(dir, VOLDRINM_BIN, options);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_status, kExitFatalError) << r.output;
+        EXPECT_TRUE(contains(r.output, "Device fault in module VOLDRINM at address ")) << r.output;
+        EXPECT_TRUE(lp_jobs(dir).empty());
+        if (c.name != "a file, not a folder") {
+            EXPECT_TRUE(files_in(folder).empty());
+        }
+    }
+}
+
+// VOLDRIN --print-to sets the folder for the whole session, the module's
+// printouts too, and makes the folder when it is not there.
+TEST(PrintingEndToEnd, PrintToOptionHoldsForTheSession) {
+    TempDir dir;
+    lay_out_saved_case(dir);
+    const std::string folder = dir.file("Printouts");
+    dir.write("with-option", "#!/bin/sh\nexec '" + std::string(VOLDRIN_BIN) + "' --print-to '" +
+                                 folder + "'\n");
+    ::chmod(dir.file("with-option").c_str(), 0755);
+    RunOptions options;
+    // To the module, print the illustration, back without saving, exit.
+    options.input = script({"2", "", "", "3", "5"});
+    const RunResult r = run_in(dir, dir.file("with-option"), options);
+    EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
+    const std::vector<std::string> files = files_in(folder);
+    ASSERT_EQ(files.size(), 1u) << r.output;
+    EXPECT_TRUE(files[0].starts_with("illustration-20")) << files[0];
+    EXPECT_TRUE(lp_jobs(dir).empty());
+}
+
+// The command line: help, version and usage errors end the program at once,
+// before it reads or makes any file.
+TEST(PrintingEndToEnd, CommandLineAnswersWithoutTouchingAFile) {
+    const struct {
+        const char* arguments;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"--help", 0, "Usage: NAME [--print-to DIR]\n", ""},
+        {"-h", 0, "Usage: NAME [--print-to DIR]\n", ""},
+        {"--version", 0, "NAME 3.0\n", ""},
+        {"--bogus", 2, "", "NAME: unknown option --bogus\nUsage: NAME"},
+        {"--print-to", 2, "", "NAME: option --print-to needs a folder\nUsage: NAME"},
+        {"figures", 2, "", "NAME: unexpected argument figures\nUsage: NAME"},
+    };
+    for (const auto& run : {std::pair{VOLDRIN_BIN, "VOLDRIN"}, std::pair{VOLDRINM_BIN, "VOLDRINM"}}) {
+        const std::string program = run.first;
+        const std::string name = run.second;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + c.arguments);
+            TempDir dir;
+            TempDir outside;
+            const Command r = run_command("cd " + shell_quoted(dir.path()) + " && " +
+                                          shell_quoted(program) + " " + c.arguments + " >" +
+                                          shell_quoted(outside.file("out")) + " 2>" +
+                                          shell_quoted(outside.file("err")) + " </dev/null; echo $?");
+            EXPECT_EQ(r.output, std::to_string(c.status) + "\n");
+            auto named = [&](std::string text) {
+                for (size_t at; (at = text.find("NAME")) != std::string::npos;) {
+                    text.replace(at, 4, name);
+                }
+                return text;
+            };
+            EXPECT_TRUE(outside.read("out").starts_with(named(c.out))) << outside.read("out");
+            EXPECT_TRUE(outside.read("err").starts_with(named(c.err))) << outside.read("err");
+            EXPECT_EQ(outside.read("out").empty(), std::string(c.out).empty());
+            EXPECT_EQ(outside.read("err").empty(), std::string(c.err).empty());
+            EXPECT_TRUE(files_in(dir.path()).empty());
+        }
     }
 }
 

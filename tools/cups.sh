@@ -7,9 +7,16 @@
 #                           PDF files go
 #   tools/cups.sh stop      undo what start did: the queue, the default and
 #                           the cupsd it started
-#   tools/cups.sh pdf-dir [user]
-#                           print the directory where the PDF queue writes the
-#                           jobs of user (default: the current user)
+#   tools/cups.sh pdf-dir [user] [queue]
+#                           print the directory where the PDF queue (or the
+#                           named one) writes the jobs of user (default: the
+#                           current user)
+# start also adds two queues with a real printer's margins, each a cups-pdf
+# instance of its own (cups-pdf:/NAME, configured by /etc/cups/cups-pdf-NAME.conf
+# with its own output directory): PDF-Letter and PDF-A4, made from CUPS's
+# generic PostScript printer description with the printable area of Letter
+# and A4 changed to a quarter inch left and right and half an inch top and
+# bottom, as office laser printers declare.
 # No systemd is needed: start runs cupsd itself, detached, and stop ends that
 # process only. What start changed is kept under $VOLDRIN_CUPS_STATE
 # (default /run/voldrin-cups), so that stop undoes exactly that.
@@ -26,6 +33,7 @@ set -euo pipefail
 
 queue=PDF
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+margin_queues=(PDF-Letter PDF-A4)
 state=${VOLDRIN_CUPS_STATE:-/run/voldrin-cups}
 
 say() { echo "cups.sh: $*" >&2; }
@@ -53,9 +61,9 @@ gone() {
 # Where cups-pdf writes a user's jobs: its Out setting, ${HOME} and ${USER}
 # replaced (cups-pdf's default is /var/spool/cups-pdf/${USER}).
 pdf_dir() {
-    local user=${1:-$(id -un)} conf=/etc/cups/cups-pdf.conf out home
+    local user=${1:-$(id -un)} conf=/etc/cups/cups-pdf${2:+-$2}.conf out home
     out=$(sed -n 's/^Out[[:space:]]\{1,\}//p' "$conf" 2>/dev/null | tail -n 1)
-    out=${out:-'/var/spool/cups-pdf/${USER}'}
+    out=${out:-"/var/spool/cups-pdf${2:+-$2}/\${USER}"}
     home=$(getent passwd "$user" | cut -d: -f6)
     out=${out//'${HOME}'/$home}
     echo "${out//'${USER}'/$user}"
@@ -109,6 +117,7 @@ start() {
         fi
         touch "$state/queue"
     fi
+    add_margin_queues
     if [ ! -e "$state/lpoptions" ]; then
         # The default destination is kept in the user's lpoptions file (root's
         # is ~/.cups/lpoptions); stop puts back what was there.
@@ -120,8 +129,54 @@ start() {
     say "default destination $queue; its PDF files for $(id -un) go to $(pdf_dir)"
 }
 
+# The generic PostScript description with one paper as the default and the
+# printable areas of Letter and A4 set to 1/4" left and right, 1/2" top and
+# bottom (in points from the lower left: llx lly urx ury).
+margin_ppd() {  # page size
+    /usr/lib/cups/daemon/cups-driverd cat drv:///sample.drv/generic.ppd 2>/dev/null |
+        sed -e "s|^\*DefaultPageSize: .*|*DefaultPageSize: $1|" \
+            -e "s|^\*DefaultPageRegion: .*|*DefaultPageRegion: $1|" \
+            -e "s|^\*DefaultImageableArea: .*|*DefaultImageableArea: $1|" \
+            -e "s|^\*DefaultPaperDimension: .*|*DefaultPaperDimension: $1|" \
+            -e 's|^\*ImageableArea Letter/US Letter: .*|*ImageableArea Letter/US Letter: "18 36 594 756"|' \
+            -e 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "18 36 577 806"|' \
+            -e "s|^\*NickName: .*|*NickName: \"Generic PostScript Printer, $1, office margins\"|"
+}
+
+add_margin_queues() {
+    local name size output
+    for name in "${margin_queues[@]}"; do
+        size=${name#PDF-}
+        if [ ! -f "/etc/cups/cups-pdf-$name.conf" ]; then
+            # Label 2: each file named with its job's number, never overwritten.
+            printf 'Out /var/spool/cups-pdf-%s/${USER}\nLabel 2\nGrp lpadmin\nDecodeHexStrings 1\n' \
+                "$name" >"/etc/cups/cups-pdf-$name.conf"
+            touch "$state/conf-$name"
+        fi
+        lpstat -v "$name" >/dev/null 2>&1 && continue
+        margin_ppd "$size" >"$state/$name.ppd"
+        if ! grep -q '"18 36 ' "$state/$name.ppd"; then
+            say "cannot make the printer description for $name (cups-driverd, sample.drv)"
+            exit 1
+        fi
+        if ! output=$(lpadmin -p "$name" -E -v "cups-pdf:/$name" -P "$state/$name.ppd" \
+                -o printer-is-shared=no 2>&1); then
+            say "lpadmin failed for $name: $output"
+            exit 1
+        fi
+        touch "$state/queue-$name"
+        wait_for 10 lpstat -a "$name" >/dev/null 2>&1 || { say "queue $name does not accept jobs"; exit 1; }
+        say "queue $name; its PDF files for $(id -un) go to $(pdf_dir "" "$name")"
+    done
+}
+
 stop() {
     [ -d "$state" ] || exit 0
+    local name
+    for name in "${margin_queues[@]}"; do
+        if [ -f "$state/queue-$name" ] && scheduler_answers; then lpadmin -x "$name" || true; fi
+        if [ -f "$state/conf-$name" ]; then rm -f "/etc/cups/cups-pdf-$name.conf"; fi
+    done
     if [ -f "$state/queue" ] && scheduler_answers; then
         lpadmin -x "$queue" || true
     fi
@@ -131,6 +186,7 @@ stop() {
             rm -f "$file"
             rmdir "${file%/*}" 2>/dev/null || true
         else
+            mkdir -p "${file%/*}"
             cp -p "$state/lpoptions" "$file"
         fi
     fi
@@ -148,6 +204,6 @@ stop() {
 case "${1:-}" in
     start) start ;;
     stop) stop ;;
-    pdf-dir) pdf_dir "${2:-}" ;;
-    *) echo "usage: $0 start|stop|pdf-dir [user]" >&2; exit 2 ;;
+    pdf-dir) pdf_dir "${2:-}" "${3:-}" ;;
+    *) echo "usage: $0 start|stop|pdf-dir [user] [queue]" >&2; exit 2 ;;
 esac

@@ -33,6 +33,8 @@ test_packages=(
     "cups-client              lpadmin"
     "printer-driver-cups-pdf  /usr/lib/cups/backend/cups-pdf"
     "poppler-utils            pdftotext"
+    # Checking the structure of the PDF files the planner writes.
+    "qpdf                     qpdf"
     # The Windows build, its tests under Wine, its installer and zip.
     "g++-mingw-w64-x86-64     x86_64-w64-mingw32-g++-posix"
     "wine64                   /usr/lib/wine/wine64"

@@ -5,7 +5,8 @@
 #
 # Sessions of the Windows VOLDRIN.exe print on the Windows default printer,
 # which Wine takes from CUPS: tools/cups.sh start (run here, as root) makes a
-# cups-pdf queue the default. A DEMONSTRATION session prints the illustration
+# cups-pdf queue the default, and adds PDF-Letter, with a real printer's
+# margins, which one session has as its default printer (LPDEST). A DEMONSTRATION session prints the illustration
 # and the two questionnaire pages, a second session the longest page there
 # is (70 lines: the LASER PRINTER set-up, the CURRENT VS. PROPOSED
 # illustration with a short column). Each printout must arrive as a PDF of
@@ -13,7 +14,9 @@
 # build hands to lp in the same session (runs of blanks count as one: the
 # PDF keeps the positions of the characters, not the blanks). Then, with no
 # printer at all (no scheduler to ask), the first session must end with
-# "Device timeout".
+# "Device timeout". Last, the printouts kept as PDF files in a folder
+# (VOLDRIN_PRINT_TO): every printout once, one page, sound (qpdf), its lines as on
+# POSIX; and a folder that is missing gives "Device fault".
 #
 # Wine runs in $WINEPREFIX (default: wine-prefix in the Windows build
 # directory, made on first use). KEEP_PDFS=1 leaves the PDFs where the queue
@@ -27,7 +30,7 @@ windows_build=$(cd "${2:-$root/build-windows}" && pwd)
 cups_sh=${CUPS_SH:-$root/tools/cups.sh}
 export WINEPREFIX=${WINEPREFIX:-$windows_build/wine-prefix}
 
-for program in pdfinfo pdftotext lpstat; do
+for program in pdfinfo pdftotext lpstat qpdf; do
     command -v "$program" >/dev/null || fail "missing $program (poppler-utils, cups-client)"
 done
 [ -x "$posix_build/VOLDRIN" ] || fail "no POSIX build in $posix_build"
@@ -71,7 +74,7 @@ check_session() {  # session answers...
     shift
     mkdir -p "$dir/jobs" "$dir/posix" "$dir/windows"
     printf '%s\n' "$@" >"$dir/answers"
-    (cd "$dir/posix" && LP_JOBS=$dir/jobs PATH=$work/bin:$PATH "$posix_build/VOLDRIN" \
+    (cd "$dir/posix" && LP_JOBS=$dir/jobs PATH=$work/bin:$PATH VOLDRIN_PRINT_FORMAT=text "$posix_build/VOLDRIN" \
         <"$dir/answers" >output) || fail "$session: the POSIX session failed"
     jobs=$(ls "$dir/jobs" | wc -l)
     touch "$dir/stamp"
@@ -106,6 +109,51 @@ check_session demonstration "${demonstration[@]}"
 # changed to LASER PRINTER; in the module the UTILITIES/EDIT MENU's change to
 # CURRENT VS. PROPOSED mode (2, 4, 2); print; leave (3), exit (5).
 check_session longest '' 3 3 1 '' '' 2 2 4 2 '' '' 3 5
+
+# The same on Letter paper with a quarter inch left and right and half an
+# inch top and bottom.
+pdf_dir=$("$cups_sh" pdf-dir "" PDF-Letter)
+mkdir -p "$pdf_dir"
+LPDEST=PDF-Letter check_session letter "${demonstration[@]}"
+LPDEST=PDF-Letter check_session letter-longest '' 3 3 1 '' '' 2 2 4 2 '' '' 3 5
+
+# Kept as PDF files in a folder instead: every printout once. The
+# demonstration as above, with the data sheet (4, 1) before the
+# questionnaire; then from the main menu customer service (4), its two
+# pages, the order form (1), the pages again, and exit (5).
+mkdir -p "$work/files/jobs" "$work/files/posix" "$work/files/windows/Printouts"
+printf '%s\n' 1 '' '' '' 2 '' '' '' 4 1 '' 2 '' '' 0 3 4 '' '' 1 '' '' '' '' 5 >"$work/files/answers"
+(cd "$work/files/posix" && LP_JOBS=$work/files/jobs PATH=$work/bin:$PATH VOLDRIN_PRINT_FORMAT=text \
+    "$posix_build/VOLDRIN" <"$work/files/answers" >output) || fail "files: the POSIX session failed"
+folder=$("$wine" winepath -w "$work/files/windows/Printouts" 2>/dev/null | tr -d '\r')
+status=0
+(cd "$work/files/windows" && VOLDRIN_PRINT_TO=$folder "$wine" "$windows_build/VOLDRIN.exe" \
+    <"$work/files/answers" >output) || status=$?
+[ "$status" -eq 0 ] || fail "files: the Windows session ended with status $status: $(tail -n 3 "$work/files/windows/output")"
+job=0
+for name in illustration data-sheet questionnaire-page-1 questionnaire-page-2 order-form; do
+    file=$(find "$work/files/windows/Printouts" -name "$name-20*.pdf" | head -n 1)
+    [ -n "$file" ] || fail "files: no $name-<time>.pdf in the folder: $(ls "$work/files/windows/Printouts")"
+    qpdf --check "$file" >/dev/null || fail "files: qpdf finds $file unsound"
+    pages=$(pdfinfo "$file" | sed -n 's/^Pages:[[:space:]]*//p')
+    [ "$pages" = 1 ] || fail "files: $file has $pages pages, not 1"
+    normalized <"$work/files/jobs/job$job" >"$work/files/expected"
+    pdftotext -layout "$file" - | normalized >"$work/files/printed"
+    diff -u "$work/files/expected" "$work/files/printed" >&2 ||
+        fail "files: $file does not hold the lines of printout $((job + 1))"
+    say "files: $(basename "$file"), 1 page, its text as on POSIX"
+    job=$((job + 1))
+done
+[ "$(ls -A "$work/files/windows/Printouts" | wc -l)" -eq 5 ] ||
+    fail "files: not 5 files: $(ls -A "$work/files/windows/Printouts")"
+mkdir -p "$work/no-folder"
+status=0
+(cd "$work/no-folder" && VOLDRIN_PRINT_TO='C:\no\such\folder' "$wine" "$windows_build/VOLDRIN.exe" \
+    <"$work/files/answers" >output) || status=$?
+grep -q '^Device fault in module VOLDRINM at address 3C00:0030' "$work/no-folder/output" ||
+    fail "missing folder: no Device fault report: $(tail -n 3 "$work/no-folder/output")"
+[ "$status" -eq 1 ] || fail "missing folder: exit status $status, not 1"
+say "missing folder: Device fault, exit status 1"
 
 # No printer at all: a scheduler that is not there.
 mkdir -p "$work/no-printer"

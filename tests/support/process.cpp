@@ -125,6 +125,9 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
 StartedProgram start_in(const TempDir& dir, const std::string& program,
                         const std::string& path_value, bool input_closed, long file_size_limit) {
     ::signal(SIGPIPE, SIG_IGN);
+    // The tests compare the printed bytes: plain text jobs, unless a test
+    // asks for another format.
+    ::setenv("VOLDRIN_PRINT_FORMAT", "text", 0);
     int in_pipe[2];
     int out_pipe[2];
     if (::pipe2(in_pipe, O_CLOEXEC) != 0) fail("pipe");

@@ -60,7 +60,8 @@ struct StartedProgram {
 // Starts the program (a path) with no arguments in dir, in a process group of
 // its own: standard input from a pipe, or closed when input_closed; standard
 // output and standard error into one pipe; PATH set to path_value;
-// RLIMIT_FSIZE of file_size_limit bytes when that is >= 0. From then on the
+// RLIMIT_FSIZE of file_size_limit bytes when that is >= 0; VOLDRIN_PRINT_FORMAT
+// text unless the test's environment sets it. From then on the
 // test ignores SIGPIPE, so that a program that ends without reading all its
 // input does not kill it.
 StartedProgram start_in(const TempDir& dir, const std::string& program,

@@ -1,0 +1,71 @@
+// The print spooler's edge: one finished printout handed to the system's
+// spooler (`lp` on POSIX, the default printer through GDI on Windows), or
+// kept as a file in a folder. Each call waits at most a time limit, and
+// Ctrl-C or the terminal going away cuts the wait short; what was cut short
+// is never printed, in part or at all.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace voldrin {
+
+enum class SpoolResult {
+    sent,         // the spooler took all of it and ended well; the file is there
+    not_started,  // no spooler to start (no `lp`, no default printer)
+    failed,       // the spooler or the folder refused it
+    timed_out,    // not taken and ended within the time limit
+    interrupted,  // Ctrl-C: the spooler was ended, nothing printed
+    hung_up,      // the terminal went away: the same
+};
+
+// What the wait asks of the terminal layer: whether Ctrl-C was pressed and
+// not taken yet.
+using BreakCheck = bool (*)();
+
+// True where the spooler takes a document laid out by the planner (a PDF
+// piped to `lp`); false where it lays the printout's text lines out itself
+// (GDI on Windows, which sizes its type to the printer's printable area).
+bool spooler_takes_pdf();
+
+// Hands one job to the spooler: on POSIX the bytes that make_job gives are
+// piped to `lp` (made while `lp` starts, so that asking the print service
+// for the paper costs no time of its own), started
+// in a process group of its own, which is ended whole (SIGTERM, SIGKILL a
+// second later, reaped) when the wait is cut short or runs out; on Windows the
+// bytes are the printout's text (lines ending in CR LF, a form feed between
+// pages), drawn on the default printer. Time the program spends stopped
+// (Ctrl-Z) does not count.
+SpoolResult spool_job(const std::function<std::string()>& make_job,
+                      std::chrono::milliseconds timeout, BreakCheck break_requested);
+
+// Writes the bytes to a new file in the folder named "<stem>.pdf", or
+// "<stem>-2.pdf", "<stem>-3.pdf" ... when the name is taken: an existing file
+// is never replaced, and the file appears whole or not at all. The folder
+// must exist. On success `written` holds the file's path.
+SpoolResult write_printout_file(const std::string& folder, const std::string& stem,
+                                const std::string& bytes, std::string& written);
+
+// The folder printouts are kept in instead of printed (VOLDRIN_PRINT_TO, as
+// UTF-8); empty when they are printed.
+std::string print_folder();
+// Sets it for this program and the programs it starts.
+void set_print_folder(const std::string& folder);
+
+// Makes the folder when it is not there (its parent must be); true when it
+// is there now.
+bool make_print_folder(const std::string& folder);
+
+// The local date and time as YYYY-MM-DD-HHMM, for the files' names.
+std::string local_time_stamp();
+
+// The time left of a limit after one more slice of a wait made of short
+// slices. A slice in which the program was stopped (Ctrl-Z) and continued
+// counts at most `longest_slice`, the longest a slice lasts while the
+// program runs, so that the time it spent stopped is left out. Never below 0.
+std::chrono::milliseconds time_left(std::chrono::milliseconds left,
+                                    std::chrono::milliseconds slice, bool stopped_in_slice,
+                                    std::chrono::milliseconds longest_slice);
+
+}  // namespace voldrin
