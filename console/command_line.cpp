@@ -82,14 +82,9 @@ int take_command_line(std::string_view program, int argc, char** argv) {
     if (!c.out.empty()) write_standard(false, c.out);
     if (!c.err.empty()) write_standard(true, c.err);
     if (!c.run) return c.status;
-    if (!c.print_to.empty()) {
-        // Made when it is not there: a shortcut or script that names the
-        // folder expects its printouts there, not a "Device fault" because
-        // the folder was removed meanwhile. One that cannot be made gives
-        // that fault at the first printout.
-        make_print_folder(c.print_to);
-        set_print_folder(c.print_to);
-    }
+    // The folder must be there and writable: one that is not gives "Device
+    // fault" at the first printout, as with the environment's folder.
+    if (!c.print_to.empty()) set_print_folder(c.print_to);
     return -1;
 }
 

@@ -53,10 +53,6 @@ std::string print_folder();
 // Sets it for this program and the programs it starts.
 void set_print_folder(const std::string& folder);
 
-// Makes the folder when it is not there (its parent must be); true when it
-// is there now.
-bool make_print_folder(const std::string& folder);
-
 // The local date and time as YYYY-MM-DD-HHMM, for the files' names.
 std::string local_time_stamp();
 

@@ -368,12 +368,6 @@ std::string print_folder() {
 
 void set_print_folder(const std::string& folder) { ::setenv("VOLDRIN_PRINT_TO", folder.c_str(), 1); }
 
-bool make_print_folder(const std::string& folder) {
-    struct stat about {};
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    return ::stat(folder.c_str(), &about) == 0 && S_ISDIR(about.st_mode);
-}
-
 std::string local_time_stamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -382,13 +382,6 @@ void set_print_folder(const std::string& folder) {
     SetEnvironmentVariableW(L"VOLDRIN_PRINT_TO", wide(folder).c_str());
 }
 
-bool make_print_folder(const std::string& folder) {
-    const std::wstring dir = wide(folder);
-    CreateDirectoryW(dir.c_str(), nullptr);
-    const DWORD attributes = GetFileAttributesW(dir.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string local_time_stamp() {
     SYSTEMTIME now{};
     GetLocalTime(&now);

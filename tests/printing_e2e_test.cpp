@@ -366,11 +366,12 @@ TEST(PrintingEndToEnd, PrintoutFilesNeverReplaceOrHalfWrite) {
 }
 
 // VOLDRIN --print-to sets the folder for the whole session, the module's
-// printouts too, and makes the folder when it is not there.
+// printouts too.
 TEST(PrintingEndToEnd, PrintToOptionHoldsForTheSession) {
     TempDir dir;
     lay_out_saved_case(dir);
     const std::string folder = dir.file("Printouts");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
     dir.write("with-option", "#!/bin/sh\nexec '" + std::string(VOLDRIN_BIN) + "' --print-to '" +
                                  folder + "'\n");
     ::chmod(dir.file("with-option").c_str(), 0755);
