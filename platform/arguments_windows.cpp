@@ -1,31 +1,17 @@
 #include "platform/arguments.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/utf16_windows.h"
+
 namespace voldrin {
-
-namespace {
-
-std::string utf8(const wchar_t* text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
-}  // namespace
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
     std::vector<std::string> arguments;
     int count = 0;
     if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) arguments.push_back(utf8(wide[i]));
+        for (int i = 1; i < count; ++i) arguments.push_back(to_utf8(wide[i]));
         LocalFree(wide);
         return arguments;
     }
@@ -42,10 +28,7 @@ void write_standard(bool error, const std::string& text) {
     // file or pipe as its bytes.
     DWORD mode = 0;
     if (GetConsoleMode(out, &mode)) {
-        const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0);
-        std::wstring wide(static_cast<size_t>(n), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+        const std::wstring wide = to_utf16(text);
         DWORD written = 0;
         WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;

@@ -2,9 +2,6 @@
 // paper itself; a PDF file takes the user's locale paper size.
 #include "platform/paper.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cstdlib>

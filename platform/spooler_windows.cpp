@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/spooler.h"
+#include "platform/utf16_windows.h"
 
 namespace voldrin {
 
@@ -259,26 +260,6 @@ Outcome wait_for(HANDLE thread, PrintRun& run, std::chrono::milliseconds timeout
     }
 }
 
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
 bool write_whole(HANDLE file, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -335,7 +316,7 @@ SpoolResult spool_job(const std::function<std::string()>& make_job,
 // and none appears in part.
 SpoolResult write_printout_file(const std::string& folder, const std::string& stem,
                                 const std::string& bytes, std::string& written) {
-    const std::wstring dir = wide(folder);
+    const std::wstring dir = to_utf16(folder);
     const DWORD attributes = GetFileAttributesW(dir.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return SpoolResult::failed;
@@ -343,7 +324,7 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
     std::wstring base = dir;
     if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
     const std::wstring temporary =
-        base + L"." + wide(stem) + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+        base + L"." + to_utf16(stem) + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return SpoolResult::failed;
@@ -354,12 +335,12 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
         return SpoolResult::failed;
     }
     for (int attempt = 1; attempt < 10000; ++attempt) {
-        std::wstring name = base + wide(stem);
+        std::wstring name = base + to_utf16(stem);
         if (attempt > 1) name += L"-" + std::to_wstring(attempt);
         name += L".pdf";
         // Without MOVEFILE_REPLACE_EXISTING the move fails on a name taken.
         if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            written = utf8(name);
+            written = to_utf8(name);
             return SpoolResult::sent;
         }
         const DWORD error = GetLastError();
@@ -375,11 +356,11 @@ std::string print_folder() {
     std::wstring value(size, L'\0');
     const DWORD n = GetEnvironmentVariableW(L"VOLDRIN_PRINT_TO", value.data(), size);
     value.resize(n);
-    return utf8(value);
+    return to_utf8(value);
 }
 
 void set_print_folder(const std::string& folder) {
-    SetEnvironmentVariableW(L"VOLDRIN_PRINT_TO", wide(folder).c_str());
+    SetEnvironmentVariableW(L"VOLDRIN_PRINT_TO", to_utf16(folder).c_str());
 }
 
 std::string local_time_stamp() {
