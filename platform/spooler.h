@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace voldrin {
 
@@ -19,6 +21,11 @@ enum class SpoolResult {
     interrupted,  // Ctrl-C: the spooler was ended, nothing printed
     hung_up,      // the terminal went away: the same
 };
+
+// A printout's text as pages of lines. Lines end in LF (the CR before it is
+// dropped); a form feed ends the page and the line it is in. A page left
+// empty by a form feed at the very end is no page.
+std::vector<std::vector<std::string>> printout_pages(std::string_view text);
 
 // What the wait asks of the terminal layer: whether Ctrl-C was pressed and
 // not taken yet.

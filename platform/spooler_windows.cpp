@@ -44,30 +44,18 @@ enum class Outcome { pending, printed, no_printer, fault };
 
 using Page = std::vector<std::wstring>;
 
-// The job's pages of lines. Lines end in LF (the CR before it is dropped); a
-// form feed ends the page and the line it is in. A page left empty by a form
-// feed at the very end is no page.
+// The job's pages of lines (printout_pages). The planner prints single-byte
+// characters; each maps to the code point of the same number.
 std::vector<Page> pages_of(const std::string& job) {
-    std::vector<Page> pages(1);
-    std::wstring line;
-    bool open_line = false;
-    for (size_t i = 0; i < job.size(); ++i) {
-        char c = job[i];
-        if (c == '\r' && i + 1 < job.size() && job[i + 1] == '\n') continue;
-        if (c == '\n' || c == '\f') {
-            if (c == '\n' || open_line) pages.back().push_back(line);
-            line.clear();
-            open_line = false;
-            if (c == '\f') pages.emplace_back();
-            continue;
+    std::vector<Page> pages;
+    for (const std::vector<std::string>& lines : printout_pages(job)) {
+        Page& page = pages.emplace_back();
+        for (const std::string& line : lines) {
+            std::wstring wide;
+            for (char c : line) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+            page.push_back(wide);
         }
-        // The planner prints single-byte characters; each maps to the code
-        // point of the same number.
-        line += static_cast<wchar_t>(static_cast<unsigned char>(c));
-        open_line = true;
     }
-    if (open_line) pages.back().push_back(line);
-    if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
     return pages;
 }
 
