@@ -112,7 +112,8 @@ std::string session_command(const WindowsBuild& build, const std::string& progra
 
 const std::string kStartUpPrompt =
     "                                 Just Press Return for REGULAR Program:....";
-const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:";
+// The pane shows the main menu's prompt without its trailing blanks.
+const std::string kMainMenuPromptOnScreen = "Type Number of Option Desired, Then Press Return:";
 
 class WindowsInTmux : public ::testing::Test {
   protected:
@@ -129,7 +130,7 @@ class WindowsInTmux : public ::testing::Test {
         EXPECT_TRUE(pane->ok());
         EXPECT_TRUE(pane->shows(kStartUpPrompt)) << pane->text();
         pane->keys({"Enter"});
-        EXPECT_TRUE(pane->shows(kMainMenuPrompt)) << pane->text();
+        EXPECT_TRUE(pane->shows(kMainMenuPromptOnScreen)) << pane->text();
         pane->type(option);
         return pane;
     }
@@ -168,9 +169,9 @@ TEST_F(WindowsInTmux, AnswerTypedWithBackspaceAndCursorKeys) {
     ASSERT_FALSE(HasFailure());
     Pane& pane = *shown;
     pane.keys({"BSpace"});
-    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  x5"); })) << pane.text();
+    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  x5"); })) << pane.text();
     pane.keys({"Left", "Left", "DC"});
-    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  5"); })) << pane.text();
+    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  5"); })) << pane.text();
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.shows("status 0")) << pane.text();
     EXPECT_TRUE(pane.has_row(" You may turn off your system. Thank You.")) << pane.text();
@@ -206,10 +207,10 @@ TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
         pane.type(c.typed);
         pane.keys(c.keys);
         if (!c.more.empty()) pane.type(c.more);
-        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  " + c.shown); }))
+        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  " + c.shown); }))
             << pane.text();
         pane.keys({"C-e", "C-u"});
-        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt); })) << pane.text();
+        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen); })) << pane.text();
     }
     pane.type("5");
     pane.keys({"Enter"});
@@ -229,16 +230,16 @@ TEST_F(WindowsInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
     ASSERT_TRUE(pane.ok());
     ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
+    ASSERT_TRUE(pane.shows(kMainMenuPromptOnScreen)) << pane.text();
     pane.type("4x");
     pane.keys({"BSpace"});
-    EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  4"); })) << pane.text();
+    EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  4"); })) << pane.text();
     pane.keys({"BSpace"});
     pane.type("5");
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.shows("status 0")) << pane.text();
     const std::string log = dir.read("log");
-    EXPECT_NE(log.find(kMainMenuPrompt + "  5\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(kMainMenuPromptOnScreen + "  5\n"), std::string::npos) << log;
     EXPECT_EQ(log.find('\b'), std::string::npos) << log;
 }
 
@@ -255,7 +256,7 @@ TEST_F(WindowsInTmux, PastedCrLfIsOneReturnAcrossTheHandOver) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     pane.type("3");
     pane.keys({"Enter"});
-    ASSERT_TRUE(within(20, [&] { return pane.has_row(kMainMenuPrompt); })) << pane.text();
+    ASSERT_TRUE(within(20, [&] { return pane.has_row(kMainMenuPromptOnScreen); })) << pane.text();
     pane.type("5");
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.shows("status 0")) << pane.text();
