@@ -72,6 +72,8 @@ FileStatus status_of(const struct stat& st) {
             break;
     }
     s.size = static_cast<uint64_t>(st.st_size);
+    s.device = static_cast<uint64_t>(st.st_dev);
+    s.file_number = static_cast<uint64_t>(st.st_ino);
     return s;
 }
 
@@ -95,10 +97,6 @@ class PosixFileSystem : public FileSystem {
             case OpenIntent::create:
                 flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
                 mode = 0666;  // less the umask
-                break;
-            case OpenIntent::create_private:
-                flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-                mode = 0600;
                 break;
         }
         long fd = -1;
