@@ -78,6 +78,10 @@ class FileSystem {
     // Makes the file's data, and its size, durable; not its entry in the
     // directory (fdatasync, FlushFileBuffers).
     virtual FileError sync_data(FileHandle file) = 0;
+    // Starts writing the file's data to the disk without waiting for it, so
+    // that a later sync_data finds it written (sync_file_range on Linux;
+    // nothing elsewhere). No failure is reported: the sync reports any.
+    virtual void start_write_back(FileHandle /*file*/) {}
     // Makes the entries of the working directory durable: the files created
     // and removed in it (fsync of the directory).
     virtual FileError sync_directory() = 0;

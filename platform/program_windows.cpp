@@ -24,6 +24,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "platform/clean_end.h"
 #include "storage/session_lock.h"
 
 namespace voldrin {
@@ -198,6 +199,7 @@ std::string request_of(HANDLE pipe) {
             // has ended already, so the report is given here in its name.
             report_fatal_error(console, requester, FatalError{"File not found", kStartFailed});
             console.release_terminal();
+            run_clean_end_hook();
             ::ExitProcess(kExitFatalError);
         }
         ::WaitForSingleObject(started.process, INFINITE);
@@ -206,7 +208,10 @@ std::string request_of(HANDLE pipe) {
         ::CloseHandle(started.process);
         std::string next = request_of(started.request);
         ::CloseHandle(started.request);
-        if (next.empty()) ::ExitProcess(status);
+        if (next.empty()) {
+            run_clean_end_hook();
+            ::ExitProcess(status);
+        }
         requester = name;
         name = next;
         path = program_path(name);

@@ -29,6 +29,7 @@
 #include <exception>
 
 #include "console/line_editor.h"
+#include "platform/clean_end.h"
 #include "platform/program.h"
 
 namespace voldrin {
@@ -92,6 +93,7 @@ BOOL WINAPI on_control(DWORD event) {
             // Windows allows to end as on a hang-up first.
             ::Sleep(4000);
             restore_found_modes();
+            run_clean_end_hook();
             return FALSE;
         default:
             return FALSE;

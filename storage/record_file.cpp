@@ -301,6 +301,9 @@ void write_targets(std::vector<FileToWrite>& targets, const char* location) {
             t.created = true;
         }
         check(write_bytes(t.file, 0, t.write->record), location);
+        // On its way to the disk at once: the checkpoint that makes it
+        // durable then finds it written.
+        file_system().start_write_back(t.file.file());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <map>
@@ -23,6 +24,7 @@
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/text.h"
+#include "support/windows_build.h"
 
 namespace voldrin::test {
 namespace {
@@ -42,21 +44,21 @@ enum class End { shell_exit, ctrl_c, sigterm, end_of_input };
 
 // The saved case laid out, then a session that saves the edited case and
 // ends at the shell's main menu in the given way.
-void save_edited_case_and_end(const TempDir& dir, End end) {
+void save_edited_case_and_end(const TempDir& dir, End end, const std::string& module) {
     lay_out_saved_case(dir);
     if (end == End::shell_exit || end == End::end_of_input) {
         std::vector<std::string> answers = kEditAndSave;
         if (end == End::shell_exit) answers.push_back("5");
         RunOptions options;
         options.input = script(answers);
-        RunResult r = run_in(dir, kModule, options);
+        RunResult r = run_in(dir, module, options);
         EXPECT_FALSE(r.timed_out) << r.output;
         if (end == End::shell_exit) {
             EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
         }
         return;
     }
-    LiveProcess run(dir, kModule);
+    LiveProcess run(dir, module);
     run.send(script(kEditAndSave));
     ASSERT_TRUE(run.wait_for(kMainMenuPrompt)) << run.output();
     run.signal(end == End::ctrl_c ? SIGINT : SIGTERM);
@@ -94,7 +96,11 @@ void lay_out_copy(const TempDir& dir) {
     lay_out_saved_case(dir);
 }
 
-TEST(CleanEndEndToEnd, NextStartReadsTheFolderAsItIsAndWritesNothingOverIt) {
+// The table of what a user does between two sessions, after each way the
+// first one ends, with the module program given (the native one, or a
+// script that runs the Windows one under Wine).
+void next_start_reads_the_folder_as_it_is(const std::string& module,
+                                          const std::vector<std::pair<End, const char*>>& ends) {
     struct Case {
         std::string name;
         // What the user does between the sessions; `aside` holds the saved
@@ -151,16 +157,12 @@ TEST(CleanEndEndToEnd, NextStartReadsTheFolderAsItIsAndWritesNothingOverIt) {
          },
          kEditedTotal},  // I(2) is in LIFB.DAT
     };
-    const std::pair<End, const char*> ends[] = {{End::shell_exit, "option 5 out of the shell"},
-                                                {End::ctrl_c, "Ctrl-C"},
-                                                {End::sigterm, "SIGTERM"},
-                                                {End::end_of_input, "end of input"}};
     for (const auto& [end, end_name] : ends) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name + ", after " + end_name);
             TempDir dir, aside, outside;
             lay_out_copy(aside);
-            save_edited_case_and_end(dir, end);
+            save_edited_case_and_end(dir, end, module);
             expect_no_live_block(dir);
             c.act(dir, aside, outside);
             const Files before = data_files_of(dir);
@@ -170,7 +172,7 @@ TEST(CleanEndEndToEnd, NextStartReadsTheFolderAsItIsAndWritesNothingOverIt) {
             write_control(dir, kSavedCaseControl);
             RunOptions options;
             options.input = script({"3", "5"});
-            RunResult next = run_in(dir, kModule, options);
+            RunResult next = run_in(dir, module, options);
             EXPECT_EQ(next.exit_status, kExitNormal) << next.output;
             if (!c.total.empty()) {
                 EXPECT_TRUE(contains(next.output, c.total)) << next.output;
@@ -187,6 +189,29 @@ TEST(CleanEndEndToEnd, NextStartReadsTheFolderAsItIsAndWritesNothingOverIt) {
             EXPECT_EQ(outside.read("LIFA.DAT"), outside_before);
         }
     }
+}
+
+TEST(CleanEndEndToEnd, NextStartReadsTheFolderAsItIsAndWritesNothingOverIt) {
+    next_start_reads_the_folder_as_it_is(kModule, {{End::shell_exit, "option 5 out of the shell"},
+                                                   {End::ctrl_c, "Ctrl-C"},
+                                                   {End::sigterm, "SIGTERM"},
+                                                   {End::end_of_input, "end of input"}});
+}
+
+// The same with the Windows programs under Wine, for the ends a pipe can give.
+TEST(CleanEndEndToEnd, WindowsNextStartReadsTheFolderAsItIsAndWritesNothingOverIt) {
+    const WindowsBuild build = windows_build();
+    REQUIRE_WINDOWS_BUILD(build);
+    TempDir bin;
+    for (const char* program : {"VOLDRIN.exe", "VOLDRINM.exe"}) {
+        std::filesystem::copy_file(build.directory + "/" + program, bin.file(program));
+    }
+    bin.write("run", "#!/bin/sh\nexec '" + build.wine + "' '" + bin.file("VOLDRINM.exe") + "'\n");
+    ::chmod(bin.file("run").c_str(), 0755);
+    ::chmod(bin.path().c_str(), 0755);
+    next_start_reads_the_folder_as_it_is(
+        bin.file("run"), {{End::shell_exit, "option 5 out of the shell"},
+                          {End::end_of_input, "end of input"}});
 }
 
 // A hard link and a pair of symlinks to one file, between the working and the
