@@ -685,3 +685,97 @@ TEST(SetWrite, PlantedLinkAtTheJournalIsRemovedNotWrittenThrough) {
 
 }  // namespace
 }  // namespace voldrin
+
+namespace voldrin {
+namespace {
+
+std::vector<std::string> opened_but(const MemoryFileSystem& fs, const std::string& name) {
+    std::vector<std::string> others;
+    for (const std::string& opened : fs.opened()) {
+        if (opened != name) others.push_back(opened);
+    }
+    return others;
+}
+
+// A session with a hand-over in it and a clean end; then the folder's files
+// changed by hand. A hand-over and the next session's start read the journal
+// alone and write nothing; the files changed are read as they are.
+TEST(SessionStart, HandOverAndStartAfterACleanEndReadOnlyTheJournal) {
+    MemoryFileSystem fs;
+    FileSystemOverride use(fs);
+    recover_files();
+    std::vector<RecordWrite> handover = records_of(kWorkingSet, 'W');
+    handover.insert(handover.begin(), {"OPNS.CTR", std::string(27, 'h')});
+    write_records(handover);
+    hand_over_files();
+    fs.reset_counts();
+    resume_files();
+    EXPECT_EQ(opened_but(fs, kJournalFileName), std::vector<std::string>{});
+    EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::sync), 0);
+    write_records(records_of(kSavedSet, 'N'));
+    write_records({{"OPNS.CTR", std::string(27, 'l')}});
+    // The same record again is not logged again: the file alone is written.
+    fs.reset_counts();
+    write_records({{"OPNS.CTR", std::string(27, 'l')}});
+    EXPECT_EQ(fs.calls(CallKind::write), 1);
+    end_session_files();
+    fs.crash(CrashMode::lose_unsynced);  // the end made it all durable
+    EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+    EXPECT_EQ(fs.data("LIFF.DAT"), std::string(140, 'W'));
+    EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'l'));
+
+    fs.restart();
+    fs.put("LIFA.DAT", "copied in");
+    fs.put("LIFF.DAT", "copied in too");
+    fs.reset_counts();
+    recover_files();
+    EXPECT_EQ(opened_but(fs, kJournalFileName), std::vector<std::string>{});
+    EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove) + fs.calls(CallKind::sync), 0);
+    EXPECT_EQ(fs.data("LIFA.DAT"), "copied in");
+    EXPECT_EQ(fs.data("LIFF.DAT"), "copied in too");
+}
+
+// One file under two data file names, by a hard link or by symlinks to one
+// target, within a set or across the two sets: refused before anything is
+// written.
+TEST(SetWrite, OneFileUnderTwoDataFileNamesIsRefused) {
+    struct Case {
+        std::string name;
+        void (*plant)(MemoryFileSystem&);
+    };
+    const Case cases[] = {
+        {"hard link across the sets",
+         [](MemoryFileSystem& fs) { fs.put_hard_link("LIFF.DAT", "LIFA.DAT"); }},
+        {"hard link within the set",
+         [](MemoryFileSystem& fs) { fs.put_hard_link("LIFG.DAT", "LIFF.DAT"); }},
+        {"symlinks to one target",
+         [](MemoryFileSystem& fs) {
+             fs.put("/elsewhere", std::string(140, 'o'));
+             fs.put_symlink("LIFA.DAT", "/elsewhere");
+             fs.put_symlink("LIFH.DAT", "/elsewhere");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fs;
+        for (const auto& set : {kSavedSet, kWorkingSet}) {
+            for (const auto& [name, length] : set) fs.put(name, std::string(length, 'o'));
+        }
+        c.plant(fs);
+        FileSystemOverride use(fs);
+        recover_files();
+        const Files before = fs.listing();
+        fs.reset_counts();
+        try {
+            write_records(records_of(kWorkingSet, 'N'));
+            ADD_FAILURE() << "written";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(e.text, "Path/File access error");
+        }
+        EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove), 0);
+        EXPECT_EQ(fs.listing(), before);
+    }
+}
+
+}  // namespace
+}  // namespace voldrin
