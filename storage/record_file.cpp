@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,17 +13,6 @@
 #include "platform/program.h"
 #include "storage/control_record.h"
 #include "storage/journal_codec.h"
-
-#ifndef _WIN32
-#include <pthread.h>
-#include <signal.h>
-#include <time.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#endif
 
 namespace voldrin {
 
@@ -58,8 +45,6 @@ const std::string& planner_file_string(size_t index) {
     }();
     return names[index];
 }
-
-void note_written(size_t index);
 
 const std::string& journal_name() {
     static const std::string name = kJournalFileName;
@@ -94,15 +79,12 @@ struct UncoveredWrites {
 KnownJournal g_journal;
 UncoveredWrites g_uncovered;
 
-// What is written and not yet durable, in a form a signal handler can read:
-// a bit per planner file (planner_file_index()) whose last write no sync has
-// covered yet, and whether the directory has an entry not yet made durable;
-// the bits the syncing thread (below) has taken and is syncing; and the
-// generation whose blocks are live (0: none).
-std::atomic<uint32_t> g_unsynced_files{0};
-std::atomic<bool> g_unsynced_directory{false};
-std::atomic<uint32_t> g_syncing_files{0};
-std::atomic<bool> g_syncing_directory{false};
+// What the end of the session has to make durable, in a form a signal
+// handler can read: a bit per planner file (planner_file_index()) written
+// since the last checkpoint, whether the directory has an entry to make
+// durable, and the generation whose blocks are live (0: none).
+std::atomic<uint32_t> g_pending_files{0};
+std::atomic<bool> g_pending_directory{false};
 std::atomic<uint32_t> g_live_generation{0};
 
 // A set write, a removal or a start under way, or the end of the session
@@ -119,12 +101,17 @@ std::atomic<bool> g_set_unfinished{false};
 
 // Whether this program has handed the session over: the end is then the
 // next program's.
-std::atomic<bool> g_handed_over{false};
+bool g_handed_over = false;
 
-// Makes the live generation what the known state says.
+// Makes the pending state what the known state says.
 void publish() {
+    uint32_t files = 0;
+    for (const auto& [name, record] : g_journal.newest) files |= 1u << planner_file_index(name);
+    for (const auto& [name, length] : g_uncovered.files) files |= 1u << planner_file_index(name);
     const bool live = g_journal.present && !g_journal.newest.empty();
-    g_live_generation.store(live ? g_journal.generation : 0);
+    g_pending_files.store(g_handed_over ? 0 : files);
+    g_pending_directory.store(!g_handed_over && g_uncovered.directory);
+    g_live_generation.store(!g_handed_over && live ? g_journal.generation : 0);
 }
 
 // Marks a write under way for as long as it lives, and publishes what it
@@ -206,7 +193,6 @@ OpenFile create_new(const std::string& name, const char* location) {
     FileHandle handle = 0;
     check(file_system().open(name, OpenIntent::create, handle), location);
     g_uncovered.directory = true;
-    note_written(kPlannerFileCount);
     return OpenFile(handle);
 }
 
@@ -315,10 +301,9 @@ void write_targets(std::vector<FileToWrite>& targets, const char* location) {
             t.created = true;
         }
         check(write_bytes(t.file, 0, t.write->record), location);
-        // On its way to the disk at once: the sync that makes it durable
-        // then finds it written.
+        // On its way to the disk at once: the checkpoint that makes it
+        // durable then finds it written.
         file_system().start_write_back(t.file.file());
-        note_written(planner_file_index(t.write->path));
     }
 }
 
@@ -342,152 +327,27 @@ void make_uncovered_durable(std::vector<FileToWrite>& targets, const char* locat
     g_uncovered = {};
 }
 
-// Makes the planner files of the mask durable (each one that exists and is a
-// regular file); the bits of those that failed in the result. Uses only what
-// a signal handler may.
-uint32_t sync_files(FileSystem& fs, uint32_t files, FileError* first_error = nullptr) {
-    uint32_t failed = 0;
+// Makes durable every file the pending state names (each one that exists and
+// is a regular file), then the directory when it has an entry to make
+// durable. Uses only what a signal handler may.
+FileError sync_pending_files() {
+    FileSystem& fs = file_system();
+    const uint32_t files = g_pending_files.load();
     for (size_t i = 0; i < kPlannerFileCount; ++i) {
         if ((files & (1u << i)) == 0) continue;
         FileHandle handle = 0;
         FileError e = fs.open(planner_file_string(i), OpenIntent::read, handle);
         if (e == FileError::not_found) continue;
-        if (e == FileError::none) {
-            FileStatus status;
-            e = fs.status(handle, status);
-            if (e == FileError::none && status.type == FileType::regular) e = fs.sync_data(handle);
-            const FileError closed = fs.close(handle);
-            if (e == FileError::none) e = closed;
-        }
-        if (e != FileError::none) {
-            if (failed == 0 && first_error) *first_error = e;
-            failed |= 1u << i;
-        }
+        if (e != FileError::none) return e;
+        FileStatus status;
+        e = fs.status(handle, status);
+        if (e == FileError::none && status.type == FileType::regular) e = fs.sync_data(handle);
+        const FileError closed = fs.close(handle);
+        if (e != FileError::none) return e;
+        if (closed != FileError::none) return closed;
     }
-    return failed;
-}
-
-// The syncing thread: makes the files durable in the background as soon as
-// they are written, while the user reads the next screen, so that the end of
-// the session finds little left to wait for. POSIX only, and only on the
-// platform's file system (the tests' file systems are driven call by call).
-#ifndef _WIN32
-// Never destroyed: the thread may still wait on them while the program
-// exits.
-std::mutex& g_sync_mutex = *new std::mutex;
-std::condition_variable& g_sync_wake = *new std::condition_variable;
-std::atomic<bool> g_sync_thread_running{false};
-bool g_sync_requested = false;  // under g_sync_mutex
-
-void syncing_thread() {
-    FileSystem& fs = platform_file_system();
-    std::unique_lock<std::mutex> lock(g_sync_mutex);
-    for (;;) {
-        g_sync_wake.wait(lock, [] { return g_sync_requested; });
-        g_sync_requested = false;
-        lock.unlock();
-        if (&file_system() != &platform_file_system()) {
-            lock.lock();
-            continue;
-        }
-        // Marked as being synced before they are taken, so that a wait for
-        // this thread never misses a file it took.
-        const uint32_t seen = g_unsynced_files.load();
-        g_syncing_files.store(seen);
-        g_syncing_directory.store(true);
-        const uint32_t taken = g_unsynced_files.fetch_and(~seen) & seen;
-        const bool directory = g_unsynced_directory.exchange(false);
-        const uint32_t failed = sync_files(fs, taken);
-        bool directory_failed = directory && fs.sync_directory() != FileError::none;
-        if (failed != 0) g_unsynced_files.fetch_or(failed);
-        if (directory_failed) g_unsynced_directory.store(true);
-        g_syncing_directory.store(false);
-        g_syncing_files.store(0);
-        if (failed != 0 || directory_failed) {
-            // Left to the end of the session, which reports nothing but
-            // leaves the journal's blocks live.
-            g_sync_thread_running.store(false);
-            return;
-        }
-        lock.lock();
-    }
-}
-
-void start_syncing_thread() {
-    // The thread takes no signal: they are the main thread's.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    try {
-        std::thread(syncing_thread).detach();
-        g_sync_thread_running.store(true);
-    } catch (const std::system_error&) {
-        // No thread: the end makes the files durable itself.
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-// Waits until the thread has finished what it took (at most ten seconds:
-// then false, and the end leaves the journal's blocks live). Uses only what
-// a signal handler may.
-bool wait_for_syncing_thread() {
-    for (int i = 0; i < 100000; ++i) {
-        if (g_syncing_files.load() == 0 && !g_syncing_directory.load()) return true;
-        struct timespec pause = {0, 100000};
-        nanosleep(&pause, nullptr);
-    }
-    return false;
-}
-#else
-bool wait_for_syncing_thread() {
-    return true;
-}
-#endif
-
-// A file written (an index of planner_file_index(), or kPlannerFileCount for
-// an entry of the directory made or removed): not durable until a sync.
-void note_written(size_t index) {
-    if (index < kPlannerFileCount) {
-        g_unsynced_files.fetch_or(1u << index);
-    } else {
-        g_unsynced_directory.store(true);
-    }
-#ifndef _WIN32
-    if (&file_system() != &platform_file_system()) return;
-    if (!g_sync_thread_running.load()) start_syncing_thread();
-    {
-        std::lock_guard<std::mutex> lock(g_sync_mutex);
-        g_sync_requested = true;
-    }
-    g_sync_wake.notify_one();
-#endif
-}
-
-// Makes durable everything written so far: what no one is syncing is synced
-// here, and the syncing thread is waited for. Uses only what a signal
-// handler may.
-FileError make_written_durable() {
-    FileSystem& fs = file_system();
-    for (int round = 0; round < 3; ++round) {
-        const uint32_t files = g_unsynced_files.exchange(0);
-        const bool directory = g_unsynced_directory.exchange(false);
-        FileError error = FileError::io;
-        const uint32_t failed = sync_files(fs, files, &error);
-        if (failed != 0) {
-            g_unsynced_files.fetch_or(failed);
-            return error;
-        }
-        if (directory) {
-            FileError e = fs.sync_directory();
-            if (e != FileError::none) {
-                g_unsynced_directory.store(true);
-                return e;
-            }
-        }
-        if (!wait_for_syncing_thread()) return FileError::io;
-        if (g_unsynced_files.load() == 0 && !g_unsynced_directory.load()) return FileError::none;
-    }
-    return FileError::io;
+    if (g_pending_directory.load()) return fs.sync_directory();
+    return FileError::none;
 }
 
 // Empties the journal: a header of the next generation, made durable.
@@ -511,7 +371,8 @@ void forget_since_checkpoint() {
 // before any block of the old one is written over (a crash must never find
 // part of the old blocks live).
 void checkpoint(const OpenFile& journal, const char* location) {
-    check(make_written_durable(), location);
+    publish();
+    check(sync_pending_files(), location);
     check(write_next_header(journal.file(), g_journal.generation), location);
     g_journal.generation = next_generation(g_journal.generation);
     forget_since_checkpoint();
@@ -609,9 +470,7 @@ JournalCreation create_journal(const std::vector<LoggedSet>& sets) {
 std::vector<RecordWrite> uncovered_records(const std::vector<RecordWrite>& set,
                                            const char* location) {
     std::vector<RecordWrite> records;
-    for (const auto& uncovered : g_uncovered.files) {
-        const std::string& name = uncovered.first;
-        const size_t length = uncovered.second;
+    for (const auto& [name, length] : g_uncovered.files) {
         if (std::any_of(set.begin(), set.end(),
                         [&](const RecordWrite& w) { return w.path == name; })) {
             continue;  // the commit writes it anew
@@ -689,7 +548,6 @@ void remove_in_order(const std::vector<RecordWrite>& set, const char* location) 
         FileError e = file_system().remove(file.path);
         if (e != FileError::not_found) check(e, location);
         g_uncovered.directory = true;
-        note_written(kPlannerFileCount);
     }
 }
 
@@ -774,14 +632,9 @@ void redo_live_blocks() {
             if (e != FileError::not_found && e != FileError::is_directory) {
                 check(e, kRecoveryFailed);
             }
+            g_uncovered.directory = true;
         }
     }
-}
-
-// Every file the live blocks name may still lack the disk (written by an
-// earlier program of the session, or by one that crashed).
-void note_named_unsynced() {
-    for (const auto& [name, record] : g_journal.newest) note_written(planner_file_index(name));
 }
 
 void forget_everything() {
@@ -789,15 +642,7 @@ void forget_everything() {
     g_journal = {};
     g_uncovered = {};
     g_handed_over = false;
-    g_unsynced_files.store(0);
-    g_unsynced_directory.store(false);
 }
-
-#ifndef _WIN32
-// Names what the program handing the session over had written and not yet
-// made durable, from just before the next program starts to its start.
-constexpr const char* kUnsyncedVariable = "VOLDRIN_UNSYNCED_FILES";
-#endif
 
 }  // namespace
 
@@ -882,8 +727,7 @@ void recover_files() {
     // so that no later start redoes them; the entries of files it created,
     // too.
     redo_live_blocks();
-    note_named_unsynced();
-    note_written(kPlannerFileCount);
+    g_uncovered.directory = true;
     OpenFile journal = open_existing(kJournalFileName, OpenIntent::write, kRecoveryFailed);
     if (!journal.is_open()) return;
     checkpoint(journal, kRecoveryFailed);
@@ -896,39 +740,10 @@ void resume_files() {
     std::optional<std::string> bytes = read_journal(false);
     JournalContents contents;
     if (bytes) take_journal(*bytes, contents);
-#ifndef _WIN32
-    // What the program before had not yet made durable, as it said.
-    if (const char* value = ::getenv(kUnsyncedVariable)) {
-        char* end = nullptr;
-        const unsigned long files = std::strtoul(value, &end, 10);
-        const bool known = end != value && (std::strcmp(end, ":0") == 0 || std::strcmp(end, ":1") == 0);
-        const bool directory = known && std::strcmp(end, ":1") == 0;
-        ::unsetenv(kUnsyncedVariable);
-        if (known) {
-            for (size_t i = 0; i < kPlannerFileCount; ++i) {
-                if (files & (1ul << i)) note_written(i);
-            }
-            if (directory) note_written(kPlannerFileCount);
-            return;
-        }
-    }
-#endif
-    note_named_unsynced();
-    if (!g_journal.newest.empty()) note_written(kPlannerFileCount);
 }
 
 void hand_over_files() {
     WriteUnderWay under_way(kWriteFailed);
-#ifndef _WIN32
-    // The next program makes durable what this one has not: it is told
-    // which files those are (and the syncs under way here may be cut short
-    // by the start of the next program).
-    const uint32_t files = g_unsynced_files.load() | g_syncing_files.load();
-    const bool directory = g_unsynced_directory.load() || g_syncing_directory.load();
-    ::setenv(kUnsyncedVariable, (std::to_string(files) + (directory ? ":1" : ":0")).c_str(), 1);
-#else
-    // What no block covers is made durable here: the next program could not
-    // learn of it.
     FileSystem& fs = file_system();
     for (const auto& [name, length] : g_uncovered.files) {
         OpenFile file = open_existing(name, OpenIntent::read, kWriteFailed);
@@ -936,16 +751,13 @@ void hand_over_files() {
         check(fs.sync_data(file.file()), kWriteFailed);
         close_or_fail(file, kWriteFailed);
     }
+    g_uncovered.files.clear();
     if (g_uncovered.directory) check(fs.sync_directory(), kWriteFailed);
-#endif
-    g_uncovered = {};
+    g_uncovered.directory = false;
     g_handed_over = true;
 }
 
 void take_back_files() {
-#ifndef _WIN32
-    ::unsetenv(kUnsyncedVariable);
-#endif
     g_handed_over = false;
     publish();
 }
@@ -956,8 +768,10 @@ void end_session_files() {
     struct Done {
         ~Done() { g_activity.store(idle); }
     } done;
-    if (g_handed_over.load() || g_set_unfinished.load()) return;
-    if (make_written_durable() != FileError::none) return;
+    if (g_set_unfinished.load()) return;
+    if (sync_pending_files() != FileError::none) return;
+    g_pending_files.store(0);
+    g_pending_directory.store(false);
     const uint32_t generation = g_live_generation.load();
     if (generation == 0) return;
     // The journal itself, never a link planted in its place.
