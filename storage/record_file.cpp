@@ -638,6 +638,9 @@ void redo_live_blocks() {
 }
 
 void forget_everything() {
+    // Made now, at the start: the end may run in a signal handler.
+    (void)planner_file_string(0);
+    (void)journal_name();
     g_set_unfinished.store(false);
     g_journal = {};
     g_uncovered = {};
