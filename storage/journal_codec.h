@@ -35,9 +35,11 @@
 // When blocks are live: from the commit that appended them until the next
 // checkpoint, which makes every file they name durable and then writes a
 // header of the next generation, so that none of them is live any more. A
-// session checkpoints when it ends cleanly, and when the journal is full; a
-// start that finds live blocks (a crash ended the last session) redoes them
-// and checkpoints at once. After a clean end a journal holds no live block.
+// session checkpoints when it ends cleanly, when the journal is full, and
+// right after a removal (so that no block ever follows a removal in its
+// generation); a start that finds live blocks (a crash ended the last
+// session) redoes them and checkpoints at once. After a clean end a journal
+// holds no live block.
 //
 // The two sizes: kJournalSize is the size at which the planner creates the
 // journal and the most a commit fills (the next one after that checkpoints
