@@ -1,6 +1,6 @@
 // Fixed-record files (the control file and the planning data files) in the
 // working directory: record 1 at the start of the file, read with zero fill,
-// written in place. All access goes through file_system() (common/file_system.h).
+// written in place. All access goes through file_system() (platform/file_system.h).
 //
 // Only regular files are read or written (a symlink to one is followed); a
 // FIFO, device, socket or directory in a file's place, a file the user may
