@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program.h"
+
 namespace voldrin {
 
 // The number answer rule: blank gives 0; otherwise exactly one decimal number
@@ -18,7 +20,7 @@ std::optional<float> parse_number_answer(std::string_view line);
 // unacceptable (nullopt). At most 255 characters are kept.
 std::optional<std::string> parse_text_answer(std::string_view line);
 
-class Console {
+class Console : public HandOverConsole {
 public:
     virtual ~Console() = default;
 
@@ -43,10 +45,12 @@ public:
     void hit_any_key_to_return();
 
     // Sends buffered output (before a program start and at exit).
-    virtual void flush() {}
+    void flush() override {}
     // Sends buffered output and leaves the terminal as the program found it,
     // for the program started next. The next read takes it over again.
-    virtual void release_terminal() { flush(); }
+    void release_terminal() override { flush(); }
+    // The fixed report of a platform failure (report_fatal_error).
+    void report_fatal(std::string_view program_name, const FatalError& error) override;
 
 protected:
     virtual void write(std::string_view bytes) = 0;

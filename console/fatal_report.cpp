@@ -30,6 +30,10 @@ void report_fatal_error(Console& console, std::string_view program_name, const F
     console.hit_any_key_to_return();
 }
 
+void Console::report_fatal(std::string_view program_name, const FatalError& error) {
+    report_fatal_error(*this, program_name, error);
+}
+
 void report_break(Console& console) {
     console.new_line();
     console.print("*Break*");

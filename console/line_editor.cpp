@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "console/terminal.h"
 
@@ -8,7 +9,6 @@ namespace voldrin {
 
 namespace {
 
-constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 constexpr std::string_view kEraseBelow = "\x1b[J";
 constexpr char kWindowStart = '<';
 constexpr char kWindowEnd = '>';
@@ -16,6 +16,15 @@ constexpr char kWindowEnd = '>';
 bool is_blank(const std::string& c) {
     return c == " " || c == "\t";
 }
+
+// A letter or digit, or any character beyond ASCII: what a word is made
+// of for Alt-b and Alt-f, as in readline.
+bool is_word_character(const std::string& c) {
+    return c.size() > 1 || std::isalnum(static_cast<unsigned char>(c[0])) != 0;
+}
+
+// Plain: one row as long as any answer.
+constexpr int kPlainColumns = 1 << 24;
 
 std::string csi(size_t count, char command) {
     return "\x1b[" + std::to_string(count) + command;
@@ -41,15 +50,23 @@ void LineEditor::start(std::string_view shown, bool from_clear, ScreenSize size)
 }
 
 std::string LineEditor::redraw(ScreenSize size) {
-    std::string out(kClearScreen);
-    out += shown_before_;
+    std::string out;
+    if (plain_) {
+        // The prompt's row again, on a row of its own.
+        out = "\r\n";
+        const size_t row_start = shown_before_.rfind('\n');
+        out += row_start == std::string::npos ? shown_before_ : shown_before_.substr(row_start + 1);
+    } else {
+        out = kClearSequence;
+        out += shown_before_;
+    }
     from_clear_ = true;
     locate(size);
     return out + draw_from_start(display());
 }
 
 void LineEditor::locate(ScreenSize size) {
-    size_ = usable(size);
+    size_ = plain_ ? ScreenSize{kPlainColumns, 1} : usable(size);
     const size_t columns = static_cast<size_t>(size_.columns);
     // Where the prompt ends, the way the terminal wraps and moves.
     size_t row = 0;
@@ -69,8 +86,9 @@ void LineEditor::locate(ScreenSize size) {
         }
     }
     origin_column_ = column;
-    origin_row_ =
-        from_clear_ ? static_cast<int>(std::min(row, static_cast<size_t>(size_.rows - 1))) : -1;
+    origin_row_ = from_clear_ && !plain_
+                      ? static_cast<int>(std::min(row, static_cast<size_t>(size_.rows - 1)))
+                      : -1;
     wrap_pending_ = column == columns;
     scrolled_ = false;
     on_screen_.clear();
@@ -80,6 +98,8 @@ void LineEditor::locate(ScreenSize size) {
 bool LineEditor::press(const EditKey& key) {
     using Kind = EditKey::Kind;
     const auto at = [&](size_t i) { return chars_.begin() + static_cast<std::ptrdiff_t>(i); };
+    const bool after_kill = last_was_kill_;
+    last_was_kill_ = false;
     switch (key.kind) {
         case Kind::character:
             chars_.insert(at(cursor_), key.text);
@@ -106,18 +126,34 @@ bool LineEditor::press(const EditKey& key) {
         case Kind::end:
             cursor_ = chars_.size();
             break;
+        case Kind::word_left:
+            while (cursor_ > 0 && !is_word_character(chars_[cursor_ - 1])) --cursor_;
+            while (cursor_ > 0 && is_word_character(chars_[cursor_ - 1])) --cursor_;
+            break;
+        case Kind::word_right:
+            while (cursor_ < chars_.size() && !is_word_character(chars_[cursor_])) ++cursor_;
+            while (cursor_ < chars_.size() && is_word_character(chars_[cursor_])) ++cursor_;
+            break;
         case Kind::kill_line:
-            chars_.erase(chars_.begin(), at(cursor_));
-            cursor_ = 0;
+            kill(0, cursor_, after_kill);
+            break;
+        case Kind::kill_to_end:
+            kill(cursor_, chars_.size(), after_kill);
             break;
         case Kind::kill_word: {
             size_t from = cursor_;
             while (from > 0 && is_blank(chars_[from - 1])) --from;
             while (from > 0 && !is_blank(chars_[from - 1])) --from;
-            chars_.erase(at(from), at(cursor_));
-            cursor_ = from;
+            kill(from, cursor_, after_kill);
             break;
         }
+        case Kind::yank:
+            chars_.insert(at(cursor_), killed_.begin(), killed_.end());
+            cursor_ += killed_.size();
+            break;
+        case Kind::redraw:
+            redraw_wanted_ = true;
+            break;
         case Kind::enter:
             cursor_ = chars_.size();
             done_ = true;
@@ -127,6 +163,19 @@ bool LineEditor::press(const EditKey& key) {
             break;
     }
     return false;
+}
+
+// Erases the characters from `from` to `to`, one side of the cursor, and
+// keeps them for Ctrl-Y: after another erasing key, together with what that
+// one erased, in the order they stood.
+void LineEditor::kill(size_t from, size_t to, bool after_kill) {
+    if (from == to) return;
+    const auto at = [&](size_t i) { return chars_.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (!after_kill) killed_.clear();
+    killed_.insert(to == cursor_ ? killed_.begin() : killed_.end(), at(from), at(to));
+    chars_.erase(at(from), at(to));
+    cursor_ = from;
+    last_was_kill_ = true;
 }
 
 std::string LineEditor::answer() const {
@@ -212,7 +261,11 @@ LineEditor::Display LineEditor::display() {
 
 // The cursor from one cell offset after the prompt to another, by rows and
 // columns: offsets count from the prompt's end, which stays on the screen.
-std::string LineEditor::move(size_t from, size_t to) const {
+std::string LineEditor::move(size_t from, size_t to, std::string_view text) const {
+    if (plain_) {
+        if (to < from) return std::string(from - to, '\b');
+        return std::string(text.substr(from, to - from));
+    }
     const size_t columns = static_cast<size_t>(size_.columns);
     const size_t from_row = (origin_column_ + from) / columns;
     const size_t from_column = (origin_column_ + from) % columns;
@@ -247,7 +300,7 @@ std::string LineEditor::draw_from_start(const Display& d) {
     while (same < on_screen_.size() && same < d.text.size() && on_screen_[same] == d.text[same]) {
         ++same;
     }
-    std::string out = move(on_screen_cursor_, same);
+    std::string out = move(on_screen_cursor_, same, on_screen_);
     const size_t columns = static_cast<size_t>(size_.columns);
     if (same < d.text.size()) {
         out.append(d.text, same);
@@ -256,15 +309,26 @@ std::string LineEditor::draw_from_start(const Display& d) {
         // now, so that it always stands where the next character goes.
         if ((origin_column_ + d.text.size()) % columns == 0) out += "\r\n";
     }
-    if (on_screen_.size() > d.text.size()) out += kEraseBelow;
-    out += move(d.text.size(), d.cursor);
+    if (on_screen_.size() > d.text.size()) out += erase_after(d.text.size(), on_screen_.size());
+    out += move(d.text.size(), d.cursor, d.text);
     on_screen_ = d.text;
     on_screen_cursor_ = d.cursor;
     note_rows(rows_taken(d.text.size()));
     return out;
 }
 
+// With the cursor at `from`, erases what is shown from there to `to`; the
+// cursor stays.
+std::string LineEditor::erase_after(size_t from, size_t to) const {
+    if (!plain_) return std::string(kEraseBelow);
+    return std::string(to - from, ' ') + std::string(to - from, '\b');
+}
+
 std::string LineEditor::render() {
+    if (redraw_wanted_) {
+        redraw_wanted_ = false;
+        return finish(redraw(size_));
+    }
     Display d = display();
     std::string out;
     if (d.text != on_screen_ || d.cursor != on_screen_cursor_) {
@@ -291,7 +355,11 @@ std::string LineEditor::finish(std::string out) {
 }
 
 std::string LineEditor::move_to_end() const {
-    return move(on_screen_cursor_, on_screen_.size());
+    return move(on_screen_cursor_, on_screen_.size(), on_screen_);
+}
+
+std::string LineEditor::erase() const {
+    return move(on_screen_cursor_, 0, on_screen_) + erase_after(0, on_screen_.size());
 }
 
 std::string LineEditor::leave() {

@@ -2,7 +2,8 @@
 // the cursor among them, and the bytes that show them after the prompt. It
 // knows no platform: the terminal decodes its input into keys, and writes
 // what render() returns (ANSI cursor movement, which a POSIX terminal and a
-// VT-enabled Windows console both understand).
+// VT-enabled Windows console both understand; or, for a terminal without
+// cursor addressing, Backspace and blanks alone).
 #pragma once
 
 #include <cstddef>
@@ -10,38 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal_keys.h"
+
 namespace voldrin {
 
-// One key pressed at an answer, decoded from the terminal's input.
-struct EditKey {
-    enum class Kind {
-        character,       // text holds its bytes: one byte, or a whole UTF-8 sequence
-        backspace,       // erases the character before the cursor
-        delete_forward,  // erases the character under the cursor
-        left,
-        right,
-        home,
-        end,
-        kill_line,     // Ctrl-U: erases everything before the cursor
-        kill_word,     // Ctrl-W: erases the word before the cursor
-        enter,         // ends the answer
-        end_of_input,  // Ctrl-D: never ends the session at a terminal; ignored
-        ignored,       // Up, Down, function keys, ...: nothing happens
-    };
-    Kind kind = Kind::ignored;
-    std::string text;
-
-    static EditKey of(Kind kind) { return EditKey{kind, {}}; }
-    static EditKey character(std::string_view bytes) {
-        return EditKey{Kind::character, std::string(bytes)};
-    }
-};
-
-// The size of the screen in character cells.
-struct ScreenSize {
-    int columns = 80;
-    int rows = 25;
-};
+// Clears the screen and puts the cursor at its top left corner.
+inline constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J";
 
 // Edits one answer at a time. Each character is shown by its printable stand-in
 // (printable_bytes: "é" is "M-CM-)", a control character "^X") and
@@ -50,9 +25,18 @@ struct ScreenSize {
 // rows than the screen has is shown as a window of it after a "<" marker
 // (and before a ">" one when the cursor is not near its end). When the answer
 // pushed rows of the screen above the prompt off the top and then shrinks,
-// the whole screen is drawn again, so that nothing of it is lost.
+// the whole screen is drawn again, so that nothing of it is lost. The
+// erasing keys (Ctrl-U, Ctrl-K, Ctrl-W) keep what they erased, one after
+// another together, for Ctrl-Y to put back.
 class LineEditor {
   public:
+    // Plain: no escape sequence at all. The cursor goes back by Backspace
+    // and forward by writing the characters again; what is erased at the
+    // end is written over with blanks; the answer is one long row, and a
+    // redraw writes the prompt's row again on a new row.
+    void set_plain(bool plain) { plain_ = plain; }
+    bool plain() const { return plain_; }
+
     // Starts a new, empty answer with the cursor right after the prompt.
     // `shown` is everything written since the screen was last cleared, the
     // prompt last: printable ASCII, line ends and carriage returns; with
@@ -79,6 +63,10 @@ class LineEditor {
     // just after the answer shown, on its row; the state is not changed.
     std::string move_to_end() const;
 
+    // The bytes that take the answer shown off the screen, leaving the
+    // cursor after the prompt; the state is not changed.
+    std::string erase() const;
+
     // Leaves the answer unfinished (Ctrl-C, the terminal gone): the cursor
     // moves to just after the answer shown, and the editor forgets it.
     std::string leave();
@@ -100,13 +88,21 @@ class LineEditor {
     Display display();
     std::string draw_from_start(const Display& d);
     std::string finish(std::string out);
-    std::string move(size_t from, size_t to) const;
+    std::string move(size_t from, size_t to, std::string_view text) const;
+    std::string erase_after(size_t from, size_t to) const;
+    void kill(size_t from, size_t to, bool after_kill);
     size_t rows_taken(size_t cells) const;
     void note_rows(size_t rows);
 
     std::vector<std::string> chars_;
     size_t cursor_ = 0;
     bool done_ = false;
+    bool plain_ = false;
+    bool redraw_wanted_ = false;
+    // What the erasing keys took last, and whether the last key was one of
+    // them (the next one then adds to it).
+    std::vector<std::string> killed_;
+    bool last_was_kill_ = false;
 
     // Where the answer starts: the prompt's end on the screen.
     std::string shown_before_;

@@ -138,6 +138,60 @@ TEST(LineEditor, KeysEditTheAnswerByCharacters) {
          2,
          4},
         {"end of input on an empty answer", {key(Kind::end_of_input)}, "", ">", 0, 2},
+        {"ctrl-k from the cursor",
+         {ch("a"), ch("b"), ch("c"), key(Kind::left), key(Kind::left), key(Kind::kill_to_end)},
+         "a",
+         "> a",
+         1,
+         3},
+        {"ctrl-y puts back what ctrl-k erased",
+         {ch("a"), ch("b"), ch("c"), key(Kind::left), key(Kind::left), key(Kind::kill_to_end),
+          ch("x"), key(Kind::yank)},
+         "axbc",
+         "> axbc",
+         4,
+         6},
+        {"ctrl-y after ctrl-u, twice",
+         {ch("a"), ch("b"), key(Kind::kill_line), ch("c"), key(Kind::yank), key(Kind::yank)},
+         "cabab",
+         "> cabab",
+         5,
+         7},
+        // Erasing keys one after another keep all they erased, in order.
+        {"ctrl-w twice, then ctrl-y",
+         {ch("o"), ch("n"), ch("e"), ch(" "), ch("t"), ch("w"), ch("o"), key(Kind::kill_word),
+          key(Kind::kill_word), ch("X"), key(Kind::yank)},
+         "Xone two",
+         "> Xone two",
+         8,
+         10},
+        {"ctrl-y with nothing erased", {ch("a"), key(Kind::yank)}, "a", "> a", 1, 3},
+        {"a word back and forward",
+         {ch("o"), ch("n"), ch("e"), ch(","), ch(" "), ch("t"), ch("w"), ch("o"),
+          key(Kind::word_left), key(Kind::word_left), key(Kind::word_right), ch("X"),
+          key(Kind::word_right), key(Kind::word_right), ch("Y")},
+         "oneX, twoY",
+         "> oneX, twoY",
+         10,
+         12},
+        {"word keys at the ends",
+         {ch("a"), key(Kind::word_right), key(Kind::home), key(Kind::word_left), ch("x")},
+         "xa",
+         "> xa",
+         1,
+         3},
+        {"utf-8 counts as a word character",
+         {ch("a"), ch(" "), ch("\xc3\xa9"), ch("b"), key(Kind::word_left), ch("x")},
+         "a x\xc3\xa9" "b",
+         "> a xM-CM-)b",
+         3,
+         5},
+        {"ctrl-l keeps the answer",
+         {ch("a"), ch("b"), key(Kind::left), key(Kind::redraw), ch("x")},
+         "axb",
+         "> axb",
+         2,
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +229,12 @@ TEST(LineEditor, EveryEditLeavesTheScreenARedrawWouldShow) {
                                        key(Kind::home),
                                        key(Kind::end),
                                        key(Kind::kill_line),
-                                       key(Kind::kill_word)};
+                                       key(Kind::kill_word),
+                                       key(Kind::kill_to_end),
+                                       key(Kind::yank),
+                                       key(Kind::word_left),
+                                       key(Kind::word_right),
+                                       key(Kind::redraw)};
     struct Size {
         int columns, rows;
     };
@@ -267,6 +326,86 @@ TEST(LineEditor, AnswerLongerThanTheScreenShowsItsTailAndGivesTheScreenBack) {
     EXPECT_EQ(t.screen.cursor_column(), static_cast<int>(prompt.size()));
     t.type("5");
     EXPECT_EQ(t.screen.row(17), prompt + "5");
+}
+
+// A terminal without cursor addressing: no escape sequence, whatever the
+// keys; the row shows the prompt and the answer with the cursor in its
+// place (Backspace moves it back, written characters forward), and Ctrl-L
+// writes the prompt's row again below.
+TEST(LineEditor, PlainEditingUsesBackspaceAndBlanksOnly) {
+    std::mt19937 random(7);
+    const std::vector<EditKey> keys = {ch("a"), ch("b"), ch(" "), ch("\x07"), ch("\xc3\xa9"),
+                                       key(Kind::backspace), key(Kind::delete_forward),
+                                       key(Kind::left), key(Kind::right), key(Kind::home),
+                                       key(Kind::end), key(Kind::kill_line), key(Kind::kill_word),
+                                       key(Kind::kill_to_end), key(Kind::yank),
+                                       key(Kind::word_left), key(Kind::word_right)};
+    const std::string prompt = "P: ";
+    VirtualScreen screen(400, 25);
+    screen.write("TOP\n" + prompt);
+    LineEditor editor;
+    editor.set_plain(true);
+    editor.start("TOP\n" + prompt, true, ScreenSize{20, 5});
+    std::string written;
+    auto write = [&](const std::string& bytes) {
+        written += bytes;
+        // The virtual screen knows Backspace as cursor left.
+        std::string moved;
+        for (char c : bytes) moved += c == '\b' ? std::string("\x1b[D") : std::string(1, c);
+        screen.write(moved);
+    };
+    int row = 1;
+    for (int step = 0; step < 300; ++step) {
+        const int count = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < count; ++i) {
+            const size_t pick = random() % (keys.size() + 4);
+            editor.press(pick < keys.size() ? keys[pick] : ch("x"));
+        }
+        if (step % 50 == 49) {
+            editor.press(key(Kind::redraw));
+            ++row;
+        }
+        write(editor.render());
+        // The cursor's cells: the stand-ins of the characters before it.
+        LineEditor before_cursor = editor;
+        before_cursor.press(key(Kind::kill_to_end));
+        const size_t cursor_cells = printable_bytes(before_cursor.answer()).size();
+        std::string shown = prompt + printable_bytes(editor.answer());
+        while (shown.back() == ' ') shown.pop_back();
+        ASSERT_EQ(screen.row(row), shown) << "step " << step;
+        ASSERT_EQ(screen.cursor_row(), row) << "step " << step;
+        ASSERT_EQ(screen.cursor_column(), static_cast<int>(prompt.size() + cursor_cells))
+            << "step " << step;
+    }
+    EXPECT_TRUE(editor.press(key(Kind::enter)));
+    write(editor.render());
+    EXPECT_EQ(screen.cursor_row(), row + 1);
+    EXPECT_EQ(screen.cursor_column(), 0);
+    EXPECT_EQ(written.find('\x1b'), std::string::npos);
+}
+
+// The answer taken off the screen (its echo is written elsewhere): the row
+// shows the prompt alone, the cursor after it.
+TEST(LineEditor, EraseLeavesThePromptAlone) {
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain);
+        Typing t("P: ");
+        t.editor.set_plain(plain);
+        t.editor.start(t.shown, true, t.size);
+        // The virtual screen knows Backspace as cursor left.
+        auto write = [&](const std::string& bytes) {
+            std::string moved;
+            for (char c : bytes) moved += c == '\b' ? std::string("\x1b[D") : std::string(1, c);
+            t.screen.write(moved);
+        };
+        for (char c : std::string("abc")) t.editor.press(ch(std::string(1, c)));
+        t.editor.press(key(Kind::left));
+        write(t.editor.render());
+        EXPECT_EQ(t.screen.cursor_column(), 5);
+        write(t.editor.erase());
+        EXPECT_EQ(t.screen.row(0), "P:");
+        EXPECT_EQ(t.screen.cursor_column(), 3);
+    }
 }
 
 // The terminal went away or Ctrl-C came mid-answer: the cursor goes to the

@@ -64,6 +64,61 @@ void compute_analysis(PlanningData& p) {
         not_negative(store(d(pro.monthly_shortfall) * 1200.0 / d(p.after_tax_rate.proposed)));
 }
 
+float capital_for_shortfall(float shortfall, float after_tax_rate) {
+    return store(d(shortfall) * 1200 / d(after_tax_rate));
+}
+
+namespace {
+
+float at_least_zero(float value) {
+    return value < 0.001f ? 0.0f : value;
+}
+
+float sum(float a, float b) {
+    return store(d(a) + d(b));
+}
+
+}  // namespace
+
+ColumnReport column_report(const Result& r, float after_tax_rate) {
+    ColumnReport c;
+    c.total_income = sum(r.other_income, r.income_from_capital);
+    c.short_of_capital = short_of_capital(r);
+    c.net_capital_shortage = c.short_of_capital ? -r.net_capital : 0.0f;
+    c.cover_amount = at_least_zero(c.short_of_capital
+                                       ? capital_for_shortfall(r.monthly_shortfall, after_tax_rate)
+                                       : r.capital_increase);
+    c.increase = c.net_capital_shortage > 0 ? sum(c.net_capital_shortage, c.cover_amount)
+                                            : r.capital_increase;
+    return c;
+}
+
+CurrentReport current_report(const PlanningData& data) {
+    const Result& r = data.current;
+    const float rate = data.after_tax_rate.current;
+    const float income_required = data.income_required.current;
+    CurrentReport c;
+    c.total_income = sum(r.other_income, r.income_from_capital);
+    c.capital_for_shortfall = capital_for_shortfall(r.monthly_shortfall, rate);
+    c.shortage = -r.net_capital;
+    c.cover_amount = at_least_zero(c.capital_for_shortfall);
+    // One formula, evaluated whole: the shortfall's capital is not rounded to
+    // a float before the shortage is added.
+    c.total_increase = store(d(c.shortage) + d(r.monthly_shortfall) * 1200 / d(rate));
+    c.life_insurance_total =
+        figures_total(data, group_lines(&QuestionnaireLine::life_insurance), &Figure::current);
+    if (r.net_capital >= 1 && income_required != 0 && r.monthly_shortfall >= 1) {
+        c.closing = CurrentClosing::not_sufficient;
+    } else if (r.net_capital >= 1 && income_required != 0) {
+        c.closing = CurrentClosing::adequate;
+    } else if (r.net_capital >= 1) {
+        c.closing = CurrentClosing::no_income_required;
+    } else {
+        c.closing = CurrentClosing::short_of_death_expenses;
+    }
+    return c;
+}
+
 bool short_of_capital(const Result& column) {
     return column.income_from_capital < 0.001f && column.net_capital < 0.001f;
 }

@@ -153,5 +153,45 @@ TEST(Analysis, ProposedColumnUsesOnlyProposedInputs) {
     EXPECT_NE(a.current, b.current);
 }
 
+// The closing case of the current illustration turns on net capital and the
+// shortfall reaching a whole dollar, and on whether any income is required.
+TEST(CurrentReport, ClosingCaseByNetCapitalShortfallAndIncome) {
+    struct Case {
+        float net_capital, shortfall, income_required;
+        CurrentClosing want;
+    };
+    const Case cases[] = {
+        {1, 1, 6000, CurrentClosing::not_sufficient},
+        {1, 0.99f, 6000, CurrentClosing::adequate},
+        {1, 1, 0, CurrentClosing::no_income_required},
+        {0.99f, 1, 6000, CurrentClosing::short_of_death_expenses},
+        {-500, -100, 0, CurrentClosing::short_of_death_expenses},
+    };
+    for (const Case& c : cases) {
+        PlanningData p;
+        p.after_tax_rate = {6, 6};
+        p.income_required.current = c.income_required;
+        p.current.net_capital = c.net_capital;
+        p.current.monthly_shortfall = c.shortfall;
+        EXPECT_EQ(current_report(p).closing, c.want)
+            << c.net_capital << " " << c.shortfall << " " << c.income_required;
+    }
+}
+
+// Short of the death expenses: the total increase is one formula in double,
+// the cover amount the shortfall's capital floored at 0.001.
+TEST(CurrentReport, ShortageCoverAndTotalIncrease) {
+    PlanningData p;
+    p.after_tax_rate = {7, 7};
+    p.current.net_capital = -1000.5f;
+    p.current.monthly_shortfall = 10.01f;
+    const CurrentReport r = current_report(p);
+    EXPECT_EQ(r.shortage, 1000.5f);
+    EXPECT_EQ(r.cover_amount, static_cast<float>(10.01f * 1200.0 / 7.0));
+    EXPECT_EQ(r.total_increase, static_cast<float>(1000.5 + 10.01f * 1200.0 / 7.0));
+    p.current.monthly_shortfall = -3;
+    EXPECT_EQ(current_report(p).cover_amount, 0);
+}
+
 }  // namespace
 }  // namespace voldrin::module

@@ -51,7 +51,7 @@ FileLayout layout_of(DataFile which, PlanningData& p) {
     auto bind = [&layout](int field, float& v) {
         layout.fields[static_cast<size_t>(field - 1)].number = &v;
     };
-    auto bind_at = [&](FieldPlace place, float& v) {
+    auto bind_at = [&](DataField place, float& v) {
         if (place.field != 0 && place.file == which) bind(place.field, v);
     };
     for (const QuestionnaireLine& line : questionnaire_lines()) {

@@ -7,15 +7,15 @@
 #include "console/number_format.h"
 #include "module/entry_screens.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 
 namespace {
 
 // F(1) or F(2): the line's step, then a blank line.
-void assumption_step(Module& m, Console& con, std::string_view code) {
-    line_step(m, con, questionnaire_line(code));
+void assumption_step(Module& m, Console& con, LineId line) {
+    line_step(m, con, questionnaire_line(line));
     con.line();
 }
 
@@ -69,8 +69,8 @@ Next economic_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
         con.line("--------------------");
     }
     con.line();
-    if (opening != AssumptionsOpening::edit_tax_bracket) assumption_step(m, con, "F1");
-    if (opening != AssumptionsOpening::edit_yield_rate) assumption_step(m, con, "F2");
+    if (opening != AssumptionsOpening::edit_tax_bracket) assumption_step(m, con, LineId::yield_rate);
+    if (opening != AssumptionsOpening::edit_yield_rate) assumption_step(m, con, LineId::tax_bracket);
     after_tax_rates(m, con);
     con.line();
     con.line(rule_line());

@@ -1,12 +1,13 @@
 #include "module/edit_menu.h"
 
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "module/data_files.h"
 #include "module/entry_screens.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 
@@ -42,15 +43,6 @@ std::string draw_menu_and_ask(Module& m, Console& con) {
     return answer;
 }
 
-// A line code as the menu takes it: a questionnaire line's code, also with a
-// lower-case "i" (F(1) and F(2) are options of their own). Empty when the
-// answer is none.
-std::string line_code(const std::string& answer) {
-    std::string code = answer;
-    if (!code.empty() && code.front() == 'i') code.front() = 'I';
-    return find_questionnaire_line(code) ? code : std::string();
-}
-
 void entry_error(Console& con) {
     con.line("     **** ENTRY ERROR ****");
     con.line();
@@ -84,15 +76,18 @@ Next edit_menu(Module& m, Console& con) {
     if (answer == "3") return Next::delete_data;
     if (answer == "2") return Next::module_screen;
     if (answer == "1") return Next::edit_assumptions;
-    if (answer == "F1" || answer == "f1") return Next::edit_yield_rate;
-    if (answer == "F2" || answer == "f2") return Next::edit_tax_bracket;
-    m.edit_code = line_code(answer);
-    return m.edit_code.empty() ? Next::line_code_error : Next::edit_line;
+    const std::optional<LineId> line = parse_line_code(answer);
+    if (!line) return Next::line_code_error;
+    // F(1) and F(2) open the ECONOMIC ASSUMPTIONS screen with their line only.
+    if (*line == LineId::yield_rate) return Next::edit_yield_rate;
+    if (*line == LineId::tax_bracket) return Next::edit_tax_bracket;
+    m.edit_line = *line;
+    return Next::edit_line;
 }
 
 Next edit_line(Module& m, Console& con) {
     editing_heading(m, con);
-    single_item_edit(m, con, m.edit_code);
+    single_item_edit(m, con, m.edit_line);
     return Next::edit_menu;
 }
 

@@ -9,11 +9,11 @@ namespace voldrin::module {
 
 // Draws the menu, reads the answer, clears the screen and returns the option's
 // successor. Any answer that is no option leads to a line-code screen on the
-// cleared screen: the single-item edit of its line code (kept in
-// m.edit_code), or the entry error.
+// cleared screen: the single-item edit of the line its code names (kept in
+// m.edit_line), or the entry error.
 Next edit_menu(Module& m, Console& console);
 
-// The line-code screens: the item step of m.edit_code, and the entry error.
+// The line-code screens: the item step of m.edit_line, and the entry error.
 // Both return Next::edit_menu.
 Next edit_line(Module& m, Console& console);
 Next line_code_error(Module& m, Console& console);

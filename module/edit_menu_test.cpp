@@ -9,7 +9,9 @@
 #include "module/data_files.h"
 #include "support/in_temp_dir.h"
 #include "support/module_flow.h"
+#include "support/planning_cases.h"
 #include "support/scripted_console.h"
+#include "support/text.h"
 
 namespace voldrin::module {
 namespace {
@@ -22,15 +24,13 @@ const std::string kTitleBlock = regular_title_block();
 // A REGULAR module with a few figures in both columns.
 Module regular_case(float analysis_mode) {
     Module m = regular_module(analysis_mode);
-    PlanningData& d = m.data;
-    d.income_required = {3000, 3500};
-    d.personal_insurance = {100000, 250000};
-    d.spouse_income = {2667, 2000};
-    d.retirement_balances = {311000, 323000};
-    d.entered_retirement_balances = 311000;
-    d.yield_rate = {8, 9};
-    d.tax_bracket = {28, 30};
-    d.after_tax_rate = {5.76f, 6.3f};
+    m.data = test::planning_case({{LineId::income_required, {3000, 3500}},
+                                  {LineId::personal_insurance, {100000, 250000}},
+                                  {LineId::spouse_income, {2667, 2000}},
+                                  {LineId::retirement_balances, {311000, 323000}},
+                                  {LineId::yield_rate, {8, 9}},
+                                  {LineId::tax_bracket, {28, 30}}},
+                                 {5.76f, 6.3f});
     return m;
 }
 
@@ -58,9 +58,7 @@ Next menu_screen(Module& m, ScriptedConsole& con) {
     return show_screen(next, m, con, printer);
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using test::contains;
 
 TEST(EditMenu, CurrentModeMenuAndOption2) {
     Module m = regular_case(kCurrentMode);

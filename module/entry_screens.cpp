@@ -1,12 +1,10 @@
 #include "module/entry_screens.h"
 
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 #include "console/console.h"
 #include "console/number_format.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 
@@ -71,8 +69,8 @@ enum class SpouseStart {
 
 // The I(7)/I(8) step. The two spouse-works answers live only inside it.
 void spouse_step(Module& m, Console& con, SpouseStart start, EditScope scope) {
-    const QuestionnaireLine& i7 = questionnaire_line("I7");
-    const QuestionnaireLine& i8 = questionnaire_line("I8");
+    const QuestionnaireLine& i7 = questionnaire_line(LineId::spouse_works);
+    const QuestionnaireLine& i8 = questionnaire_line(LineId::spouse_income);
     Figure& income = m.data.spouse_income;
     const bool proposed = current_vs_proposed(m);
     float current_answer = 0;
@@ -133,11 +131,12 @@ Next confirmed(Console& con, Next self, Next next) {
     return con.ask_number(kConfirmPrompt) == 1 ? self : next;
 }
 
-// A continued screen of the lines of codes, each followed by a blank line.
-void continued_screen(Module& m, Console& con, std::initializer_list<std::string_view> codes) {
+// A continued screen of the lines of an entry screen, each followed by a
+// blank line.
+void continued_screen(Module& m, Console& con, int screen) {
     begin_continued_screen(m, con);
-    for (std::string_view code : codes) {
-        line_step(m, con, questionnaire_line(code));
+    for (const QuestionnaireLine* line : entry_screen_lines(screen)) {
+        line_step(m, con, *line);
         con.line();
     }
 }
@@ -151,13 +150,13 @@ Next entry_screen_1(Module& m, Console& con) {
             ? "PROPOSED CAPITAL NEEDS INPUT:    (If Changing Data to 0, Type 1 & Press Return)"
             : "CURRENT CAPITAL NEEDS INPUT:     (If Changing Data to 0, Type 1 & Press Return)",
         "-----------------------------");
-    line_step(m, con, questionnaire_line("I1"));
-    con.line();
-    line_step(m, con, questionnaire_line("I2"));
-    con.line();
-    line_step(m, con, questionnaire_line("I3"));
-    con.line();
-    line_step(m, con, questionnaire_line("I4"));
+    // The lines with a blank line between each two.
+    bool first = true;
+    for (const QuestionnaireLine* line : entry_screen_lines(1)) {
+        if (!first) con.line();
+        first = false;
+        line_step(m, con, *line);
+    }
     // Two blank lines before the rule line in CURRENT mode. An analysis mode
     // other than 1 and 2 (no control file) shows the proposed lines of I(1) to
     // I(4) under the CURRENT heading; the blank lines are left out then, or the
@@ -170,7 +169,7 @@ Next entry_screen_1(Module& m, Console& con) {
 }
 
 Next entry_screen_2(Module& m, Console& con) {
-    continued_screen(m, con, {"I5", "I6"});
+    continued_screen(m, con, 2);
     con.line();
     return confirmed(con, Next::entry_screen_2, Next::entry_screen_3);
 }
@@ -179,20 +178,20 @@ Next entry_screen_3(Module& m, Console& con) {
     begin_continued_screen(m, con);
     spouse_step(m, con, SpouseStart::question, EditScope::full_entry);
     con.line();  // the I(9) step's own blank line
-    line_step(m, con, questionnaire_line("I9"));
+    line_step(m, con, questionnaire_line(LineId::other_income));
     con.line();
-    line_step(m, con, questionnaire_line("I10"));
+    line_step(m, con, questionnaire_line(LineId::burial_expenses));
     if (!current_vs_proposed(m)) con.line();
     return confirmed(con, Next::entry_screen_3, Next::entry_screen_4);
 }
 
 Next entry_screen_4(Module& m, Console& con) {
-    continued_screen(m, con, {"I11", "I12", "I13", "I14"});
+    continued_screen(m, con, 4);
     return confirmed(con, Next::entry_screen_4, Next::entry_screen_5);
 }
 
 Next entry_screen_5(Module& m, Console& con) {
-    continued_screen(m, con, {"I15", "I16", "I17", "I18"});
+    continued_screen(m, con, 5);
     return confirmed(con, Next::entry_screen_5, Next::module_screen);
 }
 
@@ -208,14 +207,15 @@ void apply_amount_answer(float& value, float answer, AnswerForm form) {
     if (answer == 1) value = 0;
 }
 
-void single_item_edit(Module& m, Console& con, const std::string& line_code) {
-    if (line_code == "I7") {
+void single_item_edit(Module& m, Console& con, LineId line) {
+    if (line == LineId::spouse_works) {
         spouse_step(m, con, SpouseStart::question, EditScope::single_item);
-    } else if (line_code == "I8") {
+    } else if (line == LineId::spouse_income) {
         spouse_step(m, con, SpouseStart::spouse_income, EditScope::single_item);
-    } else if (const QuestionnaireLine* it = find_questionnaire_line(line_code)) {
-        if (it->blank_before_single_edit) con.line();
-        line_step(m, con, *it);
+    } else {
+        const QuestionnaireLine& it = questionnaire_line(line);
+        if (it.blank_before_single_edit) con.line();
+        line_step(m, con, it);
     }
 }
 

@@ -2,8 +2,6 @@
 // the single-item edit runs one at a time.
 #pragma once
 
-#include <string>
-
 #include "module/module.h"
 #include "module/questionnaire_lines.h"
 
@@ -18,8 +16,8 @@ Next entry_screen_3(Module& m, Console& console);
 Next entry_screen_4(Module& m, Console& console);
 Next entry_screen_5(Module& m, Console& console);
 
-// Runs the item step of a line code ("I1" .. "I18") as a single-item edit.
-void single_item_edit(Module& m, Console& console, const std::string& line_code);
+// Runs the item step of a line (I(1) .. I(18)) as a single-item edit.
+void single_item_edit(Module& m, Console& console, LineId line);
 
 // The step of one line with a figure: in DEMONSTRATION mode the line's
 // preset from the sample case, the title, the current line and, by the line's

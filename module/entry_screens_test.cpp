@@ -175,7 +175,7 @@ TEST(ItemTable, EveryLineCodeAppliesItsFormToItsAmountOnly) {
                 }
 
                 ScriptedConsole con({answer});
-                single_item_edit(m, con, row.code);
+                single_item_edit(m, con, line_of(row.code));
 
                 EXPECT_EQ(con.answers_left(), 0u);
                 ASSERT_EQ(con.prompts().size(), 1u);
@@ -457,7 +457,7 @@ TEST(SpouseStep, SingleItemEditOfI7) {
     Module m = regular_module(kCurrentMode);
     m.data.spouse_income = {2667, 2000};
     ScriptedConsole con({"1"});
-    single_item_edit(m, con, "I7");
+    single_item_edit(m, con, line_of("I7"));
     EXPECT_EQ(m.data.spouse_income, (Figure{0, 2000}));
     EXPECT_EQ(con.screen().text(),
               "I(7)  WOULD SPOUSE WORK OR CONTINUE TO WORK?\n"
@@ -465,14 +465,14 @@ TEST(SpouseStep, SingleItemEditOfI7) {
 
     // The next I(7) step asks afresh: yes, then the amount.
     ScriptedConsole again({"", "1500"});
-    single_item_edit(m, again, "I7");
+    single_item_edit(m, again, line_of("I7"));
     EXPECT_EQ(m.data.spouse_income, (Figure{1500, 2000}));
     EXPECT_EQ(again.prompts().back(), kC4);
 
     // CURRENT VS. PROPOSED mode, no: proposed 0, shown without a prompt, then the pause.
     m.control.analysis_mode = kCurrentVsProposedMode;
     ScriptedConsole proposed({"1", ""});
-    single_item_edit(m, proposed, "I7");
+    single_item_edit(m, proposed, line_of("I7"));
     EXPECT_EQ(m.data.spouse_income, (Figure{1500, 0}));
     EXPECT_EQ(proposed.screen().text(),
               "I(7)  CURRENT SITUATION SHOWS INCOME FROM SPOUSE.\n"
@@ -487,7 +487,7 @@ TEST(SpouseStep, SingleItemEditOfI7) {
     // With no current income the question says so; yes asks the proposed amount.
     m.data.spouse_income = {0, 0};
     ScriptedConsole none({"", "900"});
-    single_item_edit(m, none, "I7");
+    single_item_edit(m, none, line_of("I7"));
     EXPECT_EQ(m.data.spouse_income, (Figure{0, 900}));
     EXPECT_EQ(none.screen().row(0), "I(7)  CURRENT SITUATION SHOWS NO INCOME FROM SPOUSE.");
 }
@@ -496,7 +496,7 @@ TEST(SingleItemEdit, I9I12AndI18BeginWithABlankLine) {
     for (const std::string code : {"I9", "I12", "I18", "I11"}) {
         Module m = regular_module(kCurrentMode);
         ScriptedConsole con({""});
-        single_item_edit(m, con, code);
+        single_item_edit(m, con, line_of(code));
         EXPECT_EQ(con.screen().row(0).empty(), code != "I11") << code;
     }
 }
@@ -516,10 +516,10 @@ TEST(Demonstration, IncomeRequiredIsSetTo6000AtEveryStepStart) {
     EXPECT_EQ(m.data.income_required, (Figure{6000, 2000}));
 
     ScriptedConsole edit({"7000"});
-    single_item_edit(m, edit, "I1");
+    single_item_edit(m, edit, line_of("I1"));
     EXPECT_EQ(m.data.income_required.current, 7000);
     ScriptedConsole again({""});
-    single_item_edit(m, again, "I1");
+    single_item_edit(m, again, line_of("I1"));
     EXPECT_EQ(m.data.income_required.current, 6000);
 }
 

@@ -8,7 +8,7 @@
 #include "console/printer.h"
 #include "module/analysis.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 
@@ -20,18 +20,6 @@ constexpr std::string_view kColumnRule =
     "                                     ----------  ----------  ----------";
 constexpr std::string_view kColumnDoubleRule =
     "                                     ==========  ==========  ==========";
-
-// Formulas are evaluated in double from the stored floats and kept as float.
-float sum(float a, float b) {
-    return static_cast<float>(static_cast<double>(a) + b);
-}
-// The capital whose yield at the after-tax rate covers the monthly shortfall.
-float capital_for_shortfall(float shortfall, float after_tax_rate) {
-    return static_cast<float>(static_cast<double>(shortfall) * 1200 / after_tax_rate);
-}
-float at_least_zero(float value) {
-    return value < 0.001f ? 0.0f : value;
-}
 
 // ---------------------------------------------------------------------------
 // Current situation illustration: one column of figures and sentences.
@@ -47,17 +35,7 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
     const Result& r = d.current;
     const float income_required = d.income_required.current;
     const float rate = d.after_tax_rate.current;
-
-    // Report figures of this layout.
-    const float shortage = -r.net_capital;
-    const float cover_amount = at_least_zero(capital_for_shortfall(r.monthly_shortfall, rate));
-    // One formula, evaluated whole: the shortfall's capital is not rounded to
-    // a float before the shortage is added.
-    const float total_increase = static_cast<float>(static_cast<double>(shortage) +
-                                                    static_cast<double>(r.monthly_shortfall) *
-                                                        1200 / static_cast<double>(rate));
-    const float life_insurance_total =
-        figures_total(d, group_lines(&QuestionnaireLine::life_insurance), &Figure::current);
+    const CurrentReport report = current_report(d);
 
     p.blank_lines(4);
     p.line(kDashLine);
@@ -100,7 +78,7 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
                format("##,###", r.other_income));
         p.line("                                                           --------");
         p.line("                        TOTAL:............................ $ " +
-               format("##,###", sum(r.other_income, r.income_from_capital)));
+               format("##,###", report.total_income));
         p.line("                                                           ========");
         p.line("                        Net Amount:....................... $ " +
                format("##,###", -r.monthly_shortfall));
@@ -119,59 +97,60 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
     // Trailer T1 of the closing cases A and B.
     auto trailer = [&] { p.blank_lines(m.control.laser_printer() ? 6 : 10); };
 
-    if (r.net_capital >= 1 && income_required != 0 && r.monthly_shortfall >= 1) {
-        // A: not sufficient.
-        p.blank_lines(2);
-        p.line("           Capital is not sufficient to provide for monthly income");
-        p.line("           by $ " + format("##,###", r.monthly_shortfall));
-        p.line();
-        p.line("           Capital needs to be increased by at least $ " +
-               format("##,###,###", capital_for_shortfall(r.monthly_shortfall, rate)));
-        p.blank_lines(2);
-        p.line(kDashLine);
-        trailer();
-    } else if (r.net_capital >= 1 && income_required != 0) {
-        // B: adequate.
-        p.blank_lines(2);
-        p.line("           Capital available is adequate to provide for the monthly");
-        p.line("           requirement by $ " + format("##,###", -r.monthly_shortfall));
-        if (life_insurance_total >= 1) {
-            p.line("           (Consideration to reduction in insurance is possible).");
-        }
-        p.line();
-        p.line();
-        p.line(kDashLine);
-        trailer();
-    } else if (r.net_capital >= 1) {
-        // C: no income required.
-        p.line();
-        if (life_insurance_total >= 1) {
-            p.line("           (Consideration to reduction in insurance is possible).");
-            p.blank_lines(13);
-        }
-        p.blank_lines(7);
-    } else {
-        // D: short of the death expenses.
-        p.line();
-        p.line("        Capital available is short of the amount necessary to cover");
-        p.line("        death expense items by " + format("$#,###,###", shortage) +
-               ". Capital should be increased");
-        if (cover_amount != 0) {
-            p.line("        by that amount and by " + format("$#,###,###", cover_amount) +
-                   " to cover the Net Amount. Total");
-            p.line("        increase in Capital Required is " +
-                   format("$#,###,###", total_increase));
-        } else {
-            p.line("        by that amount even though you have the requirement covered.");
-        }
-        p.line();
-        p.line(kDashLine);
-        p.blank_lines(11);
-        if (income_required != 0) {
-            if (cover_amount == 0) p.line();
-        } else {
-            p.blank_lines(6);
-        }
+    switch (report.closing) {
+        case CurrentClosing::not_sufficient:
+            p.blank_lines(2);
+            p.line("           Capital is not sufficient to provide for monthly income");
+            p.line("           by $ " + format("##,###", r.monthly_shortfall));
+            p.line();
+            p.line("           Capital needs to be increased by at least $ " +
+                   format("##,###,###", report.capital_for_shortfall));
+            p.blank_lines(2);
+            p.line(kDashLine);
+            trailer();
+            break;
+        case CurrentClosing::adequate:
+            p.blank_lines(2);
+            p.line("           Capital available is adequate to provide for the monthly");
+            p.line("           requirement by $ " + format("##,###", -r.monthly_shortfall));
+            if (report.life_insurance_total >= 1) {
+                p.line("           (Consideration to reduction in insurance is possible).");
+            }
+            p.line();
+            p.line();
+            p.line(kDashLine);
+            trailer();
+            break;
+        case CurrentClosing::no_income_required:
+            p.line();
+            if (report.life_insurance_total >= 1) {
+                p.line("           (Consideration to reduction in insurance is possible).");
+                p.blank_lines(13);
+            }
+            p.blank_lines(7);
+            break;
+        case CurrentClosing::short_of_death_expenses:
+            p.line();
+            p.line("        Capital available is short of the amount necessary to cover");
+            p.line("        death expense items by " + format("$#,###,###", report.shortage) +
+                   ". Capital should be increased");
+            if (report.cover_amount != 0) {
+                p.line("        by that amount and by " + format("$#,###,###", report.cover_amount) +
+                       " to cover the Net Amount. Total");
+                p.line("        increase in Capital Required is " +
+                       format("$#,###,###", report.total_increase));
+            } else {
+                p.line("        by that amount even though you have the requirement covered.");
+            }
+            p.line();
+            p.line(kDashLine);
+            p.blank_lines(11);
+            if (income_required != 0) {
+                if (report.cover_amount == 0) p.line();
+            } else {
+                p.blank_lines(6);
+            }
+            break;
     }
 }
 
@@ -185,26 +164,6 @@ void three_column_row(Printer& p, std::string_view label, float current, float p
 }
 void three_column_row(Printer& p, std::string_view label, const Figure& figure) {
     three_column_row(p, label, figure.current, figure.proposed);
-}
-
-// The short-of-capital figures of one column.
-struct ColumnReport {
-    bool short_of_capital = false;
-    float net_capital_shortage = 0;
-    float cover_amount = 0;
-    float increase = 0;
-};
-
-ColumnReport column_report(const Result& r, float after_tax_rate) {
-    ColumnReport c;
-    c.short_of_capital = short_of_capital(r);
-    c.net_capital_shortage = c.short_of_capital ? -r.net_capital : 0.0f;
-    c.cover_amount = at_least_zero(c.short_of_capital
-                                       ? capital_for_shortfall(r.monthly_shortfall, after_tax_rate)
-                                       : r.capital_increase);
-    c.increase = c.net_capital_shortage > 0 ? sum(c.net_capital_shortage, c.cover_amount)
-                                            : r.capital_increase;
-    return c;
 }
 
 void print_proposed_illustration(const Module& m, const PlanningData& d, Printer& p) {
@@ -249,8 +208,7 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
     three_column_row(p, "        Plus Other Income:.........", cur.other_income, pro.other_income);
     p.line(kColumnRule);
     three_column_row(p, "                 TOTALS:...........",
-                     sum(cur.other_income, cur.income_from_capital),
-                     sum(pro.other_income, pro.income_from_capital));
+                     cur_report.total_income, pro_report.total_income);
     p.line(kColumnDoubleRule);
     three_column_row(p, "                 Net Amount:.......", -cur.monthly_shortfall,
                      -pro.monthly_shortfall);
@@ -318,7 +276,7 @@ Next print_menu(Module& m, Console& console, Printer& printer) {
     console.line("--------------------------------");
     console.line();
     console.line(std::string("            PRINTER SET-UP FOR: ") +
-                 (m.control.laser_printer() ? "LASER PRINTER" : "REGULAR PRINTER"));
+                 printer_setup_name(m.control));
     console.line("            (Can Change at MAIN UTILITIES MENU Option #3)");
     console.line();
     console.line(m.control.analysis_mode == kCurrentVsProposedMode

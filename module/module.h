@@ -1,10 +1,9 @@
 // The planning module's state and the screens' way of saying where to go next.
 #pragma once
 
-#include <string>
-
 #include "storage/control_record.h"
 #include "module/module_help_screens.h"
+#include "module/questionnaire_lines.h"
 #include "module/planning_data.h"
 
 namespace voldrin {
@@ -63,12 +62,12 @@ struct PrintAndHelp {
 };
 
 // The module's state while it runs: the control record and the planning
-// data, the line code the UTILITIES/EDIT MENU took for its single-item edit,
+// data, the line the UTILITIES/EDIT MENU took for its single-item edit,
 // and the print and help part's own state.
 struct Module {
     ControlRecord control;
     PlanningData data;
-    std::string edit_code;
+    LineId edit_line = LineId::income_required;
     PrintAndHelp part;
 
     bool demonstration() const { return control.program_mode == kDemonstrationMode; }

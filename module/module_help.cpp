@@ -9,7 +9,8 @@
 
 #include "console/console.h"
 #include "module/module_help_screens.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
+#include "module/module_screen.h"
 
 namespace voldrin::module {
 
@@ -180,13 +181,7 @@ HelpScreen options_menu(Page& page) {
         "",
     });
     page.line(dotted_rule(kShortRule));
-    page.lines({
-        "OPTIONS:              1. ENTER/REENTER ALL INFORMATION",
-        "                      2. MODULE UTILITIES/EDIT MENU",
-        "                      3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)",
-        "                      4. QUESTIONNAIRE PRINT MENU",
-        "                      5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)",
-    });
+    for (const char* option : kModuleOptionsMenu) page.line(option);
     page.line(rule_line());
     page.line("TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):..");
     page.line(dotted_rule(kShortRule));
@@ -525,48 +520,82 @@ HelpScreen item_line_number(Page& page) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Routing. The comparisons follow the order in which the menus test their
-// answer, so that a fraction or a negative number lands on the catch-all.
+// Routing. Each menu that offers a choice has a table: the screen of each
+// whole-number answer it takes, the screen for any answer above its highest
+// option, and the screen for every other answer (a fraction, a negative
+// number, a number the table leaves out).
+
+namespace {
+
+struct Choice {
+    int answer;
+    HelpScreen screen;
+};
+
+struct MenuRoutes {
+    std::initializer_list<Choice> choices;
+    int highest;
+    HelpScreen above_highest;
+    HelpScreen otherwise;
+};
+
+HelpScreen route(const MenuRoutes& routes, float answer) {
+    for (const Choice& choice : routes.choices) {
+        if (is(answer, choice.answer)) return choice.screen;
+    }
+    if (answer > static_cast<float>(routes.highest)) return routes.above_highest;
+    return routes.otherwise;
+}
+
+}  // namespace
 
 HelpScreen route_help_menu(float answer) {
-    if (is(answer, 0)) return HelpScreen::left;
-    if (is(answer, 2)) return HelpScreen::options_menu;
-    if (is(answer, 4)) return HelpScreen::utilities_menu;
-    if (answer > 6) return HelpScreen::menu;
-    if (is(answer, 3)) return HelpScreen::special_features;
-    if (is(answer, 5)) return HelpScreen::explanations;
-    if (is(answer, 6)) return HelpScreen::normal_problems;
-    return HelpScreen::general;
+    return route({.choices = {{0, HelpScreen::left},
+                              {2, HelpScreen::options_menu},
+                              {3, HelpScreen::special_features},
+                              {4, HelpScreen::utilities_menu},
+                              {5, HelpScreen::explanations},
+                              {6, HelpScreen::normal_problems}},
+                  .highest = 6,
+                  .above_highest = HelpScreen::menu,
+                  .otherwise = HelpScreen::general},
+                 answer);
 }
 
 HelpScreen route_options_menu(float answer) {
-    if (is(answer, 0)) return HelpScreen::menu;
-    if (answer > 6) return HelpScreen::options_menu;
-    if (is(answer, 1)) return HelpScreen::option_enter_all;
-    if (is(answer, 2)) return HelpScreen::option_edit_selected;
-    if (is(answer, 3)) return HelpScreen::option_return_not_saving;
-    if (is(answer, 4)) return HelpScreen::option_questionnaire_menu;
-    if (is(answer, 5)) return HelpScreen::option_return_saving;
-    if (is(answer, 6)) return HelpScreen::option_print_illustration;
-    return HelpScreen::utilities_menu;
+    return route({.choices = {{0, HelpScreen::menu},
+                              {1, HelpScreen::option_enter_all},
+                              {2, HelpScreen::option_edit_selected},
+                              {3, HelpScreen::option_return_not_saving},
+                              {4, HelpScreen::option_questionnaire_menu},
+                              {5, HelpScreen::option_return_saving},
+                              {6, HelpScreen::option_print_illustration}},
+                  .highest = 6,
+                  .above_highest = HelpScreen::options_menu,
+                  .otherwise = HelpScreen::utilities_menu},
+                 answer);
 }
 
 HelpScreen route_questionnaire_menu(float answer) {
-    if (is(answer, 0) || answer > 2) return HelpScreen::options_menu;
-    if (is(answer, 2)) return HelpScreen::questionnaire;
-    return HelpScreen::data_sheet;
+    return route({.choices = {{0, HelpScreen::options_menu}, {2, HelpScreen::questionnaire}},
+                  .highest = 2,
+                  .above_highest = HelpScreen::options_menu,
+                  .otherwise = HelpScreen::data_sheet},
+                 answer);
 }
 
 HelpScreen route_utilities_menu(float answer) {
-    if (is(answer, 0)) return HelpScreen::menu;
-    if (answer > 6) return HelpScreen::utilities_menu;
-    if (is(answer, 1)) return HelpScreen::item_economic_assumptions;
-    if (is(answer, 2)) return HelpScreen::item_edit_complete;
-    if (is(answer, 3)) return HelpScreen::item_delete_all;
-    if (is(answer, 4)) return HelpScreen::item_change_mode;
-    if (is(answer, 5)) return HelpScreen::item_help_training;
-    if (is(answer, 6)) return HelpScreen::item_line_number;
-    return HelpScreen::utilities_to_options;
+    return route({.choices = {{0, HelpScreen::menu},
+                              {1, HelpScreen::item_economic_assumptions},
+                              {2, HelpScreen::item_edit_complete},
+                              {3, HelpScreen::item_delete_all},
+                              {4, HelpScreen::item_change_mode},
+                              {5, HelpScreen::item_help_training},
+                              {6, HelpScreen::item_line_number}},
+                  .highest = 6,
+                  .above_highest = HelpScreen::utilities_menu,
+                  .otherwise = HelpScreen::utilities_to_options},
+                 answer);
 }
 
 HelpScreen show_help_screen(HelpScreen screen, Console& console, const ControlRecord& control) {

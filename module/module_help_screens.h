@@ -1,5 +1,5 @@
-// The screens of the MODULE HELP/TRAINING MENU tree, one by one, for the loop
-// in module_help_menu() and for tests that run a single screen.
+// The screens of the MODULE HELP/TRAINING MENU tree, one by one, for the
+// module's help_screen() step and for tests that run a single screen.
 #pragma once
 
 #include "storage/control_record.h"

@@ -4,7 +4,7 @@
 #include "console/number_format.h"
 #include "module/analysis.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 
@@ -101,14 +101,12 @@ Next module_screen(Module& m, Console& con) {
 
     con.line(rule_line());
     m.control.status_code = status_code::module_started;
-    con.line("OPTIONS:              1. ENTER/REENTER ALL INFORMATION");
-    con.line("                      2. MODULE UTILITIES/EDIT MENU");
-    con.line("                      3. RETURN TO MAIN MENU (NOT SAVING NEW DATA)");
-    con.line("                      4. QUESTIONNAIRE PRINT MENU");
-    con.line("                      5. RETURN TO MAIN MENU (WILL SAVE NEW DATA)");
+    for (const char* option : kModuleOptionsMenu) con.line(option);
     con.line(rule_line());
     if (m.control.presentation_flag != presentation_flag::off) {
         con.ask_number(">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ");
+        // The step the shell's tour gives its module offer: the module's part
+        // is over, also for a control record whose step says otherwise.
         m.control.presentation_step = presentation_step::module_visited;
         m.control.presentation_flag = presentation_flag::running;
         return Next::leave_without_saving;

@@ -10,7 +10,7 @@
 #include "module/data_files.h"
 #include "module/module.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 
@@ -113,8 +113,8 @@ class QuestionnairePages {
     // A line of the table, after its title; on the noted questionnaire its
     // current figure follows at the line's column; then its notes. F(1) and
     // F(2) have one more blank line then.
-    void item(std::string_view code) {
-        const QuestionnaireLine& line = questionnaire_line(code);
+    void item(LineId id) {
+        const QuestionnaireLine& line = questionnaire_line(id);
         if (line.questionnaire_title) indented(line.questionnaire_title);
         p_.tab(noted_ ? 0 : 6);
         p_.print(line.questionnaire_text);
@@ -127,8 +127,8 @@ class QuestionnairePages {
             if (note) indented(note);
         }
     }
-    void rate_item(std::string_view code) {
-        item(code);
+    void rate_item(LineId id) {
+        item(id);
         if (noted_) p_.line();
     }
 
@@ -170,7 +170,7 @@ void QuestionnairePages::page_1() {
     p_.line("on average, if you were deceased. In the absence of any preference, suggest");
     p_.line("you assume a 8% rate.");
     p_.line();
-    rate_item("F1");
+    rate_item(LineId::yield_rate);
     p_.line(periods_);
 
     p_.line("MARGINAL TAX RATE:");
@@ -194,7 +194,7 @@ void QuestionnairePages::page_1() {
     p_.line("(Add in State Bracket, if appropriate)");
     p_.line();
     p_.line();
-    rate_item("F2");
+    rate_item(LineId::tax_bracket);
     p_.line(periods_);
 
     p_.line("CAPITAL NEEDS INFORMATION:");
@@ -210,9 +210,9 @@ void QuestionnairePages::page_1() {
         p_.line();
     }
     p_.line();
-    item("I1");
+    item(LineId::income_required);
     p_.line();
-    item("I2");
+    item(LineId::personal_insurance);
     p_.line();
     p_.line(rule_line());
     p_.line("Page 1 of 2 Pages");
@@ -227,43 +227,43 @@ void QuestionnairePages::page_2() {
         p_.line("                                                       ----------  ----------");
     }
     p_.line();
-    item("I3");
+    item(LineId::group_insurance);
     p_.line();
-    item("I4");
+    item(LineId::mortgage_insurance);
     p_.line();
-    item("I5");
+    item(LineId::other_insurance);
     p_.line();
-    item("I6");
+    item(LineId::pension_insurance);
     p_.line();
-    item("I7");
+    item(LineId::spouse_works);
     p_.line();
-    item("I8");
+    item(LineId::spouse_income);
     p_.line();
-    item("I9");
+    item(LineId::other_income);
     p_.line();
-    item("I10");
+    item(LineId::burial_expenses);
     p_.line();
-    item("I11");
+    item(LineId::savings);
     p_.line();
-    item("I12");
+    item(LineId::retirement_balances);
     p_.line();
     p_.line(periods_);
     indented(" Enter Information for items I(13) to I(16) as to amounts to be");
     indented(" paid or set aside for, if deceased.");
     p_.line();
-    item("I13");
+    item(LineId::emergency_fund);
     p_.line();
-    item("I14");
+    item(LineId::education_fund);
     p_.line();
-    item("I15");
+    item(LineId::mortgage_balance);
     p_.line();
-    item("I16");
+    item(LineId::other_debts);
     p_.line();
     p_.line(periods_);
     p_.line();
-    item("I17");
+    item(LineId::policy_loans);
     p_.line();
-    item("I18");
+    item(LineId::sale_proceeds);
     p_.blank_lines(2);
     p_.line(rule_line());
     p_.line("Page 2 of 2 Pages");
@@ -293,7 +293,7 @@ float menu(Console& console, const ControlRecord& control) {
     console.line("-------------------------");
     console.line();
     console.line(std::string("      PRINTER SET-UP FOR:  ") +
-                 (control.laser_printer() ? "LASER PRINTER" : "REGULAR PRINTER"));
+                 printer_setup_name(control));
     console.line("      (Can Change at MAIN UTILITIES MENU Option #3)");
     console.line();
     console.line();

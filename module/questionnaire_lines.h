@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,9 @@ enum class ModeTest {
 
 // A field of a data file: its layout and its field number (from 1); field 0
 // means the value is in no file.
-struct FieldPlace {
-    constexpr FieldPlace() = default;
-    constexpr FieldPlace(DataFile in_file, int number) : file(in_file), field(number) {}
+struct DataField {
+    constexpr DataField() = default;
+    constexpr DataField(DataFile in_file, int number) : file(in_file), field(number) {}
     DataFile file = DataFile::a;
     int field = 0;
 };
@@ -46,8 +47,36 @@ enum class DemonstrationPreset { none, current, current_and_proposed };
 // or of the death expenses, and the illustration itemises it there.
 enum class IllustrationSection { none, capital, death_expenses };
 
+// The questionnaire lines in questionnaire order: F(1), F(2), I(1) .. I(18).
+enum class LineId : int {
+    yield_rate,           // F(1)
+    tax_bracket,          // F(2)
+    income_required,      // I(1)
+    personal_insurance,   // I(2)
+    group_insurance,      // I(3)
+    mortgage_insurance,   // I(4)
+    other_insurance,      // I(5)
+    pension_insurance,    // I(6)
+    spouse_works,         // I(7)
+    spouse_income,        // I(8)
+    other_income,         // I(9)
+    burial_expenses,      // I(10)
+    savings,              // I(11)
+    retirement_balances,  // I(12)
+    emergency_fund,       // I(13)
+    education_fund,       // I(14)
+    mortgage_balance,     // I(15)
+    other_debts,          // I(16)
+    policy_loans,         // I(17)
+    sale_proceeds,        // I(18)
+};
+
 struct QuestionnaireLine {
+    LineId id = LineId::yield_rate;
     std::string_view code;  // as typed at the UTILITIES/EDIT MENU: "I1" .. "I18", "F1", "F2"
+    // The screen that asks the line in the full entry: entry screen 1 to 5,
+    // or 0 for the ECONOMIC ASSUMPTIONS screen before them.
+    int entry_screen = 0;
 
     // The planning data: the figure (nullptr for I(7), a question whose
     // answer is not kept) and the entered current value the entry screens
@@ -57,9 +86,9 @@ struct QuestionnaireLine {
     float PlanningData::*entered = nullptr;
 
     // The data files.
-    FieldPlace current_field;
-    FieldPlace proposed_field;
-    FieldPlace entered_field;
+    DataField current_field;
+    DataField proposed_field;
+    DataField entered_field;
 
     // Entry and editing.
     const char* title = nullptr;         // a line printed before the current line
@@ -118,11 +147,14 @@ struct QuestionnaireLine {
 // Every line in questionnaire order: F(1), F(2), I(1) .. I(18).
 std::span<const QuestionnaireLine> questionnaire_lines();
 
-// The line of a code, or nullptr.
-const QuestionnaireLine* find_questionnaire_line(std::string_view code);
-// The line of a code that the program names itself; throws std::logic_error
-// when there is none.
-const QuestionnaireLine& questionnaire_line(std::string_view code);
+// The row of a line.
+const QuestionnaireLine& questionnaire_line(LineId id);
+// The line of a code as typed at the UTILITIES/EDIT MENU ("I4", also "i4";
+// "F1", also "f1"), or none.
+std::optional<LineId> parse_line_code(std::string_view typed);
+// The lines an entry screen asks (0: the ECONOMIC ASSUMPTIONS screen), in
+// questionnaire order.
+std::vector<const QuestionnaireLine*> entry_screen_lines(int screen);
 
 // The lines itemised in a section of the illustration, in print order.
 std::vector<const QuestionnaireLine*> illustration_rows(IllustrationSection section);

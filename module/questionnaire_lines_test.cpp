@@ -29,7 +29,8 @@ TEST(QuestionnaireLines, CodesAreUniqueAndFound) {
     std::set<std::string> codes;
     for (const QuestionnaireLine& line : questionnaire_lines()) {
         EXPECT_TRUE(codes.insert(std::string(line.code)).second) << line.code;
-        EXPECT_EQ(find_questionnaire_line(line.code), &line);
+        EXPECT_EQ(parse_line_code(line.code), line.id) << line.code;
+        EXPECT_EQ(&questionnaire_line(line.id), &line) << line.code;
         // A committed entered value needs an entered value to commit, a line
         // counted in a total a figure.
         if (line.committed_on_save) {
@@ -39,7 +40,11 @@ TEST(QuestionnaireLines, CodesAreUniqueAndFound) {
             EXPECT_NE(line.figure, nullptr) << line.code;
         }
     }
-    EXPECT_EQ(find_questionnaire_line("I19"), nullptr);
+    EXPECT_EQ(parse_line_code("i4"), LineId::mortgage_insurance);
+    EXPECT_EQ(parse_line_code("f2"), LineId::tax_bracket);
+    for (const char* none : {"I19", "I0", "I", "", "4", "I(4)", "I4 ", "j4"}) {
+        EXPECT_EQ(parse_line_code(none), std::nullopt) << none;
+    }
 }
 
 }  // namespace

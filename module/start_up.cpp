@@ -7,7 +7,7 @@
 #include "module/analysis.h"
 #include "module/data_files.h"
 #include "module/questionnaire_lines.h"
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 namespace voldrin::module {
 

@@ -9,15 +9,13 @@
 // range another program has locked makes the read or write fail at once; no
 // call waits for the other program. Names are the file system's: compared
 // without regard to case, so that opns.ctr is OPNS.CTR.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/utf16_windows.h"
 
 namespace voldrin {
 
@@ -68,15 +66,6 @@ FileError last_error() {
     return error_of(GetLastError());
 }
 
-// The planner's names are ASCII; any other character is taken as UTF-8.
-std::wstring wide(const std::string& name) {
-    if (name.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), out.data(), n);
-    return out;
-}
-
 HANDLE handle_of(FileHandle file) {
     return reinterpret_cast<HANDLE>(file);
 }
@@ -102,7 +91,7 @@ bool is_read_only(HANDLE file) {
 class WindowsFileSystem : public FileSystem {
   public:
     FileError open(const std::string& name, OpenIntent intent, FileHandle& file) override {
-        std::wstring path = wide(name);
+        std::wstring path = to_utf16(name);
         DWORD access = GENERIC_READ;
         DWORD disposition = OPEN_EXISTING;
         switch (intent) {
@@ -182,7 +171,7 @@ class WindowsFileSystem : public FileSystem {
     FileError entry_status(const std::string& name, FileStatus& status) override {
         status = FileStatus{};
         WIN32_FIND_DATAW entry{};
-        HANDLE search = FindFirstFileExW(wide(name).c_str(), FindExInfoBasic, &entry,
+        HANDLE search = FindFirstFileExW(to_utf16(name).c_str(), FindExInfoBasic, &entry,
                                          FindExSearchNameMatch, nullptr, 0);
         if (search == INVALID_HANDLE_VALUE) return last_error();
         FindClose(search);
@@ -233,7 +222,7 @@ class WindowsFileSystem : public FileSystem {
 
     FileError remove(const std::string& name) override {
         // DeleteFileW removes a symbolic link itself, never its target.
-        return DeleteFileW(wide(name).c_str()) ? FileError::none : last_error();
+        return DeleteFileW(to_utf16(name).c_str()) ? FileError::none : last_error();
     }
 };
 

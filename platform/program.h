@@ -10,8 +10,6 @@
 
 namespace voldrin {
 
-class Console;
-
 // The names of the pair: each starts the other by its name.
 inline constexpr const char* kShellProgramName = "VOLDRIN";
 inline constexpr const char* kModuleProgramName = "VOLDRINM";
@@ -47,8 +45,20 @@ struct BreakRequested {};
 // is looked up there, so an installed pair works from any data directory.
 std::string executable_directory();
 
+// What starting the other program needs of the program's console: its
+// output sent, the terminal given back as the program found it, and (on
+// Windows, where the session's first program stays as its anchor) the fixed
+// report given in the name of a program whose start then failed.
+class HandOverConsole {
+public:
+    virtual ~HandOverConsole() = default;
+    virtual void flush() = 0;
+    virtual void release_terminal() = 0;
+    virtual void report_fatal(std::string_view program_name, const FatalError& error) = 0;
+};
+
 // Flushes the console, gives the terminal back as found and replaces this
 // program by the named one (no arguments). Throws FatalError{"File not found", ...} when it is missing.
-[[noreturn]] void start_program(Console& console, std::string_view name);
+[[noreturn]] void start_program(HandOverConsole& console, std::string_view name);
 
 }  // namespace voldrin

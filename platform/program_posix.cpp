@@ -10,7 +10,6 @@
 #include <climits>
 #include <string>
 
-#include "console/console.h"
 #include "storage/session_lock.h"
 #include "platform/terminal_posix.h"
 
@@ -43,7 +42,7 @@ std::string executable_directory() {
     return exe.substr(0, slash);
 }
 
-void start_program(Console& console, std::string_view name) {
+void start_program(HandOverConsole& console, std::string_view name) {
     console.flush();
     // Ctrl-C, Ctrl-Z and the like from here on are for the program started
     // next: held back across the exec, they act as soon as its handlers are

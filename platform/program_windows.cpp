@@ -13,18 +13,25 @@
 // and Ctrl-Break do not end it (the console handler of the terminal layer
 // takes them), and it ends with the exit status of the session's last
 // program.
-#include "console/fatal_report.h"
-#include "platform/program.h"
-
+//
+// A program the anchor started writes into the pipe at every end of its
+// own: the next program's name at a hand-over, the end mark when it ends
+// the session (at exit, whatever its status). A pipe that closes with
+// nothing in it means that the program ended without either, killed or
+// crashed: the anchor then puts back the console's modes as it found them,
+// which the program had changed, says so on standard error and ends with
+// status 1, so that a session that did not end normally never ends with 0.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
 #include "platform/clean_end.h"
+#include "platform/program.h"
+#include "platform/utf16_windows.h"
 #include "storage/session_lock.h"
 
 namespace voldrin {
@@ -41,27 +48,13 @@ constexpr const wchar_t* kHandoverVariable = L"VOLDRIN_HANDOVER_PIPE";
 // The longest program name a hand-over request carries.
 constexpr DWORD kMaxRequest = 64;
 
+// What a program started by an anchor writes into the pipe when it ends the
+// session: no program's name.
+constexpr std::string_view kEndMark = ".";
+
 // The write end of the anchor's pipe when this program was started by an
 // anchor; null in the first program of a session.
 HANDLE g_handover_pipe = nullptr;
-
-std::string narrow(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                  0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
-}
-
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
 
 std::wstring module_path() {
     std::wstring path(MAX_PATH, L'\0');
@@ -77,7 +70,7 @@ std::wstring module_path() {
 }
 
 std::wstring program_path(std::string_view name) {
-    return widen(executable_directory() + "\\" + std::string(name) + ".exe");
+    return to_utf16(executable_directory() + "\\" + std::string(name) + ".exe");
 }
 
 // A program file is there. A lookup that fails other than with "not found"
@@ -94,18 +87,31 @@ bool is_program_file(const std::wstring& path) {
     }
 }
 
+// Writes the end mark into the pipe, once, at the program's exit.
+void write_end_mark() {
+    if (!g_handover_pipe) return;  // there is no anchor, or the program handed over
+    DWORD written = 0;
+    ::WriteFile(g_handover_pipe, kEndMark.data(), static_cast<DWORD>(kEndMark.size()), &written,
+                nullptr);
+    ::CloseHandle(g_handover_pipe);
+    g_handover_pipe = nullptr;
+}
+
 // Takes over the pipe named in the environment, if an anchor started us. The
 // name is removed from the environment and the handle made private, so that
-// no process this one starts can hand over in its place.
+// no process this one starts can hand over in its place. The end mark goes
+// into it at exit.
 void take_handover_pipe() {
     wchar_t value[32];
     DWORD n = ::GetEnvironmentVariableW(kHandoverVariable, value, 32);
     if (n == 0 || n >= 32) return;
     ::SetEnvironmentVariableW(kHandoverVariable, nullptr);
-    auto handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value, nullptr, 10)));
+    auto handle =
+        reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value, nullptr, 10)));
     if (::GetFileType(handle) != FILE_TYPE_PIPE) return;
     ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     g_handover_pipe = handle;
+    std::atexit(write_end_mark);
 }
 
 // A missing standard handle is replaced by the null device, so that a
@@ -168,7 +174,7 @@ bool start_child_retrying(const std::wstring& path, Started& started) {
 }
 
 // What the program wrote into the pipe before it ended: the next program's
-// name, or "" when it ended the session.
+// name, the end mark, or "" when it ended without writing (killed, crashed).
 std::string request_of(HANDLE pipe) {
     std::string request;
     char buffer[kMaxRequest];
@@ -180,11 +186,63 @@ std::string request_of(HANDLE pipe) {
     return request;
 }
 
+// The console's modes of standard input and output, where they are a console.
+struct ConsoleModes {
+    DWORD input = 0;
+    DWORD output = 0;
+    bool have_input = false;
+    bool have_output = false;
+};
+
+ConsoleModes console_modes() {
+    ConsoleModes modes;
+    modes.have_input = ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &modes.input);
+    modes.have_output = ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &modes.output);
+    return modes;
+}
+
+void put_back(const ConsoleModes& modes) {
+    if (modes.have_input) ::SetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), modes.input);
+    if (modes.have_output) ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), modes.output);
+}
+
+// This program's name: its file's, without the directory and ".exe".
+std::string own_name() {
+    std::wstring path = module_path();
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    if (name.size() > 4 && ::lstrcmpiW(name.c_str() + name.size() - 4, L".exe") == 0) {
+        name.resize(name.size() - 4);
+    }
+    return to_utf8(name);
+}
+
+// The program the anchor started ended without ending the session or
+// handing over: the console as the anchor found it, one line on standard
+// error, and status 1.
+[[noreturn]] void end_after_abnormal_end(const ConsoleModes& found, const std::string& program,
+                                         DWORD status) {
+    put_back(found);
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    std::string line;
+    // On a console the program may have left the cursor within a line.
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (::GetConsoleScreenBufferInfo(error, &screen) && screen.dwCursorPosition.X != 0) line = "\n";
+    char code[16];
+    std::snprintf(code, sizeof code, status < 256 ? "%lu" : "0x%08lX",
+                  static_cast<unsigned long>(status));
+    line += own_name() + ": " + program + " ended abnormally (exit code " + code + ")\n";
+    DWORD written = 0;
+    ::WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    ::ExitProcess(kExitFatalError);
+}
+
 // The anchor: runs the session's programs one after another until one ends
 // without handing over, then ends with its exit status.
-[[noreturn]] void anchor_session(Console& console, std::string_view first, std::wstring path) {
+[[noreturn]] void anchor_session(HandOverConsole& console, std::string_view first, std::wstring path) {
     std::string name(first);
     std::string requester;
+    // The terminal layer has given the console back as it found it.
+    const ConsoleModes found = console_modes();
     // The session lock stays with the anchor; every program it starts
     // inherits its handle.
     pass_session_lock_on();
@@ -197,7 +255,7 @@ std::string request_of(HANDLE pipe) {
             }
             // Present a moment ago, gone now: the program that asked for it
             // has ended already, so the report is given here in its name.
-            report_fatal_error(console, requester, FatalError{"File not found", kStartFailed});
+            console.report_fatal(requester, FatalError{"File not found", kStartFailed});
             console.release_terminal();
             run_clean_end_hook();
             ::ExitProcess(kExitFatalError);
@@ -208,10 +266,11 @@ std::string request_of(HANDLE pipe) {
         ::CloseHandle(started.process);
         std::string next = request_of(started.request);
         ::CloseHandle(started.request);
-        if (next.empty()) {
+        if (next == kEndMark) {
             run_clean_end_hook();
             ::ExitProcess(status);
         }
+        if (next.empty()) end_after_abnormal_end(found, name, status);
         requester = name;
         name = next;
         path = program_path(name);
@@ -234,10 +293,10 @@ std::string executable_directory() {
     std::wstring exe = module_path();
     size_t slash = exe.find_last_of(L"\\/");
     if (slash == std::wstring::npos) return ".";
-    return narrow(exe.substr(0, slash));
+    return to_utf8(std::wstring_view(exe).substr(0, slash));
 }
 
-void start_program(Console& console, std::string_view name) {
+void start_program(HandOverConsole& console, std::string_view name) {
     std::wstring path = program_path(name);
     if (!is_program_file(path)) throw FatalError{"File not found", kStartFailed};
     console.release_terminal();
@@ -246,6 +305,7 @@ void start_program(Console& console, std::string_view name) {
         ::WriteFile(g_handover_pipe, name.data(), static_cast<DWORD>(name.size()), &written,
                     nullptr);
         ::CloseHandle(g_handover_pipe);
+        g_handover_pipe = nullptr;
         ::ExitProcess(kExitNormal);
     }
     anchor_session(console, name, path);

@@ -12,9 +12,6 @@
 // without that thread and the document is abandoned. GDI's abort procedure,
 // which it calls while it hands the pages on, then cancels the document, and
 // a document not ended yet is aborted instead.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <winspool.h>
 

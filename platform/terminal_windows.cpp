@@ -8,7 +8,9 @@
 // (clear screen, and the line editor's cursor movement) itself where it can
 // (Windows 10 and later); elsewhere (older consoles, Wine's) the few
 // sequences the console writes are carried out through the console API.
-// The console's modes as found are put back on every way out.
+// The console's modes as found are put back on every way out. The console
+// tells nobody that its window changed size: a wait for a key looks at the
+// size four times a second, so that an answer is drawn again at once.
 //
 // When standard input or output is not a console, nothing differs from
 // POSIX: piped answers are read a byte at a time (never past the answer
@@ -21,22 +23,22 @@
 // read or output. Closing the console window, logging off or shutting down
 // is a hang-up: the read ends as at the end of input, and the handler holds
 // the process until the program has ended that way.
-#include "console/terminal.h"
-
 #include <windows.h>
 
 #include <algorithm>
 #include <exception>
 
-#include "console/line_editor.h"
 #include "platform/clean_end.h"
+#include "platform/key_decoder.h"
 #include "platform/program.h"
+#include "platform/terminal.h"
 
 namespace voldrin {
 
 namespace {
 
-constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J";
+// How often a wait for a key looks whether the console's size changed.
+constexpr DWORD kResizeCheckMs = 250;
 
 // Set by the console handler; read and reset only by the console.
 volatile LONG g_break_requested = 0;
@@ -56,12 +58,20 @@ bool g_have_output_mode = false;
 // does not, write_out carries them out through the console API.
 bool g_console_output = false;
 bool g_terminal_sequences = false;
+// The console itself, where what is typed is shown when standard output is
+// not the console (VOLDRIN.exe | more).
+HANDLE g_echo = INVALID_HANDLE_VALUE;
 
-HANDLE input_handle() { return ::GetStdHandle(STD_INPUT_HANDLE); }
-HANDLE output_handle() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE input_handle() {
+    return ::GetStdHandle(STD_INPUT_HANDLE);
+}
+HANDLE output_handle() {
+    return ::GetStdHandle(STD_OUTPUT_HANDLE);
+}
 
 void capture_found_modes() {
-    if (!g_have_input_mode) g_have_input_mode = ::GetConsoleMode(input_handle(), &g_found_input_mode);
+    if (!g_have_input_mode)
+        g_have_input_mode = ::GetConsoleMode(input_handle(), &g_found_input_mode);
     if (!g_have_output_mode)
         g_have_output_mode = ::GetConsoleMode(output_handle(), &g_found_output_mode);
 }
@@ -100,21 +110,14 @@ BOOL WINAPI on_control(DWORD event) {
     }
 }
 
-void take_break() {
-    if (::InterlockedExchange(&g_break_requested, 0) != 0) throw BreakRequested{};
-}
-
-bool break_pending() { return g_break_requested != 0; }
-bool hung_up() { return g_hangup != 0; }
-
 // Writes the bytes to standard output as they are. Output that cannot be
 // written is dropped: the program must still reach its end.
 void write_bytes(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD n = 0;
-        if (!::WriteFile(output_handle(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                         &n, nullptr) ||
+        if (!::WriteFile(output_handle(), bytes.data() + done,
+                         static_cast<DWORD>(bytes.size() - done), &n, nullptr) ||
             n == 0)
             break;
         done += n;
@@ -142,10 +145,18 @@ void carry_out(char command, const int (&parameter)[2], int count) {
     int x = info.dwCursorPosition.X;
     int y = info.dwCursorPosition.Y;
     switch (command) {
-        case 'A': y -= n; break;
-        case 'B': y += n; break;
-        case 'C': x += n; break;
-        case 'D': x -= n; break;
+        case 'A':
+            y -= n;
+            break;
+        case 'B':
+            y += n;
+            break;
+        case 'C':
+            x += n;
+            break;
+        case 'D':
+            x -= n;
+            break;
         case 'H':
             y = info.srWindow.Top + n - 1;
             x = count > 1 && parameter[1] > 0 ? parameter[1] - 1 : 0;
@@ -184,7 +195,8 @@ void write_through_console_api(std::string_view bytes) {
                 count = std::max(count, 1) + 1;
             } else {
                 count = std::max(count, 1);
-                if (count <= 2) parameter[count - 1] = parameter[count - 1] * 10 + (bytes[at] - '0');
+                if (count <= 2)
+                    parameter[count - 1] = parameter[count - 1] * 10 + (bytes[at] - '0');
             }
             ++at;
         }
@@ -193,7 +205,7 @@ void write_through_console_api(std::string_view bytes) {
 }
 
 // Writes all bytes to standard output and empties the buffer.
-void write_out(std::string& out) {
+void write_all(std::string& out) {
     if (g_console_output && !g_terminal_sequences) {
         write_through_console_api(out);
     } else {
@@ -207,7 +219,6 @@ bool under_wine() {
     HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 }
-
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -247,46 +258,91 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
         return true;
     }
     high_surrogate = 0;
-    // Alt with a key: a terminal sends Escape before it, and the pair is no
+    // Alt with a key: Alt-b and Alt-f move by words, the others are no
     // key of the editor's. (AltGr, which types characters, is Ctrl and Alt.)
     const DWORD modifiers = key.dwControlKeyState;
-    if ((modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) &&
-        !(modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) && c != 0) {
-        decoded = EditKey::of(Kind::ignored);
+    const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    if ((modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) && !ctrl && c != 0) {
+        decoded = EditKey::of(c == u'b'   ? Kind::word_left
+                              : c == u'f' ? Kind::word_right
+                                          : Kind::ignored);
         return true;
     }
     switch (key.wVirtualKeyCode) {
-        case VK_RETURN: decoded = EditKey::of(Kind::enter); return true;
-        case VK_BACK: decoded = EditKey::of(Kind::backspace); return true;
-        case VK_DELETE: decoded = EditKey::of(Kind::delete_forward); return true;
-        case VK_LEFT: decoded = EditKey::of(Kind::left); return true;
-        case VK_RIGHT: decoded = EditKey::of(Kind::right); return true;
-        case VK_HOME: decoded = EditKey::of(Kind::home); return true;
-        case VK_END: decoded = EditKey::of(Kind::end); return true;
-        case VK_ESCAPE: decoded = EditKey::of(Kind::ignored); return true;
-        default: break;
+        case VK_RETURN:
+            decoded = EditKey::of(Kind::enter);
+            return true;
+        case VK_BACK:
+            decoded = EditKey::of(Kind::backspace);
+            return true;
+        case VK_DELETE:
+            decoded = EditKey::of(Kind::delete_forward);
+            return true;
+        case VK_LEFT:
+            decoded = EditKey::of(ctrl ? Kind::word_left : Kind::left);
+            return true;
+        case VK_RIGHT:
+            decoded = EditKey::of(ctrl ? Kind::word_right : Kind::right);
+            return true;
+        case VK_HOME:
+            decoded = EditKey::of(Kind::home);
+            return true;
+        case VK_END:
+            decoded = EditKey::of(Kind::end);
+            return true;
+        case VK_ESCAPE:
+            decoded = EditKey::of(Kind::ignored);
+            return true;
+        default:
+            break;
     }
     switch (c) {
         case 0:
             // A key that types nothing: a cursor or function key is a key;
             // a modifier alone is none.
             switch (key.wVirtualKeyCode) {
-                case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT:
-                case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU: case VK_LWIN:
-                case VK_RWIN: case VK_APPS: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+                case VK_SHIFT:
+                case VK_CONTROL:
+                case VK_MENU:
+                case VK_LSHIFT:
+                case VK_RSHIFT:
+                case VK_LCONTROL:
+                case VK_RCONTROL:
+                case VK_LMENU:
+                case VK_RMENU:
+                case VK_LWIN:
+                case VK_RWIN:
+                case VK_APPS:
+                case VK_CAPITAL:
+                case VK_NUMLOCK:
+                case VK_SCROLL:
                     return false;
                 default:
                     decoded = EditKey::of(Kind::ignored);
                     return true;
             }
         case u'\r':
-        case u'\n': decoded = EditKey::of(Kind::enter); return true;
+        case u'\n':
+            decoded = EditKey::of(Kind::enter);
+            return true;
         case u'\b':
-        case u'\x7f': decoded = EditKey::of(Kind::backspace); return true;
-        case u'\x15': decoded = EditKey::of(Kind::kill_line); return true;   // Ctrl-U
-        case u'\x17': decoded = EditKey::of(Kind::kill_word); return true;   // Ctrl-W
-        case u'\x04': decoded = EditKey::of(Kind::end_of_input); return true;  // Ctrl-D
+        case u'\x7f':
+            decoded = EditKey::of(Kind::backspace);
+            return true;
+        case u'\x15':
+            decoded = EditKey::of(Kind::kill_line);
+            return true;  // Ctrl-U
+        case u'\x17':
+            decoded = EditKey::of(Kind::kill_word);
+            return true;  // Ctrl-W
+        case u'\x04':
+            decoded = EditKey::of(Kind::end_of_input);
+            return true;  // Ctrl-D
         default: {
+            if (c < 0x20) {
+                decoded = control_key(static_cast<unsigned char>(c));  // Ctrl-A, Ctrl-K, ...
+                return true;
+            }
             std::string bytes;
             append_utf8(bytes, c);
             decoded = EditKey::character(bytes);
@@ -295,39 +351,39 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
     }
 }
 
-// Waits until console input or a wake-up is there. False on a wake-up.
-bool wait_for_console_input(DWORD timeout_ms = INFINITE) {
+enum class Waited { input, woken, timed_out };
+
+// Waits until console input or a wake-up is there, at most timeout_ms.
+Waited wait_for_console_input(DWORD timeout_ms) {
     HANDLE handles[] = {input_handle(), g_wake};
     DWORD got = ::WaitForMultipleObjects(g_wake ? 2 : 1, handles, FALSE, timeout_ms);
-    if (got == WAIT_OBJECT_0 + 1) ::ResetEvent(g_wake);
-    return got == WAIT_OBJECT_0;
-}
-
-// Reads console input records until a key is pressed: its key and how many
-// times (a held key repeats). False when a Ctrl-C or a hang-up came first,
-// or the console cannot be read.
-bool read_console_key(EditKey& key, int& repeat) {
-    char16_t high_surrogate = 0;
-    for (;;) {
-        if (break_pending() || hung_up()) return false;
-        if (!wait_for_console_input()) continue;
-        INPUT_RECORD record;
-        DWORD n = 0;
-        if (!::ReadConsoleInputW(input_handle(), &record, 1, &n)) return false;
-        if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-        if (!decode_key(record.Event.KeyEvent, high_surrogate, key)) continue;
-        repeat = record.Event.KeyEvent.wRepeatCount ? record.Event.KeyEvent.wRepeatCount : 1;
-        return true;
+    if (got == WAIT_OBJECT_0) return Waited::input;
+    if (got == WAIT_OBJECT_0 + 1) {
+        ::ResetEvent(g_wake);
+        return Waited::woken;
     }
+    return Waited::timed_out;
 }
 
 ScreenSize console_size() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!::GetConsoleScreenBufferInfo(output_handle(), &info)) return {};
-    return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+    return {info.srWindow.Right - info.srWindow.Left + 1,
+            info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
-bool operator!=(ScreenSize a, ScreenSize b) { return a.columns != b.columns || a.rows != b.rows; }
+// The size the console had when it was last asked for.
+ScreenSize g_last_size;
+
+// A held key repeats: the key, and how many times more it comes.
+EditKey g_repeated_key;
+int g_repeats_left = 0;
+// The first half of a character beyond the Basic Multilingual Plane.
+char16_t g_high_surrogate = 0;
+// The last key was a carriage return: a line feed right after it (pasted
+// text with CR LF line ends, which Wine's console gives as Ctrl-Enter) is
+// the same Return.
+bool g_after_carriage_return = false;
 
 // A key press is waiting to be read (keys typed at once, a paste, are drawn
 // together); the releases of keys and other events do not count.
@@ -343,9 +399,28 @@ bool input_waiting() {
 
 }  // namespace
 
-bool break_requested() { return break_pending(); }
+bool break_requested() {
+    return g_break_requested != 0;
+}
 
-void take_break_request() { take_break(); }
+void take_break_request() {
+    if (::InterlockedExchange(&g_break_requested, 0) != 0) throw BreakRequested{};
+}
+
+void clear_break_request() {
+    ::InterlockedExchange(&g_break_requested, 0);
+}
+
+bool hung_up() {
+    return g_hangup != 0;
+}
+
+void discard_typed_keys() {
+    if (g_have_input_mode) ::FlushConsoleInputBuffer(input_handle());
+    g_repeats_left = 0;
+    g_high_surrogate = 0;
+    g_after_carriage_return = false;
+}
 
 void install_signal_handlers() {
     capture_found_modes();
@@ -365,44 +440,35 @@ void install_signal_handlers() {
     });
 }
 
-TerminalConsole::TerminalConsole() {
+namespace terminal {
+
+Facts open() {
     capture_found_modes();
-    input_is_terminal_ = g_have_input_mode;
-    output_is_terminal_ = g_have_output_mode;
-    g_console_output = output_is_terminal_;
-    // Taken at once, so that keys typed ahead are not echoed before their
-    // prompt is shown.
-    take_terminal();
-}
-
-TerminalConsole::~TerminalConsole() {
-    write_out(out_);
-    if (modes_taken_) restore_found_modes();
-}
-
-void TerminalConsole::flush() {
-    take_break();
-    write_out(out_);
-}
-
-void TerminalConsole::release_terminal() {
-    flush();
-    if (modes_taken_) restore_found_modes();
-    modes_taken_ = false;
+    Facts facts;
+    facts.input_is_terminal = g_have_input_mode;
+    facts.output_is_terminal = g_have_output_mode;
+    g_console_output = facts.output_is_terminal;
+    if (facts.input_is_terminal && !facts.output_is_terminal && g_echo == INVALID_HANDLE_VALUE) {
+        g_echo =
+            ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    facts.echo_on_terminal = g_echo != INVALID_HANDLE_VALUE;
+    return facts;
 }
 
 // Input: keys as records, no line editing or echo by the console, Ctrl-C
 // as a signal. Output: terminal sequences where the console takes them.
-void TerminalConsole::take_terminal() {
-    if (modes_taken_) return;
-    if (input_is_terminal_) {
+// The "any key" wait reads records as well: the modes are the same.
+void set_modes(Modes) {
+    if (g_have_input_mode) {
         DWORD mode = g_found_input_mode;
         mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
                                     ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
         mode |= ENABLE_PROCESSED_INPUT;
         ::SetConsoleMode(input_handle(), mode);
     }
-    if (output_is_terminal_) {
+    if (g_have_output_mode) {
         DWORD mode = g_found_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
         mode &= ~static_cast<DWORD>(DISABLE_NEWLINE_AUTO_RETURN);
         g_terminal_sequences =
@@ -410,102 +476,123 @@ void TerminalConsole::take_terminal() {
             ::SetConsoleMode(output_handle(), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
         if (!g_terminal_sequences) ::SetConsoleMode(output_handle(), mode);
     }
-    modes_taken_ = input_is_terminal_ || output_is_terminal_;
 }
 
-void TerminalConsole::clear_screen() {
-    take_break();
-    screen_.clear();
-    screen_from_clear_ = true;
-    out_.append(output_is_terminal_ ? kClearSequence : "\f");
+void restore_modes() {
+    restore_found_modes();
 }
 
-// Editing shows at once; the answer becomes part of the screen when its
-// line ends.
-void TerminalConsole::show(std::string_view bytes) {
-    if (!output_is_terminal_) return;
-    out_.append(bytes);
-    write_out(out_);
+ScreenSize screen_size() {
+    g_last_size = console_size();
+    return g_last_size;
 }
 
-// One byte of piped input. 1: the byte is in c; 0: a Ctrl-C or a hang-up
-// cancelled the read, and the caller checks for them before it calls again;
-// -1: end of input, or the input is unreadable.
-int TerminalConsole::read_byte(char& c) {
-    if (break_pending() || hung_up()) return 0;
-    DWORD n = 0;
-    if (::ReadFile(input_handle(), &c, 1, &n, nullptr)) return n == 1 ? 1 : -1;
-    if (::GetLastError() == ERROR_OPERATION_ABORTED) return 0;
-    return -1;
+void write_output(std::string& out, bool) {
+    write_all(out);
 }
 
-bool TerminalConsole::hung_up() { return g_hangup != 0; }
-
-std::optional<std::string> TerminalConsole::read_terminal_line() {
-    take_terminal();
-    ScreenSize size = console_size();
-    editor_.start(screen_, screen_from_clear_, size);
-    editing_ = true;
-    for (;;) {
-        if (break_pending()) {
-            leave_answer();
-            take_break();
-        }
-        // The console is gone (closed, or unreadable): end of input, and an
-        // unfinished line does not count.
-        if (hung_up()) {
-            leave_answer();
-            return std::nullopt;
-        }
-        // A new size: the console may have wrapped the rows anew; all is
-        // drawn again.
-        if (ScreenSize now = console_size(); now != size) {
-            size = now;
-            show(editor_.redraw(size));
-        }
-        if (!input_waiting()) show(editor_.render());
-        EditKey key;
-        int repeat = 1;
-        if (!read_console_key(key, repeat)) {
-            if (break_pending() || hung_up()) continue;
-            leave_answer();
-            return std::nullopt;
-        }
-        bool done = false;
-        for (int i = 0; i < repeat && !done; ++i) done = editor_.press(key);
-        if (done) break;
+// The echo is plain text: characters, Backspace and blanks.
+void write_echo(std::string_view bytes) {
+    size_t done = 0;
+    while (g_echo != INVALID_HANDLE_VALUE && done < bytes.size()) {
+        DWORD n = 0;
+        if (!::WriteFile(g_echo, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
+                         nullptr) ||
+            n == 0)
+            break;
+        done += n;
     }
-    editing_ = false;
-    show(editor_.render());
-    return ended_answer();
 }
 
-void TerminalConsole::wait_for_key() {
-    flush();
-    if (hung_up()) return;
-    if (!input_is_terminal_) {
-        // A script: the key is the next line (or nothing at end of input).
-        char c;
-        for (;;) {
-            const int got = read_byte(c);
-            if (got > 0 && c != '\n') continue;
-            if (got == 0 && !hung_up() && !break_pending()) continue;
+void note_line_end(std::string_view) {}
+
+Read next_key(EditKey& key) {
+    if (g_repeats_left > 0) {
+        --g_repeats_left;
+        key = g_repeated_key;
+        return Read::key;
+    }
+    for (;;) {
+        if (break_requested() || hung_up()) return Read::interrupted;
+        const Waited waited = wait_for_console_input(kResizeCheckMs);
+        if (waited == Waited::woken) continue;
+        if (waited == Waited::timed_out) {
+            // The console has no signal for a new size: it is looked at.
+            if (!(console_size() == g_last_size)) return Read::interrupted;
+            continue;
+        }
+        INPUT_RECORD record;
+        DWORD n = 0;
+        if (!::ReadConsoleInputW(input_handle(), &record, 1, &n)) {
+            // Ctrl-C or a hang-up cancels the read; else the console is gone.
+            return break_requested() || hung_up() ? Read::interrupted : Read::ended;
+        }
+        if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+        if (!decode_key(record.Event.KeyEvent, g_high_surrogate, key)) continue;
+        const auto typed = static_cast<char16_t>(record.Event.KeyEvent.uChar.UnicodeChar);
+        const bool line_end_of_return = g_after_carriage_return && typed == u'\n';
+        g_after_carriage_return = typed == u'\r';
+        if (line_end_of_return) continue;
+        const int repeat = record.Event.KeyEvent.wRepeatCount;
+        g_repeated_key = key;
+        g_repeats_left = repeat > 1 ? repeat - 1 : 0;
+        return Read::key;
+    }
+}
+
+bool key_waiting() {
+    return g_repeats_left > 0 || input_waiting();
+}
+
+Read next_byte(char& byte) {
+    if (break_requested() || hung_up()) return Read::interrupted;
+    DWORD n = 0;
+    if (::ReadFile(input_handle(), &byte, 1, &n, nullptr)) return n == 1 ? Read::key : Read::ended;
+    if (::GetLastError() == ERROR_OPERATION_ABORTED) return Read::interrupted;
+    return Read::ended;
+}
+
+// The line feed of the Return read last, when it is there already, is
+// taken now: the program started next reads the same console input.
+void pass_on_keys() {
+    if (!g_after_carriage_return || !g_have_input_mode) return;
+    INPUT_RECORD records[16];
+    DWORD n = 0;
+    if (!::PeekConsoleInputW(input_handle(), records, 16, &n)) return;
+    for (DWORD i = 0; i < n; ++i) {
+        if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
+        const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        if (key.uChar.UnicodeChar == u'\n') {
+            DWORD taken = 0;
+            ::ReadConsoleInputW(input_handle(), records, i + 1, &taken);
             break;
         }
-        ::InterlockedExchange(&g_break_requested, 0);
-        return;
+        // Ctrl pressed for the Ctrl-Enter that brings it; any other key
+        // belongs to the next program.
+        if (key.uChar.UnicodeChar != 0 ||
+            (key.wVirtualKeyCode != VK_CONTROL && key.wVirtualKeyCode != VK_LCONTROL &&
+             key.wVirtualKeyCode != VK_RCONTROL)) {
+            break;
+        }
     }
-
-    take_terminal();
-    // A short pause, then whatever was typed ahead is thrown away.
-    if (g_wake) ::WaitForSingleObject(g_wake, 200);
-    ::FlushConsoleInputBuffer(input_handle());
-    EditKey key;
-    int repeat = 1;
-    read_console_key(key, repeat);
-    // Nothing of the key may reach the program that reads the console next.
-    ::FlushConsoleInputBuffer(input_handle());
-    ::InterlockedExchange(&g_break_requested, 0);
+    g_after_carriage_return = false;
 }
+
+bool take_resumed() {
+    return false;
+}
+
+bool take_resized() {
+    const ScreenSize now = console_size();
+    if (now == g_last_size) return false;
+    g_last_size = now;
+    return true;
+}
+
+void pause(int milliseconds) {
+    if (g_wake) ::WaitForSingleObject(g_wake, static_cast<DWORD>(milliseconds));
+}
+
+}  // namespace terminal
 
 }  // namespace voldrin

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "storage/control_record.h"
-#include "shell/flow.h"
+#include "shell/shell_loop.h"
 #include "support/capture_printer.h"
-#include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 #include "support/shell_flow.h"
 
@@ -52,7 +51,7 @@ class GeneralHelpTest : public ::testing::Test {
         return run_to(Next::general_help, Next::utilities_menu, shell, con, printer_);
     }
 
-    voldrin::test::InTempDir here_;
+    voldrin::test::InMemoryFiles files_;
     voldrin::test::CapturePrinter printer_;
 };
 

@@ -6,6 +6,7 @@
 #include "storage/control_record.h"
 #include "console/printer.h"
 #include "console/screen_pieces.h"
+#include "shell/presentation.h"
 
 namespace voldrin::shell {
 
@@ -204,7 +205,7 @@ Next customer_service_page_3(Shell& shell, Console& con) {
     if (shell.demonstration() && shell.presentation_on()) {
         std::string answer = con.ask_text(
             ">>>>> Type 1 to PRINT ORDER FORM or Just Return for MAIN MENU (z to STOP):. ");
-        shell.control.presentation_step = presentation_step::closing;
+        advance_tour(shell, TourScreen::order_prompt);
         if (presentation_stop_check(shell, answer)) {
             // A stop leads to the main menu, whatever was answered on an
             // earlier visit: a z never prints the order form.
@@ -356,8 +357,7 @@ void analysis_screen_3(const InfoSetting& setting, Console& con) {
 
 Next narrative(Shell& shell, Console& con) {
     open_screen(shell, con);
-    if (shell.presentation_on())
-        shell.control.presentation_step = presentation_step::narrative_visited;
+    if (shell.presentation_on()) advance_tour(shell, TourScreen::narrative);
     con.line("     The KOVAR Financial Planner Series grew out of many years of work with");
     con.line("professional financial planners. Its larger, professional planning program");
     con.line("prepares complete financial plans and is used by planners and insurance");

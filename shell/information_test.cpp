@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "storage/control_record.h"
-#include "shell/flow.h"
+#include "shell/shell_loop.h"
 #include "support/capture_printer.h"
-#include "support/in_temp_dir.h"
 #include "support/scripted_console.h"
 #include "support/shell_flow.h"
 
@@ -82,7 +81,7 @@ class InformationTest : public ::testing::Test {
         return run_to(Next::narrative, Next::main_menu, shell, con, printer_);
     }
 
-    voldrin::test::InTempDir here_;
+    voldrin::test::InMemoryFiles files_;
     CapturePrinter printer_;
 };
 

@@ -2,7 +2,7 @@
 // automatic presentation. It hands over to VOLDRINM by replacing itself.
 #include "platform/program.h"
 #include "console/program_main.h"
-#include "shell/flow.h"
+#include "shell/shell_loop.h"
 
 int main() {
     using namespace voldrin;

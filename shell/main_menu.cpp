@@ -281,9 +281,7 @@ Next planning_module(Shell& shell, Console& console) {
         if (!presentation_stop_check(
                 shell, console.ask_text("Press Return for CAPITAL NEEDS MODULE (or Type z and "
                                         "Press Return to STOP):. "))) {
-            // The module shows its part of the tour and hands back at this step.
-            shell.control.presentation_step = presentation_step::module_visited;
-            shell.control.presentation_flag = presentation_flag::running;
+            advance_tour(shell, TourScreen::module_offer);
         }
     } else {
         console.ask_number("Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");

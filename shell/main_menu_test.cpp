@@ -9,18 +9,12 @@ namespace {
 
 using voldrin::test::ScriptedConsole;
 
-const std::string kRegularExit = "                   5 = Exit KOVAR Program.";
-const std::string kDemoExitLine1 =
-    "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic";
-const std::string kDemoExitLine2 =
-    "                            Presentation, you must exit and Restart the Program)";
-
 void store(const ControlRecord& record) {
     write_control_record(record);
 }
 
 TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({"", "5"});
     EXPECT_EQ(flow.run(), Next::exit_program);
 
@@ -56,12 +50,12 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
     EXPECT_TRUE(contains(menu, "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE"));
     EXPECT_TRUE(contains(menu, kRegularExit + "\n"));
     EXPECT_FALSE(contains(menu, ">>>>>"));
-    EXPECT_EQ(flow.console.prompts()[1], "Type Number of Option Desired, Then Press Return:  ");
+    EXPECT_EQ(flow.console.prompts()[1], kMainMenuPrompt);
     expect_screens_fit(flow);
 }
 
 TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoiceInMemory) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     store({.module_request = module_request::help_training,
            .presentation_flag = presentation_flag::running,
            .status_code = status_code::saved_after_help,
@@ -87,7 +81,7 @@ TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoice
                                               .handover_code = handover_code::none,
                                               .reserved_9 = 6,
                                               .printer_setup = kLaserPrinter}));
-    EXPECT_EQ(flow.shell.control, (ControlRecord{.module_request = module_request::fresh_start,
+    EXPECT_EQ(flow.state.control, (ControlRecord{.module_request = module_request::fresh_start,
                                                  .presentation_flag = presentation_flag::off,
                                                  .status_code = status_code::none,
                                                  .analysis_mode = kCurrentMode,
@@ -100,7 +94,7 @@ TEST(ShellStartUp, OrdinaryStartWritesBeforeTheIntroductionAndKeepsTheModeChoice
 }
 
 TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     const ControlRecord back{.module_request = module_request::fresh_start,
                              .presentation_flag = presentation_flag::running,
                              .status_code = status_code::module_started,
@@ -116,12 +110,12 @@ TEST(ShellStartUp, HandOverCodeThreeGoesStraightToTheMenuWithNothingWritten) {
     EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     EXPECT_EQ(flow.console.transcript(), "");
     EXPECT_EQ(read_file(kControlFileName), bytes);
-    EXPECT_EQ(flow.shell.control, back);
+    EXPECT_EQ(flow.state.control, back);
 }
 
 TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
     for (float code : {handover_code::description, handover_code::notice}) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         ControlRecord left;
         left.handover_code = code;
         left.program_mode = kRegularMode;
@@ -130,7 +124,7 @@ TEST(ShellStartUp, HandOverCodesOneAndTwoStartAsUsual) {
         EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
         EXPECT_TRUE(
             contains(flow.console.transcript(), "Just Press Return for REGULAR Program:....  "));
-        EXPECT_EQ(flow.shell.control.handover_code, handover_code::none) << code;
+        EXPECT_EQ(flow.state.control.handover_code, handover_code::none) << code;
     }
 }
 
@@ -141,16 +135,16 @@ TEST(ShellStartUp, StartUpAnswersChooseTheMode) {
     };
     for (const Case& c : {Case{"1", true}, Case{"", false}, Case{"0", false}, Case{"2", false},
                           Case{"-1", false}, Case{"1.5", false}}) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         Flow flow({c.answer, "", "", ""});
         flow.run_to(Next::start_up, Next::main_menu);
-        EXPECT_EQ(flow.shell.demonstration(), c.demonstration) << c.answer;
-        EXPECT_EQ(flow.shell.control.presentation_flag, presentation_flag::off) << c.answer;
+        EXPECT_EQ(flow.state.demonstration(), c.demonstration) << c.answer;
+        EXPECT_EQ(flow.state.control.presentation_flag, presentation_flag::off) << c.answer;
     }
 }
 
 TEST(ShellStartUp, DemonstrationIntroductionScreensInOrder) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({"1", "", "", ""});
     EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     std::vector<std::string> screens = flow.screens();
@@ -186,11 +180,11 @@ TEST(ShellStartUp, DemonstrationIntroductionScreensInOrder) {
 
 TEST(ShellStartUp, PresentationOfferAnswers) {
     for (std::string answer : {"1", "", "2", "-1"}) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         Flow flow({"1", "", answer, ""});
         flow.run_to(Next::start_up, Next::main_menu);
-        EXPECT_EQ(flow.shell.control.presentation_flag, answer == "1" ? 1 : 0) << answer;
-        EXPECT_EQ(flow.shell.control.presentation_step, presentation_step::none);
+        EXPECT_EQ(flow.state.control.presentation_flag, answer == "1" ? 1 : 0) << answer;
+        EXPECT_EQ(flow.state.control.presentation_step, presentation_step::none);
         EXPECT_EQ(
             flow.console.prompts().back(),
             answer == "1"
@@ -201,11 +195,11 @@ TEST(ShellStartUp, PresentationOfferAnswers) {
 
 // The menu as drawn for a state; the prompt is answered so that it ends.
 std::vector<std::string> menu_lines(float mode, float flag, float step) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({flag != 0 ? "z" : "0"});
-    flow.shell.control.program_mode = mode;
-    flow.shell.control.presentation_flag = flag;
-    flow.shell.control.presentation_step = step;
+    flow.state.control.program_mode = mode;
+    flow.state.control.presentation_flag = flag;
+    flow.state.control.presentation_step = step;
     flow.step(Next::main_menu);
     return lines_of(flow.screens()[1]);
 }
@@ -279,26 +273,26 @@ TEST(MainMenu, OptionLinesForEveryState) {
 }
 
 TEST(MainMenu, ShowingStepTenSetsThePresentationFlag) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({""});
-    flow.shell.control.program_mode = kDemonstrationMode;
-    flow.shell.control.presentation_flag = presentation_flag::off;
-    flow.shell.control.presentation_step = presentation_step::module_visited;
+    flow.state.control.program_mode = kDemonstrationMode;
+    flow.state.control.presentation_flag = presentation_flag::off;
+    flow.state.control.presentation_step = presentation_step::module_visited;
     flow.step(Next::main_menu);
-    EXPECT_EQ(flow.shell.control.presentation_flag, presentation_flag::running);
+    EXPECT_EQ(flow.state.control.presentation_flag, presentation_flag::running);
 }
 
 TEST(MainMenu, EntryClearsHandOverCodeAndScreenFlags) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({"0"});
-    flow.shell.control.program_mode = kRegularMode;
-    flow.shell.control.handover_code = handover_code::back_to_shell;
-    flow.shell.stopped = true;
-    flow.shell.utilities_explanation_shown = true;
+    flow.state.control.program_mode = kRegularMode;
+    flow.state.control.handover_code = handover_code::back_to_shell;
+    flow.state.stopped = true;
+    flow.state.utilities_explanation_shown = true;
     flow.step(Next::main_menu);
-    EXPECT_EQ(flow.shell.control.handover_code, handover_code::none);
-    EXPECT_FALSE(flow.shell.stopped);
-    EXPECT_FALSE(flow.shell.utilities_explanation_shown);
+    EXPECT_EQ(flow.state.control.handover_code, handover_code::none);
+    EXPECT_FALSE(flow.state.stopped);
+    EXPECT_FALSE(flow.state.utilities_explanation_shown);
 }
 
 TEST(MainMenu, ChoiceIsDispatchedAsANumber) {
@@ -312,23 +306,23 @@ TEST(MainMenu, ChoiceIsDispatchedAsANumber) {
           Case{"1", Next::narrative}, Case{"2.5", Next::utilities}, Case{"3", Next::utilities},
           Case{"4", Next::customer_service}, Case{"2", Next::planning_module},
           Case{"5", Next::exit_screen}, Case{"1E0", Next::narrative}}) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         Flow flow({c.answer});
-        flow.shell.control.program_mode = kRegularMode;
+        flow.state.control.program_mode = kRegularMode;
         EXPECT_EQ(flow.step(Next::main_menu), c.next) << c.answer;
     }
 }
 
 TEST(MainMenu, UnreadableAnswerIsAskedAgain) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({"two", "4"});
-    flow.shell.control.program_mode = kRegularMode;
+    flow.state.control.program_mode = kRegularMode;
     EXPECT_EQ(flow.step(Next::main_menu), Next::customer_service);
     EXPECT_TRUE(contains(flow.console.transcript(), "two\nRedo from start\n"));
 }
 
 TEST(StartingTheModule, RegularModeWritesTheExampleRecordAndShowsTheLoadingLine) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     ControlRecord laser;
     laser.printer_setup = kLaserPrinter;
     store(laser);
@@ -342,11 +336,11 @@ TEST(StartingTheModule, RegularModeWritesTheExampleRecordAndShowsTheLoadingLine)
     EXPECT_EQ(lines_of(flow.last_screen()),
               (std::vector<std::string>{
                   "", "", "",
-                  "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------"}));
+                  kLoadingLine}));
 }
 
 TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     ControlRecord regular_before;
     regular_before.program_mode = kRegularMode;
     store(regular_before);
@@ -381,14 +375,14 @@ TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo
 }
 
 TEST(ShellExit, ExitScreenAndLastWrite) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({"", "5"});
     EXPECT_EQ(flow.run(), Next::exit_program);
     std::vector<std::string> exit = lines_of(flow.last_screen());
     ASSERT_EQ(exit.size(), 21u);
     EXPECT_EQ(exit[15], kHyphens80);
     EXPECT_EQ(exit[19], kHyphens80);  // the notice, then no " " line
-    EXPECT_EQ(exit[20], " You may turn off your system. Thank You.");
+    EXPECT_EQ(exit[20], kThankYou);
     // The banner and notice are those of the introduction.
     std::vector<std::string> intro = lines_of(flow.screens()[1]);
     for (size_t row = 0; row < 19; ++row) EXPECT_EQ(exit[row], intro[row]);
@@ -397,13 +391,13 @@ TEST(ShellExit, ExitScreenAndLastWrite) {
                              .analysis_mode = kCurrentMode,
                              .program_mode = kRegularMode};
     EXPECT_EQ(stored_record(), last);
-    EXPECT_EQ(flow.shell.control, last);
+    EXPECT_EQ(flow.state.control, last);
 }
 
 TEST(ShellExit, ExitDuringThePresentationClearsTheFlag) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({"5"});
-    flow.shell.control = {.presentation_flag = presentation_flag::running,
+    flow.state.control = {.presentation_flag = presentation_flag::running,
                           .status_code = status_code::module_started,
                           .presentation_step = presentation_step::utilities_done,
                           .program_mode = kRegularMode,

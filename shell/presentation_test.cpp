@@ -7,23 +7,18 @@
 namespace voldrin::shell::test {
 namespace {
 
-const std::string kStopContinue =
-    ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
 const std::string kPrinterTourPrompt =
     "                       Just Press Return for UTILITIES MENU (z to STOP):..... ";
 const std::string kLicenseTourPrompt =
     ">>>>> Press Return for UTILITIES MENU (or Type z and Press Return to STOP):. ";
 const std::string kClosingPrompt =
     "                you may proceed at your choice - Press Return for Main Menu:.. ";
-const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
-const std::string kDemoExitLine2 =
-    "                            Presentation, you must exit and Restart the Program)";
 
 Flow touring(std::vector<std::string> answers, float step) {
     Flow flow(std::move(answers));
-    flow.shell.control.program_mode = kDemonstrationMode;
-    flow.shell.control.presentation_flag = presentation_flag::running;
-    flow.shell.control.presentation_step = step;
+    flow.state.control.program_mode = kDemonstrationMode;
+    flow.state.control.presentation_flag = presentation_flag::running;
+    flow.state.control.presentation_step = step;
     return flow;
 }
 
@@ -78,14 +73,14 @@ TEST(TourPrompt, EachStepAsksForItsOptionAndMovesOn) {
                   step::closing},
          }) {
         for (std::string answer : {"", "zz", "x"}) {
-            InTempDirectory dir;
+            InMemoryFiles files;
             Flow flow = touring({answer}, c.step);
-            EXPECT_EQ(tour_prompt(flow.shell, flow.console, c.menu), c.choice) << c.step;
+            EXPECT_EQ(tour_prompt(flow.state, flow.console, c.menu), c.choice) << c.step;
             ASSERT_EQ(flow.console.prompts().size(), 1u);
             EXPECT_EQ(flow.console.prompts()[0], c.prompt);
-            EXPECT_EQ(flow.shell.control.presentation_step, c.new_step) << c.step;
-            EXPECT_EQ(flow.shell.control.presentation_flag, presentation_flag::running);
-            EXPECT_FALSE(flow.shell.stopped);
+            EXPECT_EQ(flow.state.control.presentation_step, c.new_step) << c.step;
+            EXPECT_EQ(flow.state.control.presentation_flag, presentation_flag::running);
+            EXPECT_FALSE(flow.state.stopped);
         }
     }
 }
@@ -96,14 +91,14 @@ TEST(TourPrompt, ZStopsTheTourAndIsWrittenAtOnce) {
           presentation_step::module_visited, presentation_step::total_analysis_next,
           presentation_step::utilities_done, presentation_step::customer_service_next}) {
         for (std::string answer : {"z", "Z", "  z  "}) {
-            InTempDirectory dir;
+            InMemoryFiles files;
             Flow flow = touring({answer}, step);
             TourMenu menu = step >= presentation_step::total_analysis_next &&
                                     step <= presentation_step::utilities_done
                                 ? TourMenu::utilities_menu
                                 : TourMenu::main_menu;
-            EXPECT_EQ(tour_prompt(flow.shell, flow.console, menu), 0);
-            EXPECT_TRUE(flow.shell.stopped);
+            EXPECT_EQ(tour_prompt(flow.state, flow.console, menu), 0);
+            EXPECT_TRUE(flow.state.stopped);
             // Flag and step 0 in DEMONSTRATION mode: every field 0.
             EXPECT_EQ(stored_record(), ControlRecord{});
         }
@@ -120,18 +115,18 @@ TEST(TourPrompt, StepWithoutAPromptAtThisMenuEndsTheTour) {
                           Case{TourMenu::utilities_menu, presentation_step::none},
                           Case{TourMenu::utilities_menu, presentation_step::customer_service_next},
                           Case{TourMenu::utilities_menu, 2.5f}}) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         Flow flow = touring({}, c.step);
-        EXPECT_EQ(tour_prompt(flow.shell, flow.console, c.menu), 0);
+        EXPECT_EQ(tour_prompt(flow.state, flow.console, c.menu), 0);
         EXPECT_TRUE(flow.console.prompts().empty());
         EXPECT_EQ(stored_record(), ControlRecord{});
-        EXPECT_EQ(flow.shell.control, ControlRecord{});
+        EXPECT_EQ(flow.state.control, ControlRecord{});
     }
 }
 
 TEST(TourPrompt, ClosingPromptEndsTheTourWhateverIsTyped) {
     for (std::string answer : {"", "1", "x", "zz"}) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         Flow flow = touring({answer, "0"}, presentation_step::closing);
         flow.step(Next::main_menu);
         EXPECT_TRUE(
@@ -149,7 +144,7 @@ TEST(TourPrompt, ClosingPromptEndsTheTourWhateverIsTyped) {
 }
 
 TEST(TourPrompt, StopAtTheMainMenuShowsTheOrdinaryMenu) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow = touring({"Z", "0"}, presentation_step::none);
     EXPECT_EQ(flow.step(Next::main_menu), Next::main_menu);
     EXPECT_TRUE(
@@ -168,9 +163,9 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
                                            {tour::license_next, 5},
                                            {tour::utilities_done, 0}};
     for (auto [step, marked] : marks) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         Flow flow = touring({"z"}, step);
-        flow.shell.utilities_explanation_shown = true;
+        flow.state.utilities_explanation_shown = true;
         EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
         std::vector<std::string> menu = lines_of(flow.last_screen());
         EXPECT_EQ(
@@ -185,7 +180,7 @@ TEST(Tour, UtilitiesMenuMarksTheOptionOfTheStep) {
 }
 
 TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow = touring({"", ""}, presentation_step::narrative_visited);
     EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
     EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
@@ -210,7 +205,7 @@ TEST(Tour, ModuleExplanationInThePresentationSetsStepTen) {
 }
 
 TEST(Tour, ZAtTheModuleExplanationStillStartsTheModuleOutsideTheTour) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow = touring({"", "z"}, presentation_step::narrative_visited);
     EXPECT_EQ(flow.step(Next::main_menu), Next::planning_module);
     EXPECT_EQ(flow.step(Next::planning_module), Next::start_module);
@@ -220,11 +215,11 @@ TEST(Tour, ZAtTheModuleExplanationStillStartsTheModuleOutsideTheTour) {
 
 TEST(Tour, ZAtAContinuePromptStopsTheTour) {
     // The main menu explanation screen of a start with the presentation.
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({"1", "", "1", "z", "0"});
     EXPECT_EQ(flow.run_to(Next::start_up, Next::main_menu), Next::main_menu);
     EXPECT_EQ(flow.console.prompts().back(), kStopContinue);
-    EXPECT_TRUE(flow.shell.stopped);
+    EXPECT_TRUE(flow.state.stopped);
     EXPECT_EQ(stored_record(), (ControlRecord{.module_request = module_request::fresh_start,
                                               .analysis_mode = kCurrentMode}));
     flow.step(Next::main_menu);
@@ -233,7 +228,7 @@ TEST(Tour, ZAtAContinuePromptStopsTheTour) {
 }
 
 TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     // Step 10 prompt, z at the utilities explanation, then the ordinary
     // utilities menu: 3 shows the printer screen and goes to the main menu.
     Flow flow = touring({"", "z", "3"}, presentation_step::module_visited);
@@ -252,12 +247,12 @@ TEST(Tour, StopAtTheUtilitiesExplanationLeavesPrinterInstructionsWithoutAPrompt)
 }
 
 TEST(Tour, PrinterInstructionsDuringTheTour) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     // Step 13 opens option 3. "1" switches and shows the screen again; other
     // text keeps the earlier answer, so the set-up switches again; Return
     // goes back to the utilities.
     Flow flow = touring({"", "1", "x", ""}, presentation_step::printer_setup_next);
-    flow.shell.utilities_explanation_shown = true;
+    flow.state.utilities_explanation_shown = true;
     EXPECT_EQ(flow.run_to(Next::utilities_menu, Next::utilities), Next::utilities);
     EXPECT_EQ(flow.visited, (std::vector<Next>{Next::utilities_menu, Next::printer_setup,
                                                Next::printer_setup, Next::printer_setup}));
@@ -270,26 +265,26 @@ TEST(Tour, PrinterInstructionsDuringTheTour) {
     EXPECT_TRUE(contains(screens[4], "     This Program is now set-up for LASER PRINTERS"));
     EXPECT_TRUE(contains(screens[6], "     This Program is now set-up for REGULAR PRINTERS"));
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(flow.console.prompts()[i], kPrinterTourPrompt);
-    EXPECT_EQ(flow.shell.control.printer_setup, kRegularPrinter);
-    EXPECT_EQ(flow.shell.change_answer, 0);
-    EXPECT_EQ(flow.shell.control.presentation_step, presentation_step::general_help_next);
+    EXPECT_EQ(flow.state.control.printer_setup, kRegularPrinter);
+    EXPECT_EQ(flow.state.change_answer, 0);
+    EXPECT_EQ(flow.state.control.presentation_step, presentation_step::general_help_next);
     expect_screens_fit(flow);
 }
 
 TEST(Tour, ZAtThePrinterInstructionsGoesToTheMainMenu) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow = touring({"", "z"}, presentation_step::printer_setup_next);
-    flow.shell.utilities_explanation_shown = true;
+    flow.state.utilities_explanation_shown = true;
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
     EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
     EXPECT_EQ(stored_record(), ControlRecord{});
-    EXPECT_TRUE(flow.shell.stopped);
+    EXPECT_TRUE(flow.state.stopped);
 }
 
 // From the presentation offer to the start of the module, Return at every
 // prompt.
 TEST(Tour, FirstHalfWalksToTheModule) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     std::vector<std::string> answers = {"1", "", "1"};
     answers.resize(20, "");
     Flow flow(answers);
@@ -313,7 +308,7 @@ TEST(Tour, FirstHalfWalksToTheModule) {
 // From the module's hand-back (step 10) to the end of the tour, Return at
 // every prompt.
 TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     write_control_record({.module_request = module_request::fresh_start,
                           .presentation_flag = presentation_flag::running,
                           .status_code = status_code::module_started,

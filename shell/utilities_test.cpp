@@ -22,12 +22,12 @@ int count(const std::vector<std::string>& screens, const std::string& part) {
 
 Flow demonstration_flow(std::vector<std::string> answers) {
     Flow flow(std::move(answers));
-    flow.shell.control.program_mode = kDemonstrationMode;
+    flow.state.control.program_mode = kDemonstrationMode;
     return flow;
 }
 
 TEST(Utilities, DemonstrationExplanationOncePerVisitFromTheMainMenu) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     // Main menu 3, explanation, menu 3, printer screen, menu again (no
     // explanation), Return to the main menu, 3 again: explanation again.
     Flow flow = demonstration_flow({"3", "", "3", "", "", "3", "", ""});
@@ -45,9 +45,9 @@ TEST(Utilities, DemonstrationExplanationOncePerVisitFromTheMainMenu) {
 }
 
 TEST(Utilities, RegularModeShowsTheMenuAtOnce) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({""});
-    flow.shell.control.program_mode = kRegularMode;
+    flow.state.control.program_mode = kRegularMode;
     EXPECT_EQ(flow.step(Next::utilities), Next::utilities_menu);
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::main_menu);
     std::vector<std::string> menu = lines_of(flow.screens()[1]);
@@ -74,18 +74,18 @@ TEST(Utilities, ChoiceDispatch) {
           Case{"-1", Next::utilities_menu}, Case{"2.5", Next::utilities_menu},
           Case{"2", Next::total_analysis}, Case{"3", Next::printer_setup},
           Case{"4", Next::general_help}, Case{"5", Next::license_agreement}}) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         Flow flow({c.answer});
-        flow.shell.control.program_mode = kRegularMode;
+        flow.state.control.program_mode = kRegularMode;
         EXPECT_EQ(flow.step(Next::utilities_menu), c.next) << c.answer;
     }
 }
 
 TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow({"2", "", "", ""});
-    flow.shell.control.program_mode = kRegularMode;
-    flow.shell.control.printer_setup = kLaserPrinter;
+    flow.state.control.program_mode = kRegularMode;
+    flow.state.control.printer_setup = kLaserPrinter;
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::total_analysis);
     EXPECT_EQ(flow.step(Next::total_analysis), Next::analysis_description);
     EXPECT_EQ(flow.step(Next::analysis_description), Next::utilities_menu);
@@ -98,18 +98,18 @@ TEST(Utilities, OptionTwoWritesHandOverCodeOneAroundTheDescription) {
     EXPECT_EQ(stored_record(), (ControlRecord{.program_mode = kRegularMode,
                                               .handover_code = handover_code::description,
                                               .printer_setup = kLaserPrinter}));
-    EXPECT_EQ(flow.shell.control,
+    EXPECT_EQ(flow.state.control,
               (ControlRecord{.program_mode = kRegularMode, .printer_setup = kLaserPrinter}));
 }
 
 TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     ControlRecord stored;
     stored.printer_setup = 3;
     write_control_record(stored);
     Flow flow({"3", "1", "1", "1", ""});
-    flow.shell.control = stored;
-    flow.shell.control.program_mode = kRegularMode;
+    flow.state.control = stored;
+    flow.state.control.program_mode = kRegularMode;
     EXPECT_EQ(flow.run(Next::utilities_menu), Next::utilities_menu);
     // The script ends at the menu shown after the printer screen.
     std::vector<std::string> screens = flow.screens();
@@ -120,7 +120,7 @@ TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
     EXPECT_TRUE(contains(screens[6], regular));
     EXPECT_TRUE(contains(screens[8], laser));
     EXPECT_TRUE(contains(screens[10], "MAIN UTILITIES MENU"));
-    EXPECT_EQ(flow.shell.control.printer_setup, kLaserPrinter);
+    EXPECT_EQ(flow.state.control.printer_setup, kLaserPrinter);
     EXPECT_EQ(stored_record().printer_setup, 3);
 
     std::vector<std::string> laser_screen = lines_of(screens[4]);
@@ -134,10 +134,10 @@ TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
 }
 
 TEST(PrinterSetUp, AfterAStoppedTourGoesOnToTheMainMenuWithoutAsking) {
-    InTempDirectory dir;
+    InMemoryFiles files;
     Flow flow = demonstration_flow({"3"});
-    flow.shell.stopped = true;
-    flow.shell.utilities_explanation_shown = true;
+    flow.state.stopped = true;
+    flow.state.utilities_explanation_shown = true;
     EXPECT_EQ(flow.step(Next::utilities_menu), Next::printer_setup);
     EXPECT_EQ(flow.step(Next::printer_setup), Next::main_menu);
     EXPECT_EQ(flow.console.prompts().size(), 1u);
@@ -168,17 +168,17 @@ TEST(LicenseAgreement, PromptsByModeAndTourState) {
                {"Z"},
                tour,
                Next::main_menu}}) {
-        InTempDirectory dir;
+        InMemoryFiles files;
         std::vector<std::string> answers = {"5"};
         answers.insert(answers.end(), c.answers.begin(), c.answers.end());
         Flow flow(answers);
-        flow.shell.control.program_mode = c.mode;
-        flow.shell.control.presentation_flag = c.flag;
-        flow.shell.control.presentation_step = c.flag != presentation_flag::off
+        flow.state.control.program_mode = c.mode;
+        flow.state.control.presentation_flag = c.flag;
+        flow.state.control.presentation_step = c.flag != presentation_flag::off
                                                    ? presentation_step::license_next
                                                    : presentation_step::none;
-        flow.shell.stopped = c.stopped;
-        flow.shell.utilities_explanation_shown = true;
+        flow.state.stopped = c.stopped;
+        flow.state.utilities_explanation_shown = true;
         EXPECT_EQ(flow.step(Next::utilities_menu), Next::license_agreement);
         EXPECT_EQ(flow.step(Next::license_agreement), c.next);
         std::vector<std::string> license = lines_of(flow.last_screen());

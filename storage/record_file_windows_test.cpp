@@ -1,9 +1,6 @@
 // The record layer on the real Windows file system: what the memory file
 // system cannot imitate, the read-only attribute, sharing modes and names
 // that differ only in case.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -1,31 +1,40 @@
-// The session lock on Windows: a handle of OPNS.CTR opened with delete
-// access that shares reading and writing but not deleting. Windows checks
-// every open of a file against the sharing modes and access of the handles
-// already open on it, so:
-// - another session's lock handle (delete access, deleting not shared) is
-//   refused with a sharing violation for as long as this one is open;
-// - the session's own opens of the control file ask for reading or writing
-//   only and share deleting (file_system_windows.cpp), so the lock never
-//   stands in their way: it locks no byte of the file.
-// The handle is the lock; the file object lives as long as any handle to it,
-// in any process. It crosses a hand-over by inheritance: before the
-// session's anchor (program_windows.cpp) starts the programs of the session,
-// it makes the handle inheritable and names it in an environment variable;
-// each program checks that the handle it got is still the control file and
-// keeps it, private. Every process of the session holds the lock, so it
-// lasts as long as any of them. When the last one ends, however it ends,
-// Windows closes the handle and nothing is left behind.
-#include "storage/session_lock.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+// The session lock on Windows is two locks on OPNS.CTR, taken together:
+//
+// - A handle opened with delete access (and reading and writing, for the
+//   byte-range lock below) that shares reading and writing but not
+//   deleting. Windows checks every open of a file against the sharing
+//   modes and access of the handles already open on it, so another session's
+//   lock handle (delete access, deleting not shared) is refused with a
+//   sharing violation for as long as this one is open. The session's own
+//   opens of the control file ask for reading or writing only and share
+//   deleting (file_system_windows.cpp), so it never stands in their way.
+// - A byte-range lock (LockFileEx) on that handle, of the byte the POSIX
+//   build locks (session_lock_posix.cpp), far past the record: exclusive, or
+//   shared where the control file is write-protected, as there. Wine carries
+//   a Windows byte-range lock out as an fcntl lock of the same byte, and
+//   Samba's POSIX locking does so for a share, so a session of the Windows
+//   build under Wine or on a Samba share and a session of the POSIX build in
+//   the same folder refuse each other. Byte-range locks on Windows are
+//   mandatory, and the record layer never reads or writes that far, so its
+//   reads and writes pass untouched.
+//
+// The handle crosses a hand-over by inheritance: before the session's anchor
+// (program_windows.cpp) starts the programs of the session, it makes the
+// handle inheritable and names it in an environment variable; each program
+// checks that the handle it got is still the control file and keeps it,
+// private. Every process of the session holds the handle, so the sharing
+// lock lasts as long as any of them. The byte-range lock belongs to the
+// process that took it, the first of the session, which is the anchor for
+// the rest of the session. When a lock's last holder ends, however it ends,
+// Windows lets it go and nothing is left behind.
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 
+#include "platform/utf16_windows.h"
 #include "storage/control_record.h"
+#include "storage/session_lock.h"
 
 namespace voldrin {
 
@@ -42,27 +51,62 @@ HANDLE held_handle = nullptr;
 bool taken_over = false;
 
 std::wstring control_file_name() {
-    std::wstring name;
-    for (const char* c = kControlFileName; *c; ++c) name += static_cast<wchar_t>(*c);
-    return name;
+    return to_utf16(kControlFileName);
 }
 
-// Opens the control file as the lock, creating it empty where it is missing.
+// The byte the POSIX build locks.
+constexpr DWORD kLockedByte = 0x40000000;
+
+// Takes the byte-range lock on the open control file: exclusive, or shared
+// when the file is write-protected.
+SessionLock lock_byte(HANDLE file, bool exclusive) {
+    OVERLAPPED at{};
+    at.Offset = kLockedByte;
+    DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(file, flags, 0, 1, 0, &at)) return SessionLock::held;
+    DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION
+               ? SessionLock::taken
+               : SessionLock::unavailable;
+}
+
+// Opens the control file as the lock, creating it empty where it is missing,
+// and locks its byte.
 SessionLock open_lock(HANDLE& lock) {
-    lock = CreateFileW(control_file_name().c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) {
-        if (GetFileType(lock) == FILE_TYPE_DISK) return SessionLock::held;
-        CloseHandle(lock);
-        return SessionLock::unavailable;
+    constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const std::wstring name = control_file_name();
+    bool writable = true;
+    lock = CreateFileW(name.c_str(), DELETE | GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        // A write-protected control file, which cannot be opened for
+        // deleting either: the byte-range lock alone, shared. (A directory
+        // in the file's place, or a directory the user may not read, fails
+        // here too and leaves the session without a lock.)
+        writable = false;
+        lock = CreateFileW(name.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     }
-    lock = nullptr;
-    // Another session's lock handle; anything else (a read-only control file,
-    // which cannot be opened for deleting, a directory the user may not
-    // write, a directory in the file's place) leaves the session without a
-    // lock, and the record layer reports the file where it matters.
-    return GetLastError() == ERROR_SHARING_VIOLATION ? SessionLock::taken
-                                                     : SessionLock::unavailable;
+    if (lock == INVALID_HANDLE_VALUE) {
+        lock = nullptr;
+        // Another session's lock handle; anything else (a directory the user
+        // may not write) leaves the session without a lock, and the record
+        // layer reports the file where it matters.
+        return GetLastError() == ERROR_SHARING_VIOLATION ? SessionLock::taken
+                                                         : SessionLock::unavailable;
+    }
+    SessionLock result = SessionLock::unavailable;
+    if (GetFileType(lock) == FILE_TYPE_DISK) {
+        result = lock_byte(lock, writable);
+        // Where no byte can be locked, the sharing lock alone still keeps
+        // Windows sessions apart.
+        if (result == SessionLock::unavailable && writable) result = SessionLock::held;
+    }
+    if (result != SessionLock::held) {
+        CloseHandle(lock);
+        lock = nullptr;
+    }
+    return result;
 }
 
 bool same_file(HANDLE a, HANDLE b) {

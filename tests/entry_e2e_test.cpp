@@ -11,15 +11,10 @@
 #include "support/process.h"
 #include "support/sessions.h"
 #include "support/text.h"
+#include "support/runs.h"
 
 namespace voldrin::test {
 namespace {
-
-RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers) {
-    RunOptions options;
-    options.input = script(answers);
-    return run_in(dir, VOLDRIN_BIN, options);
-}
 
 void expect_lines(const std::string& output, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {

@@ -8,9 +8,11 @@
 
 #include "storage/control_record.h"
 #include "platform/program.h"
+#include "support/expected_texts.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -55,16 +57,14 @@ TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         write_control(dir, regular_module_start(c.analysis_mode));
-        module::PlanningData saved;
-        saved.income_required = {5500, 5500};
-        saved.personal_insurance = {125000, 125000};
-        saved.savings = {64000, 64000};
-        saved.entered_savings = 64000;
-        saved.burial_expenses = {7000, 7000};
-        saved.yield_rate = {9, 9};
-        saved.tax_bracket = {28, 28};
-        saved.after_tax_rate = {6.48f, 6.48f};
-        write_data_set_in(dir, saved);
+        using module::LineId;
+        write_data_set_in(dir, planning_case({{LineId::income_required, {5500, 5500}},
+                                              {LineId::personal_insurance, {125000, 125000}},
+                                              {LineId::savings, {64000, 64000}},
+                                              {LineId::burial_expenses, {7000, 7000}},
+                                              {LineId::yield_rate, {9, 9}},
+                                              {LineId::tax_bracket, {28, 28}}},
+                                             {6.48f, 6.48f}));
         std::vector<std::string> saved_files;
         for (const char* name : kSavedSetWriteOrder) saved_files.push_back(dir.read(name));
 
@@ -112,9 +112,7 @@ TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {
     // REGULAR, MAIN UTILITIES MENU, option 4, option 1 there and back to the
     // help menu, Return to the MAIN UTILITIES MENU, Return to the main menu,
     // exit.
-    RunOptions options;
-    options.input = script({"", "3", "4", "1", "", "", "", "5"});
-    RunResult r = run_in(dir, VOLDRIN_BIN, options);
+    RunResult r = run_shell(dir, {"", "3", "4", "1", "", "", "", "5"});
     EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
     const std::string utilities_prompt = "Just Press Return for MAIN MENU OF OPTIONS:..... ";
     const std::string help_prompt = "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
@@ -125,8 +123,8 @@ TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {
                                "GENERAL HELP/TRAINING MENU\n", help_prompt + "\n",
                                "MAIN UTILITIES MENU\n", utilities_prompt + "\n",
                                "MAIN MENU OF OPTIONS:\n",
-                               "Type Number of Option Desired, Then Press Return:  5\n",
-                               " You may turn off your system. Thank You.\n"});
+                               kMainMenuPrompt + "5\n",
+                               kThankYou + "\n"});
     // The screen after the help menu's Return is the MAIN UTILITIES MENU itself.
     std::vector<std::string> screens = screens_of(r.output);
     size_t help_left = 0;

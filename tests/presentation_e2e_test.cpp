@@ -7,25 +7,13 @@
 #include "support/process.h"
 #include "support/sessions.h"
 #include "support/text.h"
+#include "support/expected_texts.h"
+#include "support/runs.h"
 
 namespace voldrin::test {
 namespace {
 
-const std::string kShell = VOLDRIN_BIN;
-
-const std::string kStopContinue =
-    ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
-const std::string kDemoExit =
-    "                   5 = Exit KOVAR Demonstration Program. (To Use the Automatic\n"
-    "                            Presentation, you must exit and Restart the Program)\n";
-const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
-const std::string kThankYou = " You may turn off your system. Thank You.\n";
-
-RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers) {
-    RunOptions options;
-    options.input = script(answers);
-    return run_in(dir, kShell, options);
-}
+const std::string kDemoExit = kDemoExitLine1 + "\n" + kDemoExitLine2 + "\n";
 
 // The control file after a stop of the tour: flag and step cleared. The
 // tour's module step (main option 3) leaves its status code and the
@@ -60,7 +48,7 @@ TEST(PresentationEndToEnd, ReturnAtEveryPromptWalksTheWholeTour) {
          "Press Return for MAIN OPTION #2 (or Type z and Press Return to STOP):..... ",
          "     For the Automatic Presentation we will only view the module screen for",
          "Press Return for CAPITAL NEEDS MODULE (or Type z and Press Return to STOP):. ",
-         "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------",
+         kLoadingLine,
          "CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE",
          "$  228,409",
          ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  ",
@@ -95,12 +83,12 @@ TEST(PresentationEndToEnd, ReturnAtEveryPromptWalksTheWholeTour) {
          "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMONSTRATION MODE\n",
          kDemoExit,
          kMainMenuPrompt + "5\n",
-         kThankYou});
+         kThankYou + "\n"});
     // The ordinary menu at the end carries no mark.
     size_t closing = r.output.find("This ENDS the AUTOMATIC PRESENTATION");
     ASSERT_NE(closing, std::string::npos);
     size_t menu = r.output.find("MAIN MENU OF OPTIONS:", closing);
-    size_t exit_screen = r.output.find(kThankYou, menu);
+    size_t exit_screen = r.output.find(kThankYou + "\n", menu);
     EXPECT_FALSE(contains(r.output.substr(menu, exit_screen - menu), ">>>>>"));
     EXPECT_TRUE(lp_jobs(dir).empty());
 }
@@ -177,7 +165,7 @@ TEST(PresentationEndToEnd, ZAtTheModuleExplanationStartsTheModuleInOrdinaryDemon
     EXPECT_FALSE(contains(after, "continue with AUTOMATIC PRESENTATION"));
     EXPECT_FALSE(contains(after, ">>>>>"));
     expect_in_order(after, {"TYPE OPTION # DESIRED & PRESS RETURN",
-                            "MAIN MENU OF OPTIONS:", kDemoExit, kThankYou});
+                            "MAIN MENU OF OPTIONS:", kDemoExit, kThankYou + "\n"});
 }
 
 // "1" at the tour's order prompt prints the form as one spooler job and shows
@@ -234,7 +222,7 @@ TEST(PresentationEndToEnd, OrderFormPrintedDuringTheTourInEitherSetUp) {
              "   KOVAR FINANCIAL PLANNER SERIES - CUSTOMER SERVICE AND ORDER INFORMATION",
              tour_page, tour_page, order + "\n",
              ">>>>> This ENDS the AUTOMATIC PRESENTATION - When MAIN MENU reappears,", kDemoExit,
-             kThankYou});
+             kThankYou + "\n"});
     }
 }
 

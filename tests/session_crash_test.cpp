@@ -25,7 +25,7 @@
 #include "storage/record_file.h"
 #include "module/module.h"
 #include "module/module_loop.h"
-#include "shell/flow.h"
+#include "shell/shell_loop.h"
 #include "shell/shell.h"
 #include "support/capture_printer.h"
 #include "support/memory_file_system.h"

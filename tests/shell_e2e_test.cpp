@@ -10,21 +10,11 @@
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/text.h"
+#include "support/expected_texts.h"
+#include "support/runs.h"
 
 namespace voldrin::test {
 namespace {
-
-const std::string kShell = VOLDRIN_BIN;
-const std::string kLoadingLine =
-    "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------";
-const std::string kThankYou = " You may turn off your system. Thank You.";
-
-RunResult run_shell(const TempDir& dir, const std::vector<std::string>& answers,
-                    const std::string& program = kShell) {
-    RunOptions options;
-    options.input = script(answers);
-    return run_in(dir, program, options);
-}
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&

@@ -400,15 +400,15 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
 const std::string kProbe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
 
 // The program waits for its one key: the terminal is in the raw mode of that
-// wait (Return is a key of its own, no CR translation), which it enters after
-// the typed-ahead keys have been thrown away.
+// wait (Ctrl-S and Ctrl-Q are keys like any other), which it enters after the
+// typed-ahead keys have been thrown away.
 bool waits_for_a_key(const std::string& tty) {
     int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     termios modes{};
     bool got = ::tcgetattr(fd, &modes) == 0;
     ::close(fd);
-    return got && (modes.c_lflag & ICANON) == 0 && (modes.c_iflag & ICRNL) == 0;
+    return got && (modes.c_lflag & ICANON) == 0 && (modes.c_iflag & IXON) == 0;
 }
 
 // SIGTERM (a closed terminal tab, kill, a logout) and Ctrl-\ at a prompt or
@@ -549,13 +549,19 @@ TEST(TerminalInTmux, ArrowKeyAtTheFatalReportLeavesNothingBehind) {
 namespace voldrin::test {
 namespace {
 
-// A step of typing: literal text, or a key by its tmux name.
+// A step of typing: literal text, a key by its tmux name, bytes by their
+// hexadecimal codes, a pause, or text written to the terminal from outside
+// the program (which the program does not know is on the screen).
 struct Typed {
-    bool literal;
+    enum How { literal, key, bytes, pause, scribble } how;
     std::string keys;
+    int pause_ms = 0;
 };
-Typed text(const std::string& s) { return {true, s}; }
-Typed press(const std::string& key) { return {false, key}; }
+Typed text(const std::string& s) { return {Typed::literal, s}; }
+Typed press(const std::string& key) { return {Typed::key, key}; }
+Typed bytes(const std::string& hex) { return {Typed::bytes, hex}; }
+Typed pause_ms(int ms) { return {Typed::pause, "", ms}; }
+Typed scribble(const std::string& s) { return {Typed::scribble, s}; }
 
 // A pane's command: the command, then its exit status noted in the file
 // "status".
@@ -590,10 +596,28 @@ std::string ended_with(const TempDir& dir) {
 
 void type_into(TmuxPane& pane, const std::vector<Typed>& steps) {
     for (const Typed& step : steps) {
-        if (step.literal) {
-            pane.type(step.keys);
-        } else {
-            pane.keys({step.keys});
+        switch (step.how) {
+            case Typed::literal: pane.type(step.keys); break;
+            case Typed::key: pane.keys({step.keys}); break;
+            case Typed::bytes: {
+                std::vector<std::string> args{"-H"};
+                std::istringstream codes(step.keys);
+                for (std::string code; codes >> code;) args.push_back(code);
+                pane.keys(args);
+                break;
+            }
+            case Typed::pause:
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
+                break;
+            case Typed::scribble: {
+                const int fd = ::open(pane.tty().c_str(), O_WRONLY | O_NOCTTY);
+                if (fd >= 0) {
+                    ssize_t written = ::write(fd, step.keys.data(), step.keys.size());
+                    (void)written;
+                    ::close(fd);
+                }
+                break;
+            }
         }
     }
 }
@@ -630,6 +654,30 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
         {"tab ends a word", {text("one\ttwo"), press("C-w")}, "one^I", 12, "one"},
         // Ctrl-D on an empty answer does not end the program.
         {"ctrl-d", {press("C-d"), text("yes")}, "yes", 10, "yes"},
+        // Escape and a key that cannot continue a sequence: the key as typed.
+        {"escape then a digit", {text("12"), press("Escape"), text("3"), text("4")}, "1234", 11,
+         "1234"},
+        // An arrow key split by a slow link is still one key.
+        {"split arrow", {text("abc"), bytes("1b 5b"), pause_ms(150), text("D"), text("x")},
+         "abxc", 10, "abxc"},
+        {"ctrl-a and ctrl-e", {text("bc"), press("C-a"), text("a"), press("C-e"), text("d")},
+         "abcd", 11, "abcd"},
+        {"ctrl-k and ctrl-y",
+         {text("abcd"), press("Left"), press("Left"), press("C-k"), press("C-a"), press("C-y")},
+         "cdab", 9, "cdab"},
+        {"ctrl-u and ctrl-y", {text("ab"), press("C-u"), text("x"), press("C-y")}, "xab", 10,
+         "xab"},
+        {"ctrl-w and ctrl-y", {text("one two"), press("C-w"), press("C-y"), press("C-y")},
+         "one twotwo", 17, "one twotwo"},
+        {"alt-b and alt-f",
+         {text("one two"), press("M-b"), text("X"), press("M-b"), press("M-b"), press("M-f"),
+          text("Y")},
+         "oneY Xtwo", 11, "oneY Xtwo"},
+        {"ctrl-left and ctrl-right",
+         {text("one two"), press("C-Left"), text("X"), press("C-Right"), text("Y")}, "one XtwoY",
+         16, "one XtwoY"},
+        // Ctrl-L draws the screen again: what else came on it is gone.
+        {"ctrl-l", {text("ab"), scribble("GARBAGE"), press("C-l"), text("c")}, "abc", 10, "abc"},
     };
     TempDir dir;
     TmuxPane pane(dir, noting_status(shell_quoted(kProbe)));
@@ -662,6 +710,100 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
     }
     enter(pane, "end");
     EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
+}
+
+// Pasted answers with their line ends, at the first prompt: CR LF is one
+// Return, also when a program start comes between the CR and the LF; a lone
+// CR is one too. The number answer, then the text answer ("" when a line end
+// was taken for an empty answer).
+TEST(TerminalInTmux, PastedLineEndsAreOneReturnEach) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        std::string name;
+        std::string pasted;
+        std::string taken;
+    };
+    const std::vector<Case> cases = {
+        {"cr lf", "ask\r\n7.5\r\nok\r\n", "number 7.5\nText:  ok\ntext [ok]"},
+        {"cr", "ask\r7.5\rok\r", "number 7.5\nText:  ok\ntext [ok]"},
+        {"cr cr", "ask\r7.5\r\r", "number 7.5\nText:\ntext []"},
+        {"lf lf", "ask\n7.5\n\n", "number 7.5\nText:\ntext []"},
+        {"cr lf across a program start", "chain\r\nx\r\nask\r\n7.5\r\nok\r\n",
+         "number 7.5\nText:  ok\ntext [ok]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TmuxPane pane(dir, noting_status(shell_quoted(kProbe)));
+        ASSERT_TRUE(pane.ok()) << "tmux did not start";
+        ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+        std::string hex;
+        for (unsigned char byte : c.pasted) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%02x ", byte);
+            hex += code;
+        }
+        type_into(pane, {bytes(hex)});
+        EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
+        EXPECT_TRUE(pane.wait_for_text(c.taken)) << pane.text();
+    }
+}
+
+// A terminal without cursor addressing (TERM=dumb, an Emacs shell): not one
+// escape sequence reaches it, a new screen starts after a blank line, and
+// the answer is still edited with Backspace, Left and Right.
+TEST(TerminalInTmux, DumbTerminalGetsNoEscapeSequence) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    // The program starts once everything it writes is being recorded.
+    TmuxPane pane(dir, noting_status("while [ ! -e go ]; do sleep 0.02; done; TERM=dumb " +
+                                     shell_quoted(kProbe)));
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    ASSERT_EQ(std::system(("env -u TMUX tmux -S " + shell_quoted(dir.file(".tmux-socket")) +
+                           " pipe-pane -o -t probe " + shell_quoted("cat > " + dir.file("written")))
+                              .c_str()),
+              0);
+    dir.write("go", "");
+    ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+    enter(pane, "screens");
+    ASSERT_TRUE(pane.wait_for_text("Press Return:")) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_text("Waiting:")) << pane.text();
+    type_into(pane, {text("abx"), press("BSpace"), press("Left"), text("c"), press("Right"),
+                     text("d"), press("C-a"), text(">"), press("C-e")});
+    EXPECT_TRUE(pane.wait_for_text("Waiting:  >acbd")) << pane.text();
+    pane.keys({"Enter"});
+    EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
+    EXPECT_TRUE(pane.wait_for_text("done [>acbd]")) << pane.text();
+    EXPECT_TRUE(pane.wait_for_text("Press Return:\n\nNEW SCREEN\nWaiting:")) << pane.text();
+    const std::string written = dir.read("written");
+    EXPECT_NE(written.find("NEW SCREEN"), std::string::npos) << written;
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+}
+
+// Output into a pipe, input from the terminal (VOLDRIN | tee log): what is
+// typed shows as it is typed, once, and the pipe gets what it always got.
+TEST(TerminalInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    TmuxPane pane(dir, noting_status(shell_quoted(kProbe) + " | tee log"));
+    ASSERT_TRUE(pane.ok()) << "tmux did not start";
+    const std::string number_prompt = "Type Number of Option Desired, Then Press Return:  ";
+    ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
+    enter(pane, "ask");
+    ASSERT_TRUE(pane.wait_for_text("Press Return:")) << pane.text();
+    type_into(pane, {text("12x"), press("BSpace")});
+    EXPECT_TRUE(wait_until([&] { return pane.has_row(number_prompt + "12"); })) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_text("Text:")) << pane.text();
+    type_into(pane, {text("ab")});
+    EXPECT_TRUE(wait_until([&] { return pane.has_row("Text:  ab"); })) << pane.text();
+    pane.keys({"Enter"});
+    EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
+    EXPECT_TRUE(pane.wait_for_text("text [ab]")) << pane.text();
+    EXPECT_TRUE(pane.has_row(number_prompt + "12")) << pane.text();
+    EXPECT_TRUE(pane.has_row("Text:  ab")) << pane.text();
+    EXPECT_EQ(dir.read("log"), "Mode:  ask\n" + number_prompt + "12\nnumber 12\nText:  ab\ntext [ab]\n");
 }
 
 // An answer that wraps in a 60-column pane, edited across the wrap, then in

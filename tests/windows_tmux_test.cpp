@@ -81,8 +81,12 @@ class Pane {
 
   private:
     int tmux(const std::vector<std::string>& args, std::string* out = nullptr) {
-        std::string command = "env -u TMUX tmux -S " + shell_word(socket_);
-        for (const std::string& a : args) command += " " + shell_word(a);
+        std::string command = "env -u TMUX tmux -S ";
+        command += shell_word(socket_);
+        for (const std::string& a : args) {
+            command += ' ';
+            command += shell_word(a);
+        }
         FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
         if (!p) return -1;
         char buffer[4096];
@@ -172,6 +176,90 @@ TEST_F(WindowsInTmux, AnswerTypedWithBackspaceAndCursorKeys) {
     EXPECT_TRUE(pane.has_row(" You may turn off your system. Thank You.")) << pane.text();
     expect_nothing_left_behind(pane);
     expect_terminal_as_found(dir);
+}
+
+// The readline keys as Wine's console delivers them, each case at the main
+// menu's answer, which is then erased (Ctrl-E, Ctrl-U) for the next one.
+TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
+    struct Case {
+        std::string name;
+        std::string typed;
+        std::vector<std::string> keys;
+        std::string more;  // typed after the keys
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"ctrl-a and ctrl-e", "23", {"C-a"}, "1", "123"},
+        {"ctrl-e", "12", {"C-a", "C-e"}, "3", "123"},
+        {"ctrl-k and ctrl-y", "1234", {"Left", "Left", "C-k", "C-a", "C-y"}, "", "3412"},
+        {"ctrl-w and ctrl-y", "12 34", {"C-w", "C-y", "C-y"}, "", "12 3434"},
+        {"alt-b and alt-f", "12 34", {"M-b", "M-b", "M-f"}, "x", "12x 34"},
+        {"ctrl-left and ctrl-right", "12 34", {"C-Left", "C-Left", "C-Right"}, "x", "12x 34"},
+    };
+    TempDir dir;
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "1");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"BSpace"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane.type(c.typed);
+        pane.keys(c.keys);
+        if (!c.more.empty()) pane.type(c.more);
+        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  " + c.shown); }))
+            << pane.text();
+        pane.keys({"C-e", "C-u"});
+        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt); })) << pane.text();
+    }
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    expect_nothing_left_behind(pane);
+    expect_terminal_as_found(dir);
+}
+
+// Output into a pipe, input from the console: what is typed shows on the
+// console as it is typed, and the pipe gets the answer's echo alone.
+TEST_F(WindowsInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
+    TempDir dir;
+    const std::string script = shell_word(build_.wine) + " " +
+                               shell_word(build_.directory + "/VOLDRIN.exe") +
+                               " | tee log; echo \"status $?\"; exec sleep 600";
+    Pane pane(dir, "sh -c " + shell_word(script));
+    ASSERT_TRUE(pane.ok());
+    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows(kMainMenuPrompt)) << pane.text();
+    pane.type("4x");
+    pane.keys({"BSpace"});
+    EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPrompt + "  4"); })) << pane.text();
+    pane.keys({"BSpace"});
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    const std::string log = dir.read("log");
+    EXPECT_NE(log.find(kMainMenuPrompt + "  5\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\b'), std::string::npos) << log;
+}
+
+// A pasted answer with a CR LF line end at the main menu: the hand-over to
+// the module takes the line feed as part of that Return, so the module's
+// prompt waits for its answer instead of printing the report.
+TEST_F(WindowsInTmux, PastedCrLfIsOneReturnAcrossTheHandOver) {
+    TempDir dir;
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"-H", "32", "0d", "0a"});
+    ASSERT_TRUE(pane.shows("(Just Press Return to Print Report):..")) << pane.text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pane.type("3");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(within(20, [&] { return pane.has_row(kMainMenuPrompt); })) << pane.text();
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    expect_nothing_left_behind(pane);
 }
 
 TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {

@@ -20,6 +20,7 @@ for variant in $variants; do
 done
 # The Windows build, compared with the plain build above.
 bash tools/test_windows.sh
-bash tools/test_windows_session_lock.sh build-windows
+bash tools/test_windows_session_lock.sh build-windows build
+bash tools/test_windows_anchor.sh build-windows
 bash tools/test_windows_printing.sh build build-windows
 bash tools/test_windows_package.sh build-windows

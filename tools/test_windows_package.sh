@@ -3,11 +3,17 @@
 # build for Windows, and checks the installer under Wine:
 #   tools/test_windows_package.sh [windows-build-dir]   (default build-windows)
 # In a fresh Wine prefix the silent install (/S) must put both programs, the
-# launcher and the uninstaller into C:\Program Files\KOVAR and the shortcut
-# into the Start menu; the launcher must run a session in Documents\VOLDRIN,
-# which it makes, and that session saves its figures there; the silent
-# uninstall must remove the programs and the shortcut and leave the figures
-# as they were. Prints the sizes of the installer and the zip.
+# launcher and the uninstaller into C:\Program Files\KOVAR, make
+# Documents\VOLDRIN and Documents\VOLDRIN\Printouts, and add two shortcuts to
+# the user's Start menu that run VOLDRIN.exe itself there, the second with
+# --print-to that Printouts folder. The first shortcut's session, run as
+# Windows runs a shortcut, in a console in tmux: Ctrl-C in the module gives
+# the break report and the planner waits for a key with its console still
+# there, and the key ends it with status 3. The zip's launcher must run a
+# session in Documents\VOLDRIN, which it makes when it is missing, and that
+# session saves its figures there; the silent uninstall must remove the
+# programs and the shortcuts and leave the figures as they were. Prints the
+# sizes of the installer and the zip.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,28 +32,72 @@ say "installer $(basename "$installer"): $(stat -c %s "$installer") bytes; zip $
 
 # A fresh prefix whose Documents folder lies in the work directory.
 work=$(mktemp -d)
-trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+pane_socket=$work/tmux
+trap 'pane_close; WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work/home WINEPREFIX=$work/prefix
 mkdir -p "$HOME"
 ensure_prefix
 drive=$WINEPREFIX/drive_c
 folder="$drive/Program Files/KOVAR"
-shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/KOVAR/KOVAR Capital Needs Planner.lnk"
+user=$(id -un)
+menu="$drive/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/KOVAR"
+shortcut="$menu/KOVAR Capital Needs Planner.lnk"
+pdf_shortcut="$menu/KOVAR Capital Needs Planner (printouts as PDF files).lnk"
+figures="$drive/users/$user/Documents/VOLDRIN"
 
 "$wine" "$installer" /S || fail "the silent install failed"
 for file in VOLDRIN.exe VOLDRINM.exe KOVAR.cmd Uninstall.exe; do
     [ -f "$folder/$file" ] || fail "the install left no $file in C:\\Program Files\\KOVAR"
 done
-[ -f "$shortcut" ] || fail "no Start-menu shortcut"
-strings -el "$shortcut" | grep -q 'KOVAR.cmd' || fail "the shortcut does not start the launcher"
-say "silent install: VOLDRIN.exe, VOLDRINM.exe, KOVAR.cmd, Uninstall.exe and the Start-menu shortcut in place"
+[ -d "$figures/Printouts" ] || fail "the install made no Documents\\VOLDRIN\\Printouts"
+documents="C:\\users\\$user\\Documents\\VOLDRIN"
+# Each shortcut: its file, then what it runs, in which folder, with which arguments.
+for expected in "$shortcut|" "$pdf_shortcut|--print-to \"$documents\\Printouts\""; do
+    link=${expected%%|*}
+    [ -f "$link" ] || fail "no Start-menu shortcut $(basename "$link")"
+    for field in "target|C:\\Program Files\\KOVAR\\VOLDRIN.exe" "directory|$documents" \
+        "arguments|${expected#*|}"; do
+        actual=$(shortcut_field "$link" "${field%%|*}")
+        [ "$actual" = "${field#*|}" ] ||
+            fail "$(basename "$link"): ${field%%|*} is [$actual], not [${field#*|}]"
+    done
+done
+say "silent install: VOLDRIN.exe, VOLDRINM.exe, KOVAR.cmd, Uninstall.exe, Documents\\VOLDRIN\\Printouts and the two Start-menu shortcuts that run VOLDRIN.exe there"
 
-# The launcher, as the shortcut runs it: a REGULAR session that saves (the
-# module's option 5) and exits (the main menu's option 5).
+# The shortcut's session as Windows runs a shortcut: its target with its
+# arguments (none), in its folder, in a console of its own. REGULAR mode,
+# the module, then Ctrl-C at the module's prompt.
+pane_open "$figures" "sh -c 'trap : INT; \"\$0\" \"\$1\"; echo \"status \$?\"; exec sleep 600' \
+    '$wine' '$(shortcut_field "$shortcut" target)'"
+wait_for 30 pane_shows 'Just Press Return for REGULAR Program' ||
+    fail "the shortcut's session did not start: $(pane_text)"
+pane send-keys Enter
+wait_for 30 pane_shows 'Type Number of Option Desired' || fail "no main menu: $(pane_text)"
+pane_type 2
+pane send-keys Enter
+wait_for 30 pane_shows 'TYPE OPTION # DESIRED' || fail "the shortcut's session did not reach the module: $(pane_text)"
+pane send-keys C-c
+wait_for 30 pane_shows 'Hit any key to return to system' || fail "no break report: $(pane_text)"
+pane_shows '*Break*' || fail "no *Break* in the report: $(pane_text)"
+! pane_shows 'status' || fail "the session ended at Ctrl-C: $(pane_text)"
+# A key ends it: keys pressed before the report has waited a moment are
+# thrown away, so the key is pressed again while the planner is still there.
+key_ends_it() {
+    pane_type q
+    wait_for 3 pane_shows 'status '
+}
+wait_for 30 key_ends_it || fail "the planner did not end at a key: $(pane_text)"
+pane_shows 'status 3' || fail "the shortcut's session did not end with status 3: $(pane_text | grep status)"
+pane_close
+say "the shortcut's session: Ctrl-C gives *Break*, the planner waits for a key in its console and ends with status 3"
+
+# The zip's launcher, in a folder that has no Documents\VOLDRIN yet: a
+# REGULAR session that saves (the module's option 5) and exits (the main
+# menu's option 5).
+rm -rf "$figures"
 printf '%s\n' '' 2 5 5 >"$work/answers"
 "$wine" cmd /c 'C:\Program Files\KOVAR\KOVAR.cmd' <"$work/answers" >"$work/session" 2>&1 ||
     fail "the launcher's session failed: $(tail -n 3 "$work/session")"
-figures="$drive/users/$(id -un)/Documents/VOLDRIN"
 [ -d "$figures" ] || fail "the launcher made no Documents\\VOLDRIN"
 for file in OPNS.CTR LIFA.DAT LIFB.DAT LIFC.DAT LIFD.DAT LIFE.DAT; do
     [ -f "$figures/$file" ] || fail "no $file in Documents\\VOLDRIN after the session"
@@ -56,7 +106,7 @@ before=$(cd "$figures" && sha256sum ./*)
 
 "$wine" "$folder/Uninstall.exe" /S || fail "the silent uninstall failed"
 # The uninstaller goes on from a copy of itself, after the command returns.
-uninstalled() { [ ! -e "$folder" ] && [ ! -e "$shortcut" ]; }
+uninstalled() { [ ! -e "$folder" ] && [ ! -e "$menu" ]; }
 wait_for 30 uninstalled || fail "the uninstall left: $(ls "$folder" 2>/dev/null | tr '\n' ' ')"
 [ "$(cd "$figures" && sha256sum ./*)" = "$before" ] || fail "the uninstall changed the figures"
-say "silent uninstall: programs and shortcut gone, the figures in Documents\\VOLDRIN kept"
+say "silent uninstall: programs and shortcuts gone, the figures in Documents\\VOLDRIN kept"

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/control_record.h"
 #include "module/module.h"
 #include "module/module_loop.h"
 #include "support/capture_printer.h"
+#include "support/screen_flow.h"
 
 namespace voldrin::module {
 
@@ -32,26 +34,18 @@ inline std::string regular_title_block(int bottom_rule = 79) {
            std::string(static_cast<size_t>(bottom_rule), '-') + "\n";
 }
 
+// The line of a code as the UTILITIES/EDIT MENU takes it ("I7"); throws
+// std::bad_optional_access for a code that names none.
+inline LineId line_of(std::string_view code) {
+    return parse_line_code(code).value();
+}
+
 // Whether one of lines is exactly text.
 inline bool has_line(const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-// Runs the module's loop from `from` until the first screen `until` after it
-// comes up, and returns that (or start_shell if the run ends first). The
-// screen `until` is not drawn.
-inline Next run_to(Next from, Next until, Module& m, Console& console, Printer& printer) {
-    bool first = true;
-    return run_screens(from, m, console, printer, [&](Next next) {
-        const bool go_on = first || next != until;
-        first = false;
-        return go_on;
-    });
-}
-inline Next run_to(Next from, Next until, Module& m, Console& console) {
-    voldrin::test::CapturePrinter printer;
-    return run_to(from, until, m, console, printer);
-}
+using voldrin::test::run_to;
 
 // The print and help part as the hand-overs enter it, up to the module's
 // restart.

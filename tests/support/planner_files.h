@@ -14,6 +14,7 @@
 #include "storage/control_record.h"
 #include "storage/record_file.h"
 #include "module/data_files.h"
+#include "support/planning_cases.h"
 #include "support/process.h"
 
 namespace voldrin::test {
@@ -102,22 +103,19 @@ inline void write_data_set_in(const TempDir& dir, const module::PlanningData& da
 // A user's last save: total capital available 259,000 (I(2) 125,000 +
 // I(3) 40,000 + I(11) 64,000 + I(18) 30,000).
 inline module::PlanningData saved_case() {
-    module::PlanningData d;
-    d.income_required = {5500, 6500};
-    d.personal_insurance = {125000, 250000};
-    d.group_insurance = {40000, 40000};
-    d.spouse_income = {1800, 1800};
-    d.burial_expenses = {7000, 7000};
-    d.savings = {64000, 64000};
-    d.entered_savings = 64000;
-    d.emergency_fund = {15000, 15000};
-    d.entered_emergency_fund = 15000;
-    d.mortgage_balance = {98000, 98000};
-    d.sale_proceeds = {30000, 30000};
-    d.yield_rate = {9, 9};
-    d.tax_bracket = {28, 28};
-    d.after_tax_rate = {6.48f, 6.48f};
-    return d;
+    using module::LineId;
+    return planning_case({{LineId::income_required, {5500, 6500}},
+                          {LineId::personal_insurance, {125000, 250000}},
+                          {LineId::group_insurance, {40000, 40000}},
+                          {LineId::spouse_income, {1800, 1800}},
+                          {LineId::burial_expenses, {7000, 7000}},
+                          {LineId::savings, {64000, 64000}},
+                          {LineId::emergency_fund, {15000, 15000}},
+                          {LineId::mortgage_balance, {98000, 98000}},
+                          {LineId::sale_proceeds, {30000, 30000}},
+                          {LineId::yield_rate, {9, 9}},
+                          {LineId::tax_bracket, {28, 28}}},
+                         {6.48f, 6.48f});
 }
 
 // The module screen's total for the saved case, and after I(2) is raised to

@@ -1,4 +1,6 @@
-// Screen pieces the module's screens share.
+// Pieces the module's screens share: its title block, the print and help
+// part's mode, the three-column figures (the pieces of both programs are in
+// console/screen_pieces.h).
 #pragma once
 
 #include <string>
@@ -27,6 +29,10 @@ inline constexpr const char* kGettingDataMessage =
 // The print and help part reads the program mode itself: 4 is REGULAR, any
 // other value DEMONSTRATION.
 bool print_and_help_regular(const ControlRecord& control);
+
+// The printer the control record sets up, as the print menus name it:
+// "LASER PRINTER" or "REGULAR PRINTER".
+const char* printer_setup_name(const ControlRecord& control);
 
 // The change from current to proposed, evaluated in double and kept as float.
 float change(float current, float proposed);

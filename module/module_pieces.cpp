@@ -1,4 +1,4 @@
-#include "module/screen_parts.h"
+#include "module/module_pieces.h"
 
 #include "console/console.h"
 #include "console/number_format.h"
@@ -15,6 +15,10 @@ void module_title_block(bool demonstration, Console& console, int bottom_rule) {
 
 bool print_and_help_regular(const ControlRecord& control) {
     return control.program_mode == kRegularMode;
+}
+
+const char* printer_setup_name(const ControlRecord& control) {
+    return control.laser_printer() ? "LASER PRINTER" : "REGULAR PRINTER";
 }
 
 float change(float current, float proposed) {

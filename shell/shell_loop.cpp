@@ -1,4 +1,4 @@
-#include "shell/flow.h"
+#include "shell/shell_loop.h"
 
 #include "console/screen_loop.h"
 #include "shell/general_help.h"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The source folders are layers: platform/ at the bottom, then storage/, then
+# console/, then the two programs, module/ and shell/, which do not include
+# each other. Lists every include that runs from a folder to one above it (or
+# between the programs) and fails when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+level() {
+    case "$1" in
+        platform) echo 0 ;; storage) echo 1 ;; console) echo 2 ;;
+        module | shell) echo 3 ;; *) echo "" ;;
+    esac
+}
+status=0
+for dir in platform storage console module shell; do
+    own=$(level "$dir")
+    for file in $(git ls-files "$dir/*.cpp" "$dir/*.h"); do
+        # Tests sit beside the code they test and may use the test helpers.
+        case "$file" in *_test.cpp) continue ;; esac
+        while IFS= read -r included; do
+            folder=${included%%/*}
+            other=$(level "$folder")
+            [ -n "$other" ] || continue
+            if [ "$other" -gt "$own" ] || { [ "$other" -eq 3 ] && [ "$folder" != "$dir" ]; }; then
+                echo "$file includes $included, from a folder above its own" >&2
+                status=1
+            fi
+        done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+    done
+done
+exit $status
