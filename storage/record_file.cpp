@@ -470,7 +470,9 @@ JournalCreation create_journal(const std::vector<LoggedSet>& sets) {
 std::vector<RecordWrite> uncovered_records(const std::vector<RecordWrite>& set,
                                            const char* location) {
     std::vector<RecordWrite> records;
-    for (const auto& [name, length] : g_uncovered.files) {
+    for (const auto& uncovered : g_uncovered.files) {
+        const std::string& name = uncovered.first;
+        const size_t length = uncovered.second;
         if (std::any_of(set.begin(), set.end(),
                         [&](const RecordWrite& w) { return w.path == name; })) {
             continue;  // the commit writes it anew
