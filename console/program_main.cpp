@@ -26,15 +26,32 @@ int program_main(std::string_view own_name,
     int status = run_program(console, own_name, [&]() -> int {
         // One session per directory: a second one stops here, before any
         // file is read or written.
-        if (lock_session() == SessionLock::taken) {
+        const SessionLock lock = lock_session();
+        if (lock == SessionLock::taken) {
             throw FatalError{"Path/File access error", kSessionLocked};
         }
-        recover_files();
-        if (const char* next = run(console, printer)) start_program(console, next);
+        // A program the session was handed over to knows from the lock that
+        // the one before did not crash: there is nothing to recover.
+        if (lock == SessionLock::held && session_handed_over()) {
+            resume_files();
+        } else {
+            recover_files();
+        }
+        set_clean_end_hook([]() noexcept { end_session_files(); });
+        if (const char* next = run(console, printer)) {
+            hand_over_files();
+            try {
+                start_program(console, next);
+            } catch (...) {
+                take_back_files();
+                throw;
+            }
+        }
         return kExitNormal;
     });
-    // Every way out of run_program is an end of the session: a hand-over
-    // does not return.
+    // Every way out of run_program is an end of the session (a hand-over
+    // does not return): the files written are made durable and the journal
+    // emptied.
     run_clean_end_hook();
     return status;
 }

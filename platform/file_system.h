@@ -26,10 +26,10 @@ namespace voldrin {
 enum class OpenIntent {
     read,            // an existing file, for reading; a symlink to it is followed
     write,           // an existing file, written in place; a symlink to it is followed
-    create,          // a new file, for writing, with the user's default permissions;
-                     // FileError::exists when the name is taken by anything, a
-                     // symlink included (never created through a link)
-    create_private,  // the same, readable and writable by the user alone
+    create,          // a new file, for writing, with the user's default permissions
+                     // (0666 less the umask; the folder's inherited ones on
+                     // Windows); FileError::exists when the name is taken by
+                     // anything, a symlink included (never created through a link)
 };
 
 // Why a call failed.
@@ -50,6 +50,10 @@ enum class FileType { regular, directory, symlink, other };
 struct FileStatus {
     FileType type = FileType::other;
     uint64_t size = 0;
+    // Which file it is: two names with the same device and file number are
+    // one file (a hard link, or symlinks to one target). Set by status().
+    uint64_t device = 0;
+    uint64_t file_number = 0;
 };
 
 // An open file: a descriptor, a handle or a test file system's number.
@@ -66,13 +70,18 @@ class FileSystem {
                               size_t& done) = 0;
     virtual FileError write_at(FileHandle file, uint64_t offset, const void* buffer, size_t count,
                                size_t& done) = 0;
-    // The open file (the target of a symlink that was followed).
+    // The open file (the target of a symlink that was followed), with its
+    // device and file number.
     virtual FileError status(FileHandle file, FileStatus& status) = 0;
     // The entry itself: a symlink is reported as a symlink.
     virtual FileError entry_status(const std::string& name, FileStatus& status) = 0;
     // Makes the file's data, and its size, durable; not its entry in the
     // directory (fdatasync, FlushFileBuffers).
     virtual FileError sync_data(FileHandle file) = 0;
+    // Starts writing the file's data to the disk without waiting for it, so
+    // that a later sync_data finds it written (sync_file_range on Linux;
+    // nothing elsewhere). No failure is reported: the sync reports any.
+    virtual void start_write_back(FileHandle /*file*/) {}
     // Makes the entries of the working directory durable: the files created
     // and removed in it (fsync of the directory).
     virtual FileError sync_directory() = 0;

@@ -1,5 +1,6 @@
 // The file seam on POSIX: open(2), pread(2), pwrite(2), fstat(2), lstat(2),
-// fdatasync(2), fsync(2) of the directory, close(2), unlink(2).
+// fdatasync(2), sync_file_range(2), fsync(2) of the directory, close(2),
+// unlink(2).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,8 @@ FileStatus status_of(const struct stat& st) {
             break;
     }
     s.size = static_cast<uint64_t>(st.st_size);
+    s.device = static_cast<uint64_t>(st.st_dev);
+    s.file_number = static_cast<uint64_t>(st.st_ino);
     return s;
 }
 
@@ -95,10 +98,6 @@ class PosixFileSystem : public FileSystem {
             case OpenIntent::create:
                 flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
                 mode = 0666;  // less the umask
-                break;
-            case OpenIntent::create_private:
-                flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-                mode = 0600;
                 break;
         }
         long fd = -1;
@@ -141,6 +140,14 @@ class PosixFileSystem : public FileSystem {
 
     FileError sync_data(FileHandle file) override {
         return retried([&] { return ::fdatasync(fd_of(file)); });
+    }
+
+    void start_write_back(FileHandle file) override {
+#ifdef __linux__
+        (void)::sync_file_range(fd_of(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+        (void)file;
+#endif
     }
 
     FileError sync_directory() override {

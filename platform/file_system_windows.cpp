@@ -101,9 +101,8 @@ class WindowsFileSystem : public FileSystem {
                 access = GENERIC_WRITE;
                 break;
             case OpenIntent::create:
-            case OpenIntent::create_private:
-                // The journal (create_private) gets the directory's inherited
-                // permissions, those of the data files whose records it holds.
+                // Every planner file, the journal too, gets the folder's
+                // inherited permissions.
                 access = GENERIC_WRITE;
                 disposition = CREATE_NEW;  // fails on any entry, a link included
                 break;
@@ -164,6 +163,8 @@ class WindowsFileSystem : public FileSystem {
         status.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileType::directory
                                                                          : FileType::regular;
         status.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        status.device = info.dwVolumeSerialNumber;
+        status.file_number = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
         return FileError::none;
     }
 

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clean_end.h"
 #include "platform/program.h"
 #include "platform/utf16_windows.h"
 #include "storage/session_lock.h"
@@ -254,6 +255,7 @@ std::string own_name() {
             // has ended already, so the report is given here in its name.
             console.report_fatal(requester, FatalError{"File not found", fatal_location::kStartFailed});
             console.release_terminal();
+            run_clean_end_hook();
             ::ExitProcess(kExitFatalError);
         }
         ::WaitForSingleObject(started.process, INFINITE);
@@ -262,7 +264,10 @@ std::string own_name() {
         ::CloseHandle(started.process);
         std::string next = request_of(started.request);
         ::CloseHandle(started.request);
-        if (next == kEndMark) ::ExitProcess(status);
+        if (next == kEndMark) {
+            run_clean_end_hook();
+            ::ExitProcess(status);
+        }
         if (next.empty()) end_after_abnormal_end(found, name, status);
         requester = name;
         name = next;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/clean_end.h"
 #include "platform/key_decoder.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
@@ -102,6 +103,7 @@ BOOL WINAPI on_control(DWORD event) {
             // Windows allows to end as on a hang-up first.
             ::Sleep(4000);
             restore_found_modes();
+            run_clean_end_hook();
             return FALSE;
         default:
             return FALSE;

@@ -1,6 +1,6 @@
 // Fixed-record files (the control file and the planning data files) in the
 // working directory: record 1 at the start of the file, read with zero fill,
-// written in place. All access goes through file_system() (common/file_system.h).
+// written in place. All access goes through file_system() (platform/file_system.h).
 //
 // Only regular files are read or written (a symlink to one is followed); a
 // FIFO, device, socket or directory in a file's place, a file the user may
@@ -23,8 +23,8 @@ inline constexpr std::array<const char*, 10> kDataFileNames = {
     "LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
     "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
 
-// The journal: a log of the set writes since the last checkpoint, kept in the
-// directory at a fixed size and written in place.
+// The journal (its format: journal_codec.h): the set writes since the last
+// checkpoint, kept in the directory at a fixed size and written in place.
 inline constexpr const char* kJournalFileName = "VOLDRIN.JNL";
 inline constexpr uint64_t kJournalSize = 32 * 1024;
 
@@ -41,30 +41,36 @@ struct RecordWrite {
 // Writes record 1 of every file in the set, in the order given, in place.
 //
 // Before anything changes every existing target is opened for writing and
-// checked; a failure there throws with no file changed.
+// checked, and so is every pair of names: two data file names that are one
+// file (a hard link, symlinks to one target) are refused, since a write of
+// one set would change the other. A failure there throws with no file
+// changed.
 //
 // A set of more than one file is atomic and durable: its records are appended
 // to the journal VOLDRIN.JNL, which is made durable (fdatasync: the commit
 // point); then the files are written in place without waiting for the disk.
-// The journal covers them until a checkpoint: a crash or failure after the
-// commit point is finished by recover_files() at the next start, so the next
-// start sees the whole old set or the whole new one, and after a finished
-// write never an older one. A commit waits for one sync: the journal's data.
-// The first one in a directory creates the journal at its full size
-// (kJournalSize), so that later commits write over its bytes and never change
-// its size, and also makes its entry in the directory durable (a second
-// sync). A failure before the commit point throws with no file changed.
+// From the commit point on the set is done: a crash or failure after it is
+// finished by recover_files() at the next start, so the next start sees the
+// whole old set or the whole new one, and after a finished write never an
+// older one. A commit waits for one sync: the journal's data. The first one in
+// a directory creates the journal at its full size (kJournalSize), with the
+// permissions of a data file, so that later commits write over its bytes and
+// never change its size, and also makes its entry in the directory durable (a
+// second sync). A failure before the commit point throws with no file changed.
 //
-// Checkpoint: when a commit would pass the journal's end, every file its
-// records name is made durable (a file the kernel wrote back long ago costs
-// next to nothing), then the directory, then the journal starts again in
-// place under a new generation, made durable before any old record is
-// written over.
+// Checkpoint: every file written since the last one is made durable (a file
+// the kernel wrote back long ago costs next to nothing), then the directory
+// where an entry was made, then the journal is emptied in place by a header of
+// a new generation, made durable before any old block is written over. That
+// happens at the clean end of a session (end_session_files()), when a commit
+// would pass the journal's end, after a removal, and at a start that found
+// live blocks.
 //
 // A set of one file (the control record) waits for nothing: its record is
 // appended to the journal and then written to the file, both without waiting
 // for the disk, so that the journal's last word on every file is its newest
-// record and no start ever writes an older one over it. A crash may lose the
+// record and no start ever writes an older one over it; a record equal to the
+// journal's last word on the file is not appended again. A crash may lose the
 // two writes, as it may lose any write not yet made durable; the next commit's
 // sync makes them durable with it. Where there is no journal yet, the file is
 // written alone and the next commit logs it.
@@ -81,13 +87,36 @@ void write_records(const std::vector<RecordWrite>& set);
 // other than "missing", throws before any file is removed.
 void remove_files(const std::vector<std::string>& paths);
 
-// Start-up: redoes the journal's valid prefix (a torn or damaged record ends
-// it), giving each file it names its last record there, and writing only a
-// file that holds another (a clean start writes nothing); redoes a journal of
-// the earlier format (one set, removed once done) and removes it; discards an
-// invalid or foreign journal (one naming a file that is not the planner's
-// own); and removes temporaries an older version left behind. Silent; a
-// failure throws FatalError. Call before the first file is read.
+// The start of a session (its first program): when the journal holds live
+// blocks, the last session crashed, and its sets are finished: each file they
+// name gets its last record there (only a file that holds another is written),
+// then a checkpoint makes that durable, so that no later start redoes them. A
+// journal that is not the planner's (damaged header, a block naming another
+// file, larger than any journal) is removed. After a clean end this reads the
+// journal alone and writes nothing. Silent; a failure throws FatalError. Call
+// before the first file is read.
 void recover_files();
+
+// The start of the next program of a session, after a hand-over: the
+// previous program did not crash, so nothing is redone and no data file is
+// read; the journal tells which files the session has written since the last
+// checkpoint, for its end.
+void resume_files();
+
+// Just before this program hands the session over: what no journal block
+// covers is made durable (there is nothing of it the next program could
+// learn), and the clean end of the session is left to the next program. When
+// the hand-over fails, take_back_files() makes it this program's again.
+void hand_over_files();
+void take_back_files();
+
+// The clean end of the session: the checkpoint, so that after it the folder's
+// files are the whole truth and no start gives any of them a journal record.
+// Runs from a termination signal's handler too: it uses only open, fstat,
+// fdatasync, pwrite and close, allocates nothing and takes no lock. During a
+// set write it does nothing (the next start finishes the set, as after a
+// crash); a failure leaves the blocks live for the next start. A test file
+// system may throw through it.
+void end_session_files();
 
 }  // namespace voldrin

@@ -41,9 +41,13 @@ TEST(RecordFile, WriteInPlaceKeepsTailInodeAndMode) {
     ::stat("LIFA.DAT", &after);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0600u);
-    // The journal stays, the user's alone, at its fixed size.
+    // The journal stays, at its fixed size, with the permissions of a new
+    // data file (0666 less the umask), so that a group sharing the folder
+    // can use it in turn.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
     ASSERT_EQ(::stat(kJournalFileName, &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_mode & 07777, 0666u & ~mask);
     EXPECT_EQ(static_cast<uint64_t>(after.st_size), kJournalSize);
 }
 

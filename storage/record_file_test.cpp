@@ -75,13 +75,6 @@ const std::vector<std::pair<std::string, size_t>>& other_set(const SetCase& c) {
     return c.files == kWorkingSet ? kSavedSet : kWorkingSet;
 }
 
-// A start after everything reached the disk.
-void settle(MemoryFileSystem& fs) {
-    fs.crash(CrashMode::kill);
-    fs.restart();
-    FileSystemOverride use(fs);
-    recover_files();
-}
 
 // How the journal is filled: sets of one with a whole record, then with a
 // record of one byte.
@@ -91,14 +84,17 @@ struct Fill {
 };
 
 void fill(const SetCase& c, int whole, int small) {
+    // Each record another than the one before: a record the journal holds
+    // last for the file already is not logged again.
     const auto& [name, length] = other_set(c).front();
-    for (int k = 0; k < whole; ++k) write_records({{name, std::string(length, 'f')}});
-    for (int k = 0; k < small; ++k) write_records({{name, "x"}});
+    for (int k = 0; k < whole; ++k) write_records({{name, std::string(length, "fg"[k % 2])}});
+    for (int k = 0; k < small; ++k) write_records({{name, k % 2 ? "y" : "x"}});
 }
 
 // The directory before the write: the case's files, and for a case with a
-// journal: a set of one and a commit of the other set, sets of one that fill the journal, all
-// of it on the disk, then a commit of the other set whose files are only in
+// journal: a set of one and a commit of the other set, sets of one that fill
+// the journal, all of it on the disk with the journal's blocks still live (the
+// session goes on), then a commit of the other set whose files are only in
 // the page cache.
 void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
     for (const auto& [name, length] : c.files) {
@@ -117,7 +113,9 @@ void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
         rest.erase(rest.begin());
         write_records(rest);
         fill(c, f.whole, f.small);
-        settle(fs);
+        fs.crash(CrashMode::kill);
+        fs.restart();
+        resume_files();
         write_records(records_of(other_set(c), 'w'));
     }
     fs.reset_counts();
@@ -188,13 +186,20 @@ Files new_contents(const SetCase& c) {
     return files;
 }
 
-// The calls of one undisturbed write of the set, and the number of the call
-// that commits it (the sync that makes the journal's entry durable; 0 for a set
-// of one).
+// The calls of one undisturbed write of the set, of it and the clean end of
+// the session after it, and the number of the call that commits it (the sync
+// that makes the journal's block durable; 0 for a set of one).
 struct Trace {
+    long write_calls = 0;
     long calls = 0;
     long commit = 0;
 };
+
+// The write, then the end of the session, as a program does them.
+void write_and_end(const SetCase& c) {
+    write_records(records_of(c.files, 'N'));
+    end_session_files();
+}
 
 Trace trace_of(const SetCase& c) {
     MemoryFileSystem fs;
@@ -203,15 +208,17 @@ Trace trace_of(const SetCase& c) {
     fs.reset_counts();
     write_records(records_of(c.files, 'N'));
     Trace t;
-    t.calls = fs.calls();
+    t.write_calls = fs.calls();
     if (c.files.size() > 1) {
-        // The last sync: the files are written after it without one.
+        // The write's last sync: the files are written after it without one.
         const auto& log = fs.log();
         auto commit = std::find_if(log.rbegin(), log.rend(), [](CallKind k) {
             return k == CallKind::sync || k == CallKind::sync_directory;
         });
         t.commit = log.rend() - commit;
     }
+    end_session_files();
+    t.calls = fs.calls();
     return t;
 }
 
@@ -244,8 +251,9 @@ void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect
     expect_clean_start(fs);
 }
 
-// A set write stopped before each of its calls and after the last, and then
-// crashed in every way the operations still pending allow.
+// A set write and the clean end after it, stopped before each of their calls
+// and after the last, and then crashed in every way the operations still
+// pending allow.
 TEST(SetWrite, CrashAtEveryCallInEveryWayLeavesTheWholeOldOrTheWholeNewSet) {
     for (const SetCase& c : kSetCases) {
         const Trace trace = trace_of(c);
@@ -259,7 +267,7 @@ TEST(SetWrite, CrashAtEveryCallInEveryWayLeavesTheWholeOldOrTheWholeNewSet) {
             if (at <= trace.calls) fs.stop_at_call(at);
             try {
                 FileSystemOverride use(fs);
-                write_records(records_of(c.files, 'N'));
+                write_and_end(c);
             } catch (const SimulatedCrash&) {
             }
             scenarios += test::crash_every_way(
@@ -295,7 +303,7 @@ TEST(SetWrite, FailureAtEveryCallIsFatalAndLeavesTheWholeOldOrTheWholeNewSet) {
     for (const SetCase& c : kSetCases) {
         const Trace trace = trace_of(c);
         for (FileError error : {FileError::io, FileError::no_space}) {
-            for (long at = 1; at <= trace.calls; ++at) {
+            for (long at = 1; at <= trace.write_calls; ++at) {
                 SCOPED_TRACE(c.name + (error == FileError::io ? ", I/O error" : ", disk full") +
                              " at call " + std::to_string(at));
                 MemoryFileSystem fs;
@@ -311,6 +319,12 @@ TEST(SetWrite, FailureAtEveryCallIsFatalAndLeavesTheWholeOldOrTheWholeNewSet) {
                     EXPECT_EQ(e.text, error == FileError::no_space ? "Disk full"
                                                                    : "Path/File access error");
                     EXPECT_EQ(e.location.size(), 9u);
+                }
+                {
+                    // The report ends the session: a set past its commit
+                    // point stays for the next start to finish.
+                    FileSystemOverride use(fs);
+                    end_session_files();
                 }
                 Expect expect = Expect::either;
                 if (c.files.size() > 1)
@@ -589,8 +603,8 @@ void put_u32(std::string& out, uint32_t value) {
     for (int k = 0; k < 4; ++k) out += static_cast<char>((value >> (8 * k)) & 0xFF);
 }
 
-// A journal of the earlier format: one set, its CRC-32 at the end.
-std::string old_format_journal(const std::vector<RecordWrite>& set, bool removal) {
+// A journal of another format: one set, its CRC-32 at the end.
+std::string other_format_journal(const std::vector<RecordWrite>& set, bool removal) {
     std::string out = "VOLJNL01";
     put_u32(out, static_cast<uint32_t>(set.size()) | (removal ? 0x80000000u : 0));
     for (const RecordWrite& w : set) {
@@ -603,44 +617,12 @@ std::string old_format_journal(const std::vector<RecordWrite>& set, bool removal
     return out;
 }
 
-TEST(Recovery, JournalOfTheEarlierFormatIsRedoneThenALogTakesItsPlace) {
-    for (bool removal : {false, true}) {
-        SCOPED_TRACE(removal ? "removal" : "set write");
-        MemoryFileSystem fs;
-        fs.put("LIFA.DAT", "old A" + kTail);
-        fs.put("LIFB.DAT", "old B");
-        fs.put(kJournalFileName,
-               removal ? old_format_journal({{"LIFA.DAT", ""}, {"LIFB.DAT", ""}}, true)
-                       : old_format_journal({{"LIFA.DAT", "new A"}, {"LIFB.DAT", "new B"}}, false));
-        FileSystemOverride use(fs);
-        recover_files();
-        EXPECT_FALSE(fs.exists(kJournalFileName));
-        // Finished and on the disk (should the old journal's removal be lost,
-        // the next start does the same again).
-        fs.crash(CrashMode::lose_unsynced);
-        fs.restart();
-        Files files = fs.listing();
-        files.erase(kJournalFileName);
-        if (removal) {
-            EXPECT_EQ(files, Files{});
-        } else {
-            EXPECT_EQ(files, (Files{{"LIFA.DAT", "new A" + kTail}, {"LIFB.DAT", "new B"}}));
-        }
-        recover_files();
-        write_records(records_of(kSavedSet, 'N'));
-        fs.crash(CrashMode::lose_unsynced);
-        fs.restart();
-        recover_files();
-        EXPECT_EQ(fs.data("LIFC.DAT"), std::string(98, 'N'));
-    }
-}
-
 TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
     // Journals that name another file, with their checksums right, so that
-    // only the check of names stands in the way: one of the earlier format,
-    // and a log the planner wrote with one of its names replaced.
+    // only the check of names stands in the way: one of another format, and
+    // a journal the planner wrote with one of its names replaced.
     const std::string old_elsewhere =
-        old_format_journal({{"LIFA.DAT", "AAAA"}, {"/etc/pwd", "BBBB"}}, false);
+        other_format_journal({{"LIFA.DAT", "AAAA"}, {"/etc/pwd", "BBBB"}}, false);
     std::string log_elsewhere;
     {
         MemoryFileSystem fs;
@@ -663,7 +645,7 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         void (*plant)(MemoryFileSystem&, const std::string&);
     };
     const Case cases[] = {
-        {"another file named, earlier format",
+        {"another file named, another format",
          [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
         {"another file named in a log",
          [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
@@ -682,7 +664,6 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         fs.put("/etc/pwd", "root");
         fs.put("LIFA.DAT", "old A");
         fs.put("LIFB.TMP", "not ours");
-        fs.put("LIFB.DAT.tmp", "stale");
         c.plant(fs, c.name.find("log") != std::string::npos ? log_elsewhere : old_elsewhere);
         FileSystemOverride use(fs);
         recover_files();
@@ -700,6 +681,100 @@ TEST(SetWrite, PlantedLinkAtTheJournalIsRemovedNotWrittenThrough) {
     EXPECT_EQ(fs.data("/etc/pwd"), "root");
     EXPECT_EQ(fs.listing().at(kJournalFileName).rfind("<symlink", 0), std::string::npos);
     EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+}
+
+}  // namespace
+}  // namespace voldrin
+
+namespace voldrin {
+namespace {
+
+std::vector<std::string> opened_but(const MemoryFileSystem& fs, const std::string& name) {
+    std::vector<std::string> others;
+    for (const std::string& opened : fs.opened()) {
+        if (opened != name) others.push_back(opened);
+    }
+    return others;
+}
+
+// A session with a hand-over in it and a clean end; then the folder's files
+// changed by hand. A hand-over and the next session's start read the journal
+// alone and write nothing; the files changed are read as they are.
+TEST(SessionStart, HandOverAndStartAfterACleanEndReadOnlyTheJournal) {
+    MemoryFileSystem fs;
+    FileSystemOverride use(fs);
+    recover_files();
+    std::vector<RecordWrite> handover = records_of(kWorkingSet, 'W');
+    handover.insert(handover.begin(), {"OPNS.CTR", std::string(27, 'h')});
+    write_records(handover);
+    hand_over_files();
+    fs.reset_counts();
+    resume_files();
+    EXPECT_EQ(opened_but(fs, kJournalFileName), std::vector<std::string>{});
+    EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::sync), 0);
+    write_records(records_of(kSavedSet, 'N'));
+    write_records({{"OPNS.CTR", std::string(27, 'l')}});
+    // The same record again is not logged again: the file alone is written.
+    fs.reset_counts();
+    write_records({{"OPNS.CTR", std::string(27, 'l')}});
+    EXPECT_EQ(fs.calls(CallKind::write), 1);
+    end_session_files();
+    fs.crash(CrashMode::lose_unsynced);  // the end made it all durable
+    EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+    EXPECT_EQ(fs.data("LIFF.DAT"), std::string(140, 'W'));
+    EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'l'));
+
+    fs.restart();
+    fs.put("LIFA.DAT", "copied in");
+    fs.put("LIFF.DAT", "copied in too");
+    fs.reset_counts();
+    recover_files();
+    EXPECT_EQ(opened_but(fs, kJournalFileName), std::vector<std::string>{});
+    EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove) + fs.calls(CallKind::sync), 0);
+    EXPECT_EQ(fs.data("LIFA.DAT"), "copied in");
+    EXPECT_EQ(fs.data("LIFF.DAT"), "copied in too");
+}
+
+// One file under two data file names, by a hard link or by symlinks to one
+// target, within a set or across the two sets: refused before anything is
+// written.
+TEST(SetWrite, OneFileUnderTwoDataFileNamesIsRefused) {
+    struct Case {
+        std::string name;
+        void (*plant)(MemoryFileSystem&);
+    };
+    const Case cases[] = {
+        {"hard link across the sets",
+         [](MemoryFileSystem& fs) { fs.put_hard_link("LIFF.DAT", "LIFA.DAT"); }},
+        {"hard link within the set",
+         [](MemoryFileSystem& fs) { fs.put_hard_link("LIFG.DAT", "LIFF.DAT"); }},
+        {"symlinks to one target",
+         [](MemoryFileSystem& fs) {
+             fs.put("/elsewhere", std::string(140, 'o'));
+             fs.put_symlink("LIFA.DAT", "/elsewhere");
+             fs.put_symlink("LIFH.DAT", "/elsewhere");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fs;
+        for (const auto& set : {kSavedSet, kWorkingSet}) {
+            for (const auto& [name, length] : set) fs.put(name, std::string(length, 'o'));
+        }
+        c.plant(fs);
+        FileSystemOverride use(fs);
+        recover_files();
+        const Files before = fs.listing();
+        fs.reset_counts();
+        try {
+            write_records(records_of(kWorkingSet, 'N'));
+            ADD_FAILURE() << "written";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(e.text, "Path/File access error");
+        }
+        EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove), 0);
+        EXPECT_EQ(fs.listing(), before);
+    }
 }
 
 }  // namespace

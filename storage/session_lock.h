@@ -26,6 +26,10 @@ enum class SessionLock {
 // Reads and writes no file's contents; creates OPNS.CTR, empty, where it is missing.
 SessionLock lock_session();
 
+// Whether lock_session() took over the lock from the previous program of
+// this session (a hand-over), rather than starting a session.
+bool session_handed_over();
+
 // Lets the lock pass to the program about to replace this one: call just before starting it.
 // Does nothing when no lock is held.
 void pass_session_lock_on();

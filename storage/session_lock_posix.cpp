@@ -45,6 +45,9 @@ constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // The descriptor holding the lock, -1 while none is held.
 int held_descriptor = -1;
 
+// Whether it was passed on by the previous program of the session.
+bool taken_over = false;
+
 // Locks the open file: exclusive when it is open for writing, shared when
 // the control file is write-protected (such a session cannot write it, and
 // is still kept apart from one that can).
@@ -127,15 +130,21 @@ int passed_on_descriptor() {
 SessionLock lock_session() {
     if (held_descriptor >= 0) return SessionLock::held;
     int fd = passed_on_descriptor();
+    const bool passed_on = fd >= 0;
     if (fd < 0) fd = open_control_file();
     if (fd < 0) return SessionLock::unavailable;
     SessionLock result = lock_open_file(fd, is_open_for_writing(fd));
     if (result == SessionLock::held) {
         held_descriptor = fd;
+        taken_over = passed_on;
     } else {
         ::close(fd);
     }
     return result;
+}
+
+bool session_handed_over() {
+    return taken_over;
 }
 
 void pass_session_lock_on() {

@@ -46,6 +46,10 @@ constexpr const wchar_t* kHandOverVariable = L"VOLDRIN_SESSION_LOCK_HANDLE";
 // The handle holding the lock, null while none is held.
 HANDLE held_handle = nullptr;
 
+// Whether the anchor of the session passed it on: every program after the
+// session's first one.
+bool taken_over = false;
+
 std::wstring control_file_name() {
     return to_utf16(kControlFileName);
 }
@@ -146,12 +150,17 @@ SessionLock lock_session() {
     if (held_handle) return SessionLock::held;
     if (HANDLE passed = passed_on_handle()) {
         held_handle = passed;
+        taken_over = true;
         return SessionLock::held;
     }
     HANDLE lock = nullptr;
     SessionLock result = open_lock(lock);
     if (result == SessionLock::held) held_handle = lock;
     return result;
+}
+
+bool session_handed_over() {
+    return taken_over;
 }
 
 void pass_session_lock_on() {

@@ -242,7 +242,11 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
         EXPECT_FALSE(r.timed_out) << r.output;
         EXPECT_TRUE(r.output.ends_with(prompt + "\n*Break*\n" + kHitAnyKey + "\n")) << r.output;
         EXPECT_EQ(r.exit_status, kExitBreak) << r.output;
-        EXPECT_EQ(directory_files(dir), at_prompt);
+        // The files as they were; the journal emptied by the end of the session.
+        Files after = directory_files(dir);
+        after.erase(kJournalFileName);
+        at_prompt.erase(kJournalFileName);
+        EXPECT_EQ(after, at_prompt);
         EXPECT_PRED_FORMAT2(same_record, control_of(dir), c.at_break);
 
         RunOptions options;

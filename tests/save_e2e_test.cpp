@@ -159,10 +159,11 @@ RunOptions next_start(const TempDir& dir) {
     return options;
 }
 
-// Names planted where an earlier version put its temporaries, or where the
-// save puts its journal, linking to a file outside the directory: the file is
-// never written, the link is gone, the save is made, and the files keep their
-// mode.
+// Links to a file outside the directory planted where the save puts its
+// journal, or at names beside the planner's own (those of temporaries some
+// other tool might use): the file is never written, a link at the journal is
+// replaced by the journal, the others are left alone, the save is made, and
+// the files keep their mode.
 TEST(SaveEndToEnd, PlantedLinkIsNeverWrittenThroughAndTheSaveKeepsModes) {
     for (const std::string& planted : {std::string(kJournalFileName), std::string("OPNS.CTR.tmp"),
                                       std::string("LIFA.DAT.tmp")}) {
@@ -184,7 +185,8 @@ TEST(SaveEndToEnd, PlantedLinkIsNeverWrittenThroughAndTheSaveKeepsModes) {
             ASSERT_EQ(::lstat(dir.file(planted).c_str(), &st), 0);
             EXPECT_TRUE(S_ISREG(st.st_mode));
         } else {
-            EXPECT_NE(::lstat(dir.file(planted).c_str(), &st), 0);
+            ASSERT_EQ(::lstat(dir.file(planted).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
         }
         ::stat(dir.file("LIFA.DAT").c_str(), &st);
         EXPECT_EQ(st.st_mode & 07777, 0600u);

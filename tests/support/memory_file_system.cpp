@@ -1,6 +1,7 @@
 #include "support/memory_file_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -17,6 +18,7 @@ MemoryFileSystem::MemoryFileSystem(const MemoryFileSystem& other)
       next_handle_(other.next_handle_),
       counts_(other.counts_),
       log_(other.log_),
+      opened_(other.opened_),
       fault_(other.fault_),
       stopped_(other.stopped_) {
     std::map<const Node*, NodePtr> copies;
@@ -46,6 +48,12 @@ void MemoryFileSystem::put_node(const std::string& name, Node node) {
 
 void MemoryFileSystem::put(const std::string& name, const std::string& data, unsigned mode) {
     put_node(name, {Kind::regular, data, {}, {}, mode});
+}
+
+void MemoryFileSystem::put_hard_link(const std::string& name, const std::string& existing) {
+    NodePtr node = entries_.at(existing);
+    entries_[name] = node;
+    durable_entries_[name] = node;
 }
 
 void MemoryFileSystem::put_fifo(const std::string& name) {
@@ -223,6 +231,7 @@ long MemoryFileSystem::calls(CallKind kind) const {
 void MemoryFileSystem::reset_counts() {
     counts_.clear();
     log_.clear();
+    opened_.clear();
 }
 
 FileError MemoryFileSystem::enter(CallKind kind) {
@@ -253,7 +262,8 @@ MemoryFileSystem::Descriptor* MemoryFileSystem::descriptor(FileHandle file) {
 
 FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, FileHandle& file) {
     if (FileError e = enter(CallKind::open); e != FileError::none) return e;
-    const bool creates = intent == OpenIntent::create || intent == OpenIntent::create_private;
+    opened_.push_back(name);
+    const bool creates = intent == OpenIntent::create;
     const bool writes = intent != OpenIntent::read;
     auto entry = entries_.find(name);
     NodePtr node;
@@ -262,7 +272,7 @@ FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, Fil
         if (entry != entries_.end()) return FileError::exists;
         if (read_only_file_system || read_only_directory) return FileError::access_denied;
         node = std::make_shared<Node>();
-        node->mode = (intent == OpenIntent::create ? 0666u : 0600u) & ~umask & 07777;
+        node->mode = 0666u & ~umask & 07777;
         entries_[name] = node;
         pending_.push_back({Operation::create, name, node, 0, {}});
     } else {
@@ -354,7 +364,8 @@ FileError MemoryFileSystem::status(FileHandle file, FileStatus& status) {
     if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
     Descriptor* d = descriptor(file);
     if (!d) return FileError::other;
-    status = {type_of(d->node->kind), d->node->data.size()};
+    status = {type_of(d->node->kind), d->node->data.size(), 1,
+              static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(d->node.get()))};
     return FileError::none;
 }
 

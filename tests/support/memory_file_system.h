@@ -66,6 +66,8 @@ class MemoryFileSystem : public FileSystem {
     void put_device(const std::string& name);  // reads zeros without end, like /dev/zero
     void put_directory(const std::string& name);
     void put_symlink(const std::string& name, const std::string& target);
+    // A second name of an existing entry.
+    void put_hard_link(const std::string& name, const std::string& existing);
 
     bool exists(const std::string& name) const;
     // Current data of a regular file (following symlinks); nullopt when none.
@@ -100,6 +102,8 @@ class MemoryFileSystem : public FileSystem {
     // The kinds of the calls made so far, in order (call n at index n - 1).
     const std::vector<CallKind>& log() const { return log_; }
     void reset_counts();
+    // The names opened so far, in order (reset_counts() clears them too).
+    const std::vector<std::string>& opened() const { return opened_; }
 
     FileError open(const std::string& name, OpenIntent intent, FileHandle& file) override;
     FileError read_at(FileHandle file, uint64_t offset, void* buffer, size_t count,
@@ -159,6 +163,7 @@ class MemoryFileSystem : public FileSystem {
     FileHandle next_handle_ = 3;
     std::map<CallKind, long> counts_;
     std::vector<CallKind> log_;
+    std::vector<std::string> opened_;
     std::optional<Fault> fault_;
     bool stopped_ = false;
 };

@@ -1,7 +1,8 @@
 // A typical session crashed at every call, with every way a file system may
 // write back what was not yet made durable: the shell and the module run
 // in-process on the memory file system as the programs run them (entry, a
-// hand-over to the questionnaire print menu and back, save, exit), the run is
+// hand-over to the questionnaire print menu and back, save, exit, and the
+// clean end of the session that makes it all durable), the run is
 // stopped at call n, and each subset of the operations then pending is kept
 // (every subset where at most 12 are pending, a seeded sample of 20,000 where
 // more are). After the next start's recovery the saved set and the working
@@ -58,7 +59,8 @@ const std::vector<std::string> kEarlierFigures = {"6",     "25",   "3000",  "900
 const std::vector<std::string> kNewFigures = {"7",     "28",    "4000",  "150000",
                                               "20000", "10000", "250000"};
 
-// Each program start begins with recovery, as program_main does.
+// The session's first start recovers, each hand-over passes the files on,
+// and the last program ends the session, as program_main does.
 void run_session(MemoryFileSystem& fs, const std::vector<std::string>& answers) {
     FileSystemOverride use(fs);
     test::ScriptedConsole console(answers);
@@ -70,15 +72,18 @@ void run_session(MemoryFileSystem& fs, const std::vector<std::string>& answers) 
         ADD_FAILURE() << "the shell did not start the module";
         return;
     }
-    recover_files();
+    hand_over_files();
+    resume_files();
     Module m;
     run_module(m, console, printer);
-    recover_files();
+    hand_over_files();
+    resume_files();
     shell::Shell last;
     if (shell::run_screens(shell::Next::start_up, last, console, printer) !=
         shell::Next::exit_program) {
         ADD_FAILURE() << "the shell did not end";
     }
+    end_session_files();
 }
 
 using Set = std::vector<std::string>;
