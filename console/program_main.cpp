@@ -42,9 +42,13 @@ int program_main(std::string_view own_name,
         set_clean_end_hook([]() noexcept { end_session_files(); });
         if (const char* next = run(console, printer)) {
             hand_over_files();
+            // The lock goes to the program started next; a start that
+            // fails keeps it here, and no program started later gets it.
+            pass_session_lock_on();
             try {
                 start_program(console, next);
             } catch (...) {
+                keep_session_lock();
                 take_back_files();
                 throw;
             }

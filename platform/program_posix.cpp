@@ -10,7 +10,6 @@
 #include <climits>
 #include <string>
 
-#include "storage/session_lock.h"
 #include "platform/terminal_posix.h"
 #include "platform/fatal_locations.h"
 
@@ -55,9 +54,7 @@ void start_program(HandOverConsole& console, std::string_view name) {
     std::string program(name);
     std::string path = executable_directory() + "/" + program;
     char* argv[] = {program.data(), nullptr};
-    pass_session_lock_on();
     ::execv(path.c_str(), argv);
-    keep_session_lock();
     let_through();
     throw FatalError{"File not found", fatal_location::kStartFailed};
 }

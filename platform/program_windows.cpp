@@ -32,7 +32,6 @@
 #include "platform/clean_end.h"
 #include "platform/program.h"
 #include "platform/utf16_windows.h"
-#include "storage/session_lock.h"
 #include "platform/fatal_locations.h"
 
 namespace voldrin {
@@ -242,13 +241,11 @@ std::string own_name() {
     // The terminal layer has given the console back as it found it.
     const ConsoleModes found = console_modes();
     // The session lock stays with the anchor; every program it starts
-    // inherits its handle.
-    pass_session_lock_on();
+    // inherits its handle (the caller passed it on).
     for (bool first_start = true;; first_start = false) {
         Started started{};
         if (!start_child_retrying(path, started)) {
             if (first_start) {
-                keep_session_lock();
                 throw FatalError{"File not found", fatal_location::kStartFailed};
             }
             // Present a moment ago, gone now: the program that asked for it
