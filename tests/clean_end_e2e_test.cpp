@@ -20,6 +20,8 @@
 #include "storage/control_record.h"
 #include "storage/journal_codec.h"
 #include "storage/record_file.h"
+#include "support/expected_texts.h"
+#include "support/runs.h"
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"
@@ -31,9 +33,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-const std::string kShell = VOLDRIN_BIN;
-const std::string kModule = VOLDRINM_BIN;
-const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
 const std::string kHitAnyKey = "Hit any key to return to system";
 
 // At the module screen: I(2) raised to 300,000 and saved with option 5, which

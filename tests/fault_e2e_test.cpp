@@ -16,6 +16,8 @@
 #include "storage/control_record.h"
 #include "platform/program.h"
 #include "storage/record_file.h"
+#include "support/expected_texts.h"
+#include "support/runs.h"
 #include "support/live_process.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
@@ -27,10 +29,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-const std::string kShell = VOLDRIN_BIN;
-const std::string kModule = VOLDRINM_BIN;
-
-const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
 const std::string kOptionsPrompt =
     "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
 const std::string kEditPrompt = "ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ";

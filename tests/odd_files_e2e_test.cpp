@@ -11,6 +11,8 @@
 
 #include "storage/control_record.h"
 #include "platform/program.h"
+#include "support/expected_texts.h"
+#include "support/runs.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/text.h"
@@ -21,13 +23,9 @@ namespace {
 using module::DataSet;
 using module::PlanningData;
 
-const std::string kShell = VOLDRIN_BIN;
-const std::string kModule = VOLDRINM_BIN;  // starts the real VOLDRIN beside it
-
 const std::string kThreeColumns =
     "CAPITAL NEEDS PLANNING MODULE           CURRENT    PROPOSED     CHANGE\n";
 const std::string kRegularTitle = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n";
-const std::string kThankYou = " You may turn off your system. Thank You.\n";
 
 // At the module screen: Return opens the print menu, Return prints the
 // illustration; the UTILITIES/EDIT MENU and straight back; the whole entry
@@ -152,7 +150,7 @@ std::vector<Case> cases() {
                        joined({module_walk(), kShellUtilities, {"5"}}),
                        {kThreeColumns, "            WILL PRINT CURRENT SITUATION ILLUSTRATION\n",
                         proposed_menu[0], proposed_menu[1], "$  259,000  $  259,000",
-                        "MAIN MENU OF OPTIONS:", kThankYou},
+                        "MAIN MENU OF OPTIONS:", kThankYouLine},
                        {.module_request = module_request::fresh_start,
                         .analysis_mode = kCurrentMode,
                         .program_mode = kRegularMode}});
@@ -170,7 +168,7 @@ std::vector<Case> cases() {
           "     This Program is now set-up for REGULAR PRINTERS\n",
           "LOADING CAPITAL NEEDS PLANNING MODULE", "GETTING DATA FROM DATA FILES", kThreeColumns,
           kRegularTitle, "            PRINTER SET-UP FOR: REGULAR PRINTER\n",
-          "MAIN MENU OF OPTIONS:", kThankYou},
+          "MAIN MENU OF OPTIONS:", kThankYouLine},
          {.module_request = module_request::fresh_start,
           .analysis_mode = kCurrentVsProposedMode,
           .program_mode = 7,
@@ -182,7 +180,7 @@ std::vector<Case> cases() {
                    control_bytes(record(kCurrentVsProposedMode, kRegularMode, 5)),
                    two_sets,
                    joined({module_walk(), kShellUtilities, {"5"}}),
-                   {"$  259,000  $  259,000", "MAIN MENU OF OPTIONS:", kThankYou},
+                   {"$  259,000  $  259,000", "MAIN MENU OF OPTIONS:", kThankYouLine},
                    {.module_request = module_request::fresh_start,
                     .analysis_mode = kCurrentVsProposedMode,
                     .program_mode = kRegularMode},
@@ -205,7 +203,7 @@ std::vector<Case> cases() {
                        joined({{""}, kShellUtilities, {"2"}, module_walk(), {"5"}}),
                        {"Just Press Return for REGULAR Program:....  ",
                         "     This Program is now set-up for REGULAR PRINTERS\n", kRegularTitle,
-                        "            PRINTER SET-UP FOR: REGULAR PRINTER\n", kThankYou},
+                        "            PRINTER SET-UP FOR: REGULAR PRINTER\n", kThankYouLine},
                        // The start-up clears the presentation fields and the
                        // first reserved one; the odd ones are kept.
                        {.module_request = module_request::fresh_start,
@@ -221,7 +219,7 @@ std::vector<Case> cases() {
          control_bytes(record(kCurrentVsProposedMode, kRegularMode, handover_code::back_to_shell)),
          odd_data,
          joined({module_walk(), kShellUtilities, {"5"}}),
-         {"GETTING DATA FROM DATA FILES", kThreeColumns, "%", kThankYou},
+         {"GETTING DATA FROM DATA FILES", kThreeColumns, "%", kThankYouLine},
          {.module_request = module_request::fresh_start,
           .analysis_mode = kCurrentVsProposedMode,
           .program_mode = kRegularMode}});
@@ -233,7 +231,7 @@ std::vector<Case> cases() {
                    one_byte_files,
                    joined({module_walk(), {"5"}}),
                    {"CAPITAL NEEDS PLANNING DEMO MODULE      CURRENT    PROPOSED     CHANGE\n",
-                    "$  228,409", "MAIN MENU OF OPTIONS:", kThankYou},
+                    "$  228,409", "MAIN MENU OF OPTIONS:", kThankYouLine},
                    {.module_request = module_request::fresh_start,
                     .analysis_mode = kCurrentMode,
                     .program_mode = kDemonstrationMode}});
@@ -247,7 +245,7 @@ std::vector<Case> cases() {
          ten_kilobyte_files,
          joined({module_walk(), kShellUtilities, {"5"}}),
          {"GETTING DATA FROM DATA FILES", kThreeColumns,
-          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYou},
+          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYouLine},
          {.module_request = module_request::fresh_start,
           .analysis_mode = kCurrentVsProposedMode,
           .program_mode = kRegularMode}});
@@ -265,7 +263,7 @@ std::vector<Case> cases() {
                     "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----", kRegularTitle,
                     "             >>>>> 3 = Main Utilities Options Menu.\n",
                     "Type Number of Option Desired, Then Press Return:  3\n",
-                    "     This Program is now set-up for REGULAR PRINTERS\n", kThankYou},
+                    "     This Program is now set-up for REGULAR PRINTERS\n", kThankYouLine},
                    // No start-up ran in the shell: the -1 fields stay, and so
                    // does the step the module handed back at.
                    {.module_request = module_request::fresh_start,
@@ -289,7 +287,7 @@ std::vector<Case> cases() {
          {"Just Press Return for REGULAR Program:....  ",
           "     This Program is now set-up for REGULAR PRINTERS\n",
           "LOADING CAPITAL NEEDS PLANNING MODULE", kThreeColumns,
-          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYou},
+          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYouLine},
          {.module_request = module_request::fresh_start,
           .analysis_mode = -1,
           .program_mode = kRegularMode,
@@ -309,7 +307,7 @@ TEST(OddFilesEndToEnd, BothProgramsRunTheirScreensAndLeaveTheNormalWay) {
         RunResult r = run_in(dir, c.module_first ? kModule : kShell, options);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
-        EXPECT_TRUE(r.output.ends_with(kThankYou)) << r.output;
+        EXPECT_TRUE(r.output.ends_with(kThankYouLine)) << r.output;
         EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << r.output;
         expect_in_order(r.output, c.shown);

@@ -14,6 +14,8 @@
 #include "storage/control_record.h"
 #include "platform/program.h"
 #include "storage/record_file.h"
+#include "support/expected_texts.h"
+#include "support/runs.h"
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"
@@ -23,9 +25,6 @@ namespace voldrin::test {
 namespace {
 
 using Files = std::map<std::string, std::string>;
-
-const std::string kShell = VOLDRIN_BIN;
-const std::string kModule = VOLDRINM_BIN;
 
 // At the module screen: I(2) raised to 300,000, save with option 5; the shell
 // that follows resumes at its main menu and exits.

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/program.h"
+#include "support/expected_texts.h"
+#include "support/runs.h"
 #include "support/live_process.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
@@ -23,13 +25,8 @@
 namespace voldrin::test {
 namespace {
 
-const std::string kShell = VOLDRIN_BIN;
-const std::string kModule = VOLDRINM_BIN;
-
-const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
 const std::string kOptionsPrompt =
     "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
-const std::string kThankYou = " You may turn off your system. Thank You.\n";
 
 // The whole output of a start refused because another session holds the
 // directory (the key at the end is the piped empty line).
@@ -98,7 +95,7 @@ TEST(SessionEndToEnd, SecondSessionIsRefusedAcrossTheHandOversUntilTheFirstIsKil
     RunResult next = run_in(dir, kShell, options);
     EXPECT_EQ(next.exit_status, kExitNormal) << next.output;
     EXPECT_TRUE(contains(next.output, kEditedTotal)) << next.output;
-    EXPECT_TRUE(next.output.ends_with(kThankYou)) << next.output;
+    EXPECT_TRUE(next.output.ends_with(kThankYouLine)) << next.output;
 }
 
 // The lock crosses the hand-over held, not taken again by the next program:

@@ -13,6 +13,8 @@ inline const std::string kLoadingLine =
     "-------- LOADING CAPITAL NEEDS PLANNING MODULE, WAIT FOR NEW SCREEN --------";
 // The exit screen's last line.
 inline const std::string kThankYou = " You may turn off your system. Thank You.";
+// The same with its line end: the last line of the output.
+inline const std::string kThankYouLine = kThankYou + "\n";
 // The main menu's option 5, REGULAR and DEMONSTRATION.
 inline const std::string kRegularExit = "                   5 = Exit KOVAR Program.";
 inline const std::string kDemoExitLine1 =
