@@ -61,7 +61,8 @@ static void print_job(void) {
     close(data[0]);
     write_all(data[1], job, sizeof job);
     close(data[1]);
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) die("lp");
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die("lp");
 }
 
 static void durable_file(void) {

@@ -56,7 +56,8 @@ static void report(void) {
     if (n > 0) exe[n] = '\0';
     const char* name = strrchr(exe, '/') ? strrchr(exe, '/') + 1 : exe;
     char line[512];
-    int len = snprintf(line, sizeof line, "%d %s %lld %lld %lld %lld %lld %lld %lld %lld/%lld/%lld/%lld/%lld\n",
+    int len = snprintf(line, sizeof line,
+                       "%d %s %lld %lld %lld %lld %lld %lld %lld %lld/%lld/%lld/%lld/%lld\n",
                        (int)getpid(), name, (g_start - g_exec) / 1000, (now() - g_start) / 1000,
                        g_total[FSYNC] / 1000, g_total[RENAME] / 1000, g_total[FILES] / 1000,
                        g_total[CONSOLE] / 1000, g_total[LP] / 1000, g_count[FSYNC], g_count[RENAME],
@@ -163,8 +164,8 @@ pid_t fork(void) {
 
 int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
                  const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
-    static int (*f)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
-                    char* const[], char* const[]);
+    static int (*f)(pid_t*, const char*, const posix_spawn_file_actions_t*,
+                    const posix_spawnattr_t*, char* const[], char* const[]);
     if (!f) f = real("posix_spawnp");
     g_fork_at = now();
     return f(pid, file, actions, attributes, argv, envp);

@@ -6,8 +6,11 @@ namespace voldrin {
 
 std::string usage_text(std::string_view program) {
     const std::string name(program);
-    return "Usage: " + name + " [--print-to DIR]\n"
-           "       " + name + " --help | --version\n"
+    return "Usage: " + name +
+           " [--print-to DIR]\n"
+           "       " +
+           name +
+           " --help | --version\n"
            "The capital needs planner. It keeps its figures in the current directory;\n"
            "start it in the directory that holds them (or where they are to be made).\n"
            "\n"
@@ -26,8 +29,8 @@ std::string usage_text(std::string_view program) {
            "See man VOLDRIN for the whole manual.\n";
 }
 
-CommandLine parse_command_line(std::string_view program,
-                               const std::vector<std::string>& arguments, bool windows_style) {
+CommandLine parse_command_line(std::string_view program, const std::vector<std::string>& arguments,
+                               bool windows_style) {
     CommandLine c;
     auto usage_error = [&](const std::string& why) {
         c.run = false;

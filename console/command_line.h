@@ -13,16 +13,16 @@
 namespace voldrin {
 
 struct CommandLine {
-    bool run = true;          // false: the program ends at once with `status`
+    bool run = true;  // false: the program ends at once with `status`
     int status = 0;
-    std::string out;          // for standard output
-    std::string err;          // for standard error
-    std::string print_to;     // the folder of --print-to; empty when not given
+    std::string out;       // for standard output
+    std::string err;       // for standard error
+    std::string print_to;  // the folder of --print-to; empty when not given
 };
 
 // `arguments` without the program's own name; `windows_style` takes /? too.
-CommandLine parse_command_line(std::string_view program,
-                               const std::vector<std::string>& arguments, bool windows_style);
+CommandLine parse_command_line(std::string_view program, const std::vector<std::string>& arguments,
+                               bool windows_style);
 
 // The usage text the program's --help shows.
 std::string usage_text(std::string_view program);

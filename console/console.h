@@ -21,7 +21,7 @@ std::optional<float> parse_number_answer(std::string_view line);
 std::optional<std::string> parse_text_answer(std::string_view line);
 
 class Console : public HandOverConsole {
-public:
+  public:
     virtual ~Console() = default;
 
     // All 25 rows blank, print position at row 1, column 1.
@@ -52,7 +52,7 @@ public:
     // The fixed report of a platform failure (report_fatal_error).
     void report_fatal(std::string_view program_name, const FatalError& error) override;
 
-protected:
+  protected:
     virtual void write(std::string_view bytes) = 0;
     virtual void clear_screen() = 0;
     // One answer line without its line end; nullopt at end of input.
@@ -62,7 +62,7 @@ protected:
     // Discards typed-ahead keys and waits for one key; returns at end of input.
     virtual void wait_for_key() = 0;
 
-private:
+  private:
     std::string read_answer_line();
     bool at_line_start_ = true;
 };

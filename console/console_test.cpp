@@ -133,9 +133,9 @@ TEST(Console, FatalReportNamesModuleAndLocation) {
     ScriptedConsole con({"x"});
     report_fatal_error(con, "VOLDRIN", FatalError{"File not found", "2B00:0010"});
     // At column 1 already: the report starts on this row.
-    EXPECT_EQ(con.screen().rows(), (std::vector<std::string>{
-                                       "File not found in module VOLDRIN  at address 2B00:0010",
-                                       "Hit any key to return to system"}));
+    EXPECT_EQ(con.screen().rows(),
+              (std::vector<std::string>{"File not found in module VOLDRIN  at address 2B00:0010",
+                                        "Hit any key to return to system"}));
     EXPECT_EQ(con.answers_left(), 0u);  // the key
 }
 

@@ -182,7 +182,8 @@ TEST(LineEditor, KeysEditTheAnswerByCharacters) {
          3},
         {"utf-8 counts as a word character",
          {ch("a"), ch(" "), ch("\xc3\xa9"), ch("b"), key(Kind::word_left), ch("x")},
-         "a x\xc3\xa9" "b",
+         "a x\xc3\xa9"
+         "b",
          "> a xM-CM-)b",
          3,
          5},
@@ -334,12 +335,23 @@ TEST(LineEditor, AnswerLongerThanTheScreenShowsItsTailAndGivesTheScreenBack) {
 // writes the prompt's row again below.
 TEST(LineEditor, PlainEditingUsesBackspaceAndBlanksOnly) {
     std::mt19937 random(7);
-    const std::vector<EditKey> keys = {ch("a"), ch("b"), ch(" "), ch("\x07"), ch("\xc3\xa9"),
-                                       key(Kind::backspace), key(Kind::delete_forward),
-                                       key(Kind::left), key(Kind::right), key(Kind::home),
-                                       key(Kind::end), key(Kind::kill_line), key(Kind::kill_word),
-                                       key(Kind::kill_to_end), key(Kind::yank),
-                                       key(Kind::word_left), key(Kind::word_right)};
+    const std::vector<EditKey> keys = {ch("a"),
+                                       ch("b"),
+                                       ch(" "),
+                                       ch("\x07"),
+                                       ch("\xc3\xa9"),
+                                       key(Kind::backspace),
+                                       key(Kind::delete_forward),
+                                       key(Kind::left),
+                                       key(Kind::right),
+                                       key(Kind::home),
+                                       key(Kind::end),
+                                       key(Kind::kill_line),
+                                       key(Kind::kill_word),
+                                       key(Kind::kill_to_end),
+                                       key(Kind::yank),
+                                       key(Kind::word_left),
+                                       key(Kind::word_right)};
     const std::string prompt = "P: ";
     VirtualScreen screen(400, 25);
     screen.write("TOP\n" + prompt);

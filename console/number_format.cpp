@@ -47,7 +47,8 @@ Field parse_template(std::string_view t) {
 
 // Splits round(|value| * 10^decimals), given as its decimal digits, into the
 // integer digits (no leading zeros, empty for 0) and `decimals` decimal digits.
-void split_digits(std::string digits, int decimals, std::string& int_digits, std::string& dec_digits) {
+void split_digits(std::string digits, int decimals, std::string& int_digits,
+                  std::string& dec_digits) {
     size_t dec = static_cast<size_t>(decimals);
     if (digits.size() < dec + 1) digits.insert(0, dec + 1 - digits.size(), '0');
     dec_digits = digits.substr(digits.size() - dec);
@@ -141,7 +142,8 @@ std::string exponential(float value) {
 std::string format_field(const Field& f, float value) {
     if (std::isnan(value) || std::isinf(value)) {
         // Not a figure: shown in the overflow form, never a crash.
-        std::string shown = "%" + std::string(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"));
+        std::string shown =
+            "%" + std::string(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"));
         size_t field = static_cast<size_t>(f.width + (f.decimals > 0 ? 1 + f.decimals : 0));
         if (shown.size() < field) shown.insert(0, field - shown.size(), ' ');
         return shown;

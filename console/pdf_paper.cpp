@@ -23,9 +23,15 @@ struct NamedPaper {
 };
 
 constexpr NamedPaper kPapers[] = {
-    {"a3", 297, 420},          {"a4", 210, 297},         {"a5", 148, 210},
-    {"b5", 176, 250},          {"letter", 215.9, 279.4}, {"legal", 215.9, 355.6},
-    {"executive", 184.15, 266.7}, {"tabloid", 279.4, 431.8}, {"ledger", 431.8, 279.4},
+    {"a3", 297, 420},
+    {"a4", 210, 297},
+    {"a5", 148, 210},
+    {"b5", 176, 250},
+    {"letter", 215.9, 279.4},
+    {"legal", 215.9, 355.6},
+    {"executive", 184.15, 266.7},
+    {"tabloid", 279.4, 431.8},
+    {"ledger", 431.8, 279.4},
 };
 
 // Territories whose paper is Letter (glibc's LC_PAPER for them); all others

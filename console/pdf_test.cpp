@@ -22,11 +22,11 @@ TEST(PdfWriter, LinesBecomeWinAnsiStrings) {
         {"CAPITAL NEEDS PLANNING", "(CAPITAL NEEDS PLANNING)"},
         {"   IRA's and 401(k)'s", "(   IRA's and 401\\(k\\)'s)"},  // a straight quote
         {"C:\\KOVAR\\", "(C:\\\\KOVAR\\\\)"},
-        {"Jos\xC3\xA9 M\xC3\xBCller", "(Jos\\351 M\\374ller)"},  // UTF-8
-        {"Jos\x82 M\x81ller", "(Jos\\351 M\\374ller)"},          // code page 437
+        {"Jos\xC3\xA9 M\xC3\xBCller", "(Jos\\351 M\\374ller)"},             // UTF-8
+        {"Jos\x82 M\x81ller", "(Jos\\351 M\\374ller)"},                     // code page 437
         {"\xE2\x82\xAC 5 \xE2\x80\x94 \xC2\xBD", "(\\200 5 \\227 \\275)"},  // WinAnsi's own
         {"\xE2\x94\x80\xB3 \xE0", "(?? ?)"},  // box drawing and alpha: no glyph
-        {"Caf\xC3", "(Caf?)"},  // a cut UTF-8 byte, by code page 437: a box corner
+        {"Caf\xC3", "(Caf?)"},                // a cut UTF-8 byte, by code page 437: a box corner
         {"tab\there", "(tab here)"},
     };
     for (const auto& c : cases) {
@@ -111,10 +111,16 @@ TEST(PdfPaper, MediaNamesAndLocales) {
         const char* system_paper;
         double width;
     } locales[] = {
-        {"en_US.UTF-8", "a4", 612},  {"es_MX", "", 612},       {"fr_CA.UTF-8@euro", "", 612},
-        {"de_DE.UTF-8", "letter", 595.28}, {"en_GB", "", 595.28},
-        {"C.UTF-8", "letter", 612},  {"POSIX", "", 595.28},    {"", "letter", 612},
-        {"", "", 595.28},            {"", "bogus", 595.28},
+        {"en_US.UTF-8", "a4", 612},
+        {"es_MX", "", 612},
+        {"fr_CA.UTF-8@euro", "", 612},
+        {"de_DE.UTF-8", "letter", 595.28},
+        {"en_GB", "", 595.28},
+        {"C.UTF-8", "letter", 612},
+        {"POSIX", "", 595.28},
+        {"", "letter", 612},
+        {"", "", 595.28},
+        {"", "bogus", 595.28},
     };
     for (const auto& l : locales) {
         SCOPED_TRACE(std::string(l.locale) + " / " + l.system_paper);
@@ -134,7 +140,7 @@ TEST(PdfPaper, LayoutFillsThePrintableArea) {
         {{21000, 29700, 635, 635, 1270, 1270, ""}, 11.0},   // A4, 1/4" and 1/2"
         {{21590, 27940, 0, 0, 0, 0, ""}, 10.29},            // none declared: 1/2"
         {{0, 0, -1, -1, -1, -1, "iso_a4_210x297mm"}, 10.9},
-        {{21000, 29700, 423, 423, 423, 423, ""}, 11.68},   // 1/6"
+        {{21000, 29700, 423, 423, 423, 423, ""}, 11.68},  // 1/6"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font_size);

@@ -12,7 +12,7 @@ namespace voldrin {
 struct Paper;
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
 
     // Writes the text at the printer's print position; no line end.
@@ -32,11 +32,11 @@ public:
     // The printer's print position (1 to 80 and beyond on an over-long line).
     int column() const { return column_; }
 
-protected:
+  protected:
     // Sends one finished printout. Throws FatalError on failure.
     virtual void send(const std::string& job) = 0;
 
-private:
+  private:
     std::string job_;
     int column_ = 1;
 };
@@ -65,13 +65,13 @@ inline constexpr std::chrono::seconds kSpoolerTimeout{30};
 // follows (BreakRequested); a hang-up ends it too, and the end of input
 // follows (InputEnded). A job is sent once, never again after a failure.
 class SpoolerPrinter : public Printer {
-public:
+  public:
     explicit SpoolerPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {}
 
-protected:
+  protected:
     void send(const std::string& job) override;
 
-private:
+  private:
     std::chrono::milliseconds timeout_;
 };
 

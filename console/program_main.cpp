@@ -1,12 +1,12 @@
 #include "console/program_main.h"
 
-#include "console/printer.h"
 #include "console/fatal_report.h"
+#include "console/printer.h"
+#include "console/terminal.h"
 #include "platform/clean_end.h"
 #include "platform/program.h"
 #include "storage/record_file.h"
 #include "storage/session_lock.h"
-#include "console/terminal.h"
 
 namespace voldrin {
 

@@ -4,7 +4,9 @@
 
 namespace voldrin {
 
-std::string rule_line(int length) { return std::string(static_cast<size_t>(length), '-'); }
+std::string rule_line(int length) {
+    return std::string(static_cast<size_t>(length), '-');
+}
 
 std::string dotted_rule(int length) {
     return std::string(static_cast<size_t>(length), '.');

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voldrin::module::decode_data_set(records, first);
     const voldrin::module::DataSetRecords encoded = voldrin::module::encode_data_set(first);
     for (size_t f = 0; f < encoded.size(); ++f) {
-        if (encoded[f].size() != voldrin::module::record_length(static_cast<voldrin::module::DataFile>(f)))
+        if (encoded[f].size() !=
+            voldrin::module::record_length(static_cast<voldrin::module::DataFile>(f)))
             std::abort();
     }
     PlanningData second;

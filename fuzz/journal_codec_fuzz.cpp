@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (contents.end > size || contents.next_sequence != contents.live.size() + 1) std::abort();
-    const std::string again =
-        voldrin::encode_journal_header(contents.generation) +
-        voldrin::encode_journal_blocks(contents.live, contents.generation, 1);
+    const std::string again = voldrin::encode_journal_header(contents.generation) +
+                              voldrin::encode_journal_blocks(contents.live, contents.generation, 1);
     if (again.size() != contents.end || bytes.substr(0, again.size()) != again) std::abort();
     return 0;
 }

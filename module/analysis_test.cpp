@@ -1,9 +1,9 @@
 #include "module/analysis.h"
-#include "module/questionnaire_lines.h"
 
 #include <gtest/gtest.h>
 
 #include "console/number_format.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 namespace {

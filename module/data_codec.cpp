@@ -30,16 +30,20 @@ struct FileLayout {
 FileLayout shape_of(DataFile which) {
     auto sevens = [](int count) { return std::vector<Field>(static_cast<size_t>(count), {7}); };
     switch (which) {
-        case DataFile::a: return {140, sevens(19)};
+        case DataFile::a:
+            return {140, sevens(19)};
         case DataFile::b: {
             FileLayout b{140, sevens(18)};
             b.fields.push_back({10});
             b.fields.push_back({4});
             return b;
         }
-        case DataFile::c: return {98, sevens(14)};
-        case DataFile::d: return {44, {{4}, {4}, {4}, {4}, {4}, {4}, {10}, {10}}};
-        case DataFile::e: return {112, sevens(16)};
+        case DataFile::c:
+            return {98, sevens(14)};
+        case DataFile::d:
+            return {44, {{4}, {4}, {4}, {4}, {4}, {4}, {10}, {10}}};
+        case DataFile::e:
+            return {112, sevens(16)};
     }
     return {0, {}};
 }
@@ -145,7 +149,9 @@ std::string encode(const FileLayout& layout) {
 
 }  // namespace
 
-size_t record_length(DataFile file) { return shape_of(file).length; }
+size_t record_length(DataFile file) {
+    return shape_of(file).length;
+}
 
 void decode_data_set(const DataSetRecords& records, PlanningData& data) {
     for (DataFile file : kDataFiles) {

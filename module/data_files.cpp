@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "storage/record_file.h"
 #include "module/data_codec.h"
+#include "storage/record_file.h"
 
 namespace voldrin::module {
 

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
 #include "console/number_format.h"
-#include "platform/program.h"
 #include "platform/file_system.h"
+#include "platform/program.h"
 #include "storage/record_file.h"
 #include "support/in_temp_dir.h"
 #include "support/memory_file_system.h"
@@ -223,8 +222,7 @@ TEST(DataFiles, AnyFileContentLoadsWithoutCrashing) {
     dir.dir().write("LIFB.DAT", std::string("\x00\x00", 2));  // short
     dir.dir().write("LIFC.DAT", std::string(5000, '\xff'));   // long, NaN patterns
     dir.dir().write("LIFD.DAT", "garbage!garbage!garbage!garbage!garbage!garb");
-    dir.dir().write("LIFE.DAT",
-                           bytes_of(nan) + "   " + bytes_of(inf) + "   " + bytes_of(-inf));
+    dir.dir().write("LIFE.DAT", bytes_of(nan) + "   " + bytes_of(inf) + "   " + bytes_of(-inf));
     PlanningData p;
     read_data_set(p, DataSet::saved);
     EXPECT_TRUE(std::isnan(p.emergency_fund.current));
@@ -250,8 +248,7 @@ TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
     PlanningData changed;
     changed.income_required.current = 123;
     EXPECT_THROW(write_data_set(changed, DataSet::saved), FatalError);
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
     for (const char* name : {"LIFD.DAT.tmp", "LIFE.DAT.tmp", "LIFA.DAT.tmp", "LIFB.DAT.tmp"}) {
         EXPECT_FALSE(dir.dir().exists(name)) << name;
     }

@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "module/entry_screens.h"
-#include "module/questionnaire_lines.h"
 #include "module/module_pieces.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 
@@ -69,8 +69,10 @@ Next economic_assumptions(Module& m, Console& con, AssumptionsOpening opening) {
         con.line("--------------------");
     }
     con.line();
-    if (opening != AssumptionsOpening::edit_tax_bracket) assumption_step(m, con, LineId::yield_rate);
-    if (opening != AssumptionsOpening::edit_yield_rate) assumption_step(m, con, LineId::tax_bracket);
+    if (opening != AssumptionsOpening::edit_tax_bracket)
+        assumption_step(m, con, LineId::yield_rate);
+    if (opening != AssumptionsOpening::edit_yield_rate)
+        assumption_step(m, con, LineId::tax_bracket);
     after_tax_rates(m, con);
     con.line();
     con.line(rule_line());

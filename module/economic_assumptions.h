@@ -14,8 +14,8 @@ float after_tax_rate(float yield_rate, float tax_bracket);
 // where it goes once confirmed: the entry sequence goes on to entry screen 1,
 // the UTILITIES/EDIT MENU is shown again.
 enum class AssumptionsOpening {
-    entry_sequence,  // options-menu option 1: both lines
-    edit_both,       // UTILITIES/EDIT MENU answer 1: both lines, headed as an edit
+    entry_sequence,    // options-menu option 1: both lines
+    edit_both,         // UTILITIES/EDIT MENU answer 1: both lines, headed as an edit
     edit_yield_rate,   // line code F1: the F(1) line only
     edit_tax_bracket,  // line code F2: the F(2) line only
 };

@@ -96,11 +96,11 @@ TEST(EditMenu, EachAnswerLeadsToItsSuccessorOnACleanScreen) {
         Next next;
     };
     const Case cases[] = {
-        {{"1"}, Next::edit_assumptions}, {{"F1"}, Next::edit_yield_rate},
-        {{"f1"}, Next::edit_yield_rate}, {{"F2"}, Next::edit_tax_bracket},
+        {{"1"}, Next::edit_assumptions},  {{"F1"}, Next::edit_yield_rate},
+        {{"f1"}, Next::edit_yield_rate},  {{"F2"}, Next::edit_tax_bracket},
         {{"f2"}, Next::edit_tax_bracket}, {{"2"}, Next::module_screen},
-        {{"3"}, Next::delete_data},      {{"4"}, Next::change_mode},
-        {{"5"}, Next::help_handover},    {{"I2", ""}, Next::edit_menu},
+        {{"3"}, Next::delete_data},       {{"4"}, Next::change_mode},
+        {{"5"}, Next::help_handover},     {{"I2", ""}, Next::edit_menu},
         {{"x", ""}, Next::edit_menu},
     };
     for (const Case& c : cases) {
@@ -118,9 +118,9 @@ TEST(EditMenu, EachAnswerLeadsToItsSuccessorOnACleanScreen) {
 }
 
 TEST(EditMenu, ChangeModeSwitchesTheModeAndComesBack) {
-    for (const auto& [from, to] : {std::pair{kCurrentMode, kCurrentVsProposedMode},
-                                   std::pair{kCurrentVsProposedMode, kCurrentMode},
-                                   std::pair{0.0f, kCurrentMode}}) {
+    for (const auto& [from, to] :
+         {std::pair{kCurrentMode, kCurrentVsProposedMode},
+          std::pair{kCurrentVsProposedMode, kCurrentMode}, std::pair{0.0f, kCurrentMode}}) {
         Module m = regular_case(from);
         EXPECT_EQ(change_mode(m), Next::edit_menu);
         EXPECT_EQ(m.control.analysis_mode, to) << from;
@@ -202,7 +202,8 @@ TEST(EditMenu, LineCodesInEitherCaseEditTheirItemAndComeBack) {
                 // One answer for the item (1: set to 0, or no spouse work; in
                 // CURRENT VS. PROPOSED mode that one adds the pause), then the menu.
                 ScriptedConsole con({code, "1", "2"});
-                if (n == 7 && mode == kCurrentVsProposedMode) con = ScriptedConsole({code, "1", "", "2"});
+                if (n == 7 && mode == kCurrentVsProposedMode)
+                    con = ScriptedConsole({code, "1", "", "2"});
                 EXPECT_EQ(menu_run(m, con), Next::module_screen);
                 const std::string edit = shown(con)[1];
                 EXPECT_TRUE(contains(edit, kTitleBlock + "EDITING DATA ITEMS:"));

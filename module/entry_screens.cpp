@@ -49,7 +49,8 @@ void line_step(Module& m, Console& con, const QuestionnaireLine& it) {
         Figure& figure = m.data.*(it.figure);
         const Figure& sample = sample_case().*(it.figure);
         if (it.preset != DemonstrationPreset::none) figure.current = sample.current;
-        if (it.preset == DemonstrationPreset::current_and_proposed) figure.proposed = sample.proposed;
+        if (it.preset == DemonstrationPreset::current_and_proposed)
+            figure.proposed = sample.proposed;
     }
     if (it.title) con.line(it.title);
     const bool proposed = shows_proposed(m, it.mode_test);

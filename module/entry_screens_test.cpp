@@ -112,28 +112,26 @@ const std::vector<Row> kTable = {
     {"I10", &PlanningData::burial_expenses, nullptr, guarded_c, guarded_p, kC4, kP4, is_1,
      "I(10) CURRENT FINAL BURIAL EXPENSES:...................... $12345678",
      "    * PROPOSED FINAL BURIAL EXPENSES:..................... $11223344"},
-    {"I11", &PlanningData::savings, &PlanningData::entered_savings, guarded_c,
-     guarded_p, kC2, kP2,
+    {"I11", &PlanningData::savings, &PlanningData::entered_savings, guarded_c, guarded_p, kC2, kP2,
      is_1, "I(11) CURRENT TOTAL SAVINGS AND INVESTMENTS:.............. $12345678",
      "    * PROPOSED TOTAL SAVINGS AND INVESTMENTS:............. $11223344"},
-    {"I12", &PlanningData::retirement_balances, &PlanningData::entered_retirement_balances, guarded_c,
-     guarded_p, kC2, kP2, is_1,
+    {"I12", &PlanningData::retirement_balances, &PlanningData::entered_retirement_balances,
+     guarded_c, guarded_p, kC2, kP2, is_1,
      "I(12) CURRENT IRA, KEOGH, VESTED PENSION BALANCES:........ $12345678",
      "    * PROPOSED IRA, KEOGH, VESTED PENSION BALANCES:....... $11223344"},
     {"I13", &PlanningData::emergency_fund, &PlanningData::entered_emergency_fund, guarded_c,
-     guarded_p,
-     kC2, kP2, is_1, "I(13) CURRENT EMERGENCY FUND REQUIREMENTS TO FUND:........ $12345678",
+     guarded_p, kC2, kP2, is_1,
+     "I(13) CURRENT EMERGENCY FUND REQUIREMENTS TO FUND:........ $12345678",
      "    * PROPOSED EMERGENCY FUND REQUIREMENTS TO FUND:....... $11223344"},
     {"I14", &PlanningData::education_fund, &PlanningData::entered_education_fund, guarded_c,
-     guarded_p,
-     kC2, kP2, is_2, "I(14) CURRENT EDUCATION FUND REQUIREMENTS TO FUND:........ $12345678",
+     guarded_p, kC2, kP2, is_2,
+     "I(14) CURRENT EDUCATION FUND REQUIREMENTS TO FUND:........ $12345678",
      "    * PROPOSED EDUCATION FUND REQUIREMENTS TO FUND:....... $11223344"},
     {"I15", &PlanningData::mortgage_balance, nullptr, direct_c, guarded_p, kC2, kP2, is_2,
      "I(15) CURRENT MORTGAGE BALANCE TO FUND:................... $12345678",
      "    * PROPOSED MORTGAGE BALANCE TO FUND:.................. $11223344"},
-    {"I16", &PlanningData::other_debts, &PlanningData::entered_other_debts, guarded_c,
-     guarded_p, kC2,
-     kP2, is_2, "I(16) CURRENT OTHER DEBTS TO BE FUNDED:................... $12345678",
+    {"I16", &PlanningData::other_debts, &PlanningData::entered_other_debts, guarded_c, guarded_p,
+     kC2, kP2, is_2, "I(16) CURRENT OTHER DEBTS TO BE FUNDED:................... $12345678",
      "    * PROPOSED OTHER DEBTS TO BE FUNDED:.................. $11223344"},
     {"I17", &PlanningData::policy_loans, nullptr, direct_c, guarded_p, kC2, kP2, is_2,
      "I(17) CURRENT LOANS ON INSURANCE POLICIES:................ $12345678",
@@ -146,7 +144,6 @@ const std::vector<Row> kTable = {
 bool has_line(const std::string& screen, const std::string& line) {
     return ("\n" + screen).find("\n" + line + "\n") != std::string::npos;
 }
-
 
 // Each line code as a single-item edit, in CURRENT mode, CURRENT VS. PROPOSED
 // mode and with analysis mode 0 (which the two ways of testing the mode split
@@ -300,12 +297,12 @@ TEST(FullEntry, BlankLinesBeforeTheRuleLineAndTheLongestScreensFit) {
         for (int s = 0; s < 5; ++s) {
             EXPECT_EQ(blanks_before_rule(screens[2 + s]), c.blanks[s]) << screens[2 + s];
         }
-        EXPECT_NE(screens[4].find(c.mode == kCurrentVsProposedMode ? "PRESS RETURN TO CONTINUE" : "NOT APPLICABLE"),
+        EXPECT_NE(screens[4].find(c.mode == kCurrentVsProposedMode ? "PRESS RETURN TO CONTINUE"
+                                                                   : "NOT APPLICABLE"),
                   std::string::npos);
         EXPECT_LE(con.most_rows_used(), 24);
     }
 }
-
 
 TEST(FullEntry, ScreenOneInCurrentModeAndItsRepeat) {
     Module m = regular_module(kCurrentMode);

@@ -7,8 +7,8 @@
 #include "console/number_format.h"
 #include "console/printer.h"
 #include "module/analysis.h"
-#include "module/questionnaire_lines.h"
 #include "module/module_pieces.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 
@@ -135,7 +135,8 @@ void print_current_illustration(const Module& m, const PlanningData& d, Printer&
             p.line("        death expense items by " + format("$#,###,###", report.shortage) +
                    ". Capital should be increased");
             if (report.cover_amount != 0) {
-                p.line("        by that amount and by " + format("$#,###,###", report.cover_amount) +
+                p.line("        by that amount and by " +
+                       format("$#,###,###", report.cover_amount) +
                        " to cover the Net Amount. Total");
                 p.line("        increase in Capital Required is " +
                        format("$#,###,###", report.total_increase));
@@ -207,8 +208,8 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
                      pro.income_from_capital);
     three_column_row(p, "        Plus Other Income:.........", cur.other_income, pro.other_income);
     p.line(kColumnRule);
-    three_column_row(p, "                 TOTALS:...........",
-                     cur_report.total_income, pro_report.total_income);
+    three_column_row(p, "                 TOTALS:...........", cur_report.total_income,
+                     pro_report.total_income);
     p.line(kColumnDoubleRule);
     three_column_row(p, "                 Net Amount:.......", -cur.monthly_shortfall,
                      -pro.monthly_shortfall);
@@ -275,8 +276,7 @@ Next print_menu(Module& m, Console& console, Printer& printer) {
     console.line("MODULE PRINT ILLUSTRATION ITEMS:");
     console.line("--------------------------------");
     console.line();
-    console.line(std::string("            PRINTER SET-UP FOR: ") +
-                 printer_setup_name(m.control));
+    console.line(std::string("            PRINTER SET-UP FOR: ") + printer_setup_name(m.control));
     console.line("            (Can Change at MAIN UTILITIES MENU Option #3)");
     console.line();
     console.line(m.control.analysis_mode == kCurrentVsProposedMode

@@ -1,10 +1,10 @@
 // The planning module's state and the screens' way of saying where to go next.
 #pragma once
 
-#include "storage/control_record.h"
 #include "module/module_help_screens.h"
-#include "module/questionnaire_lines.h"
 #include "module/planning_data.h"
+#include "module/questionnaire_lines.h"
+#include "storage/control_record.h"
 
 namespace voldrin {
 class Console;

@@ -48,7 +48,9 @@ using S = HelpScreen;
 const std::string kRule79(79, '-');
 const std::string kRule78(78, '-');
 
-ControlRecord regular() { return {.program_mode = kRegularMode}; }
+ControlRecord regular() {
+    return {.program_mode = kRegularMode};
+}
 
 // Every screen of the tree (the enum lists them in order, `left` last).
 std::vector<S> all_screens() {

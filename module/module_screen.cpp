@@ -3,8 +3,8 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "module/analysis.h"
-#include "module/questionnaire_lines.h"
 #include "module/module_pieces.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 

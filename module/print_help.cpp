@@ -1,8 +1,8 @@
 #include "module/print_help.h"
 
 #include "console/console.h"
-#include "storage/control_record.h"
 #include "console/screen_pieces.h"
+#include "storage/control_record.h"
 
 namespace voldrin::module {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
 #include "module/questionnaire_lines.h"
+#include "storage/control_record.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/module_flow.h"

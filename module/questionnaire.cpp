@@ -9,8 +9,8 @@
 #include "console/printer.h"
 #include "module/data_files.h"
 #include "module/module.h"
-#include "module/questionnaire_lines.h"
 #include "module/module_pieces.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 
@@ -292,8 +292,7 @@ float menu(Console& console, const ControlRecord& control) {
     console.line("QUESTIONNAIRE PRINT MENU:");
     console.line("-------------------------");
     console.line();
-    console.line(std::string("      PRINTER SET-UP FOR:  ") +
-                 printer_setup_name(control));
+    console.line(std::string("      PRINTER SET-UP FOR:  ") + printer_setup_name(control));
     console.line("      (Can Change at MAIN UTILITIES MENU Option #3)");
     console.line();
     console.line();

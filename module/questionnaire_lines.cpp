@@ -10,12 +10,18 @@ namespace {
 
 // Amount prompts, new current and new proposed. The number of blanks after
 // the "$" differs by line: the digit in the name.
-constexpr const char* kNewAmount2 = "      Enter NEW AMOUNT or Press Return for SAME:.......... $  ";
-constexpr const char* kNewAmount3 = "      Enter NEW AMOUNT or Press Return for SAME:.......... $   ";
-constexpr const char* kNewAmount4 = "      Enter NEW AMOUNT or Press Return for SAME:.......... $    ";
-constexpr const char* kProposedAmount2 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $  ";
-constexpr const char* kProposedAmount3 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $   ";
-constexpr const char* kProposedAmount4 = "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $    ";
+constexpr const char* kNewAmount2 =
+    "      Enter NEW AMOUNT or Press Return for SAME:.......... $  ";
+constexpr const char* kNewAmount3 =
+    "      Enter NEW AMOUNT or Press Return for SAME:.......... $   ";
+constexpr const char* kNewAmount4 =
+    "      Enter NEW AMOUNT or Press Return for SAME:.......... $    ";
+constexpr const char* kProposedAmount2 =
+    "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $  ";
+constexpr const char* kProposedAmount3 =
+    "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $   ";
+constexpr const char* kProposedAmount4 =
+    "      NEW PROPOSED AMOUNT or Press Return for *SAME:...... $    ";
 constexpr const char* kAmount = "########";
 constexpr const char* kShortAmount = "#######";
 
@@ -24,11 +30,21 @@ constexpr AnswerForm guarded = AnswerForm::guarded;
 constexpr IllustrationSection capital = IllustrationSection::capital;
 constexpr IllustrationSection death_expenses = IllustrationSection::death_expenses;
 
-constexpr DataField file_a(int field) { return {DataFile::a, field}; }
-constexpr DataField file_b(int field) { return {DataFile::b, field}; }
-constexpr DataField file_c(int field) { return {DataFile::c, field}; }
-constexpr DataField file_d(int field) { return {DataFile::d, field}; }
-constexpr DataField file_e(int field) { return {DataFile::e, field}; }
+constexpr DataField file_a(int field) {
+    return {DataFile::a, field};
+}
+constexpr DataField file_b(int field) {
+    return {DataFile::b, field};
+}
+constexpr DataField file_c(int field) {
+    return {DataFile::c, field};
+}
+constexpr DataField file_d(int field) {
+    return {DataFile::d, field};
+}
+constexpr DataField file_e(int field) {
+    return {DataFile::e, field};
+}
 
 // The sample case's after-tax rates; they are no questionnaire line.
 constexpr Figure kSampleAfterTaxRate{6.5f, 7.5f};

@@ -91,9 +91,9 @@ struct QuestionnaireLine {
     DataField entered_field;
 
     // Entry and editing.
-    const char* title = nullptr;         // a line printed before the current line
+    const char* title = nullptr;          // a line printed before the current line
     const char* current_label = nullptr;  // followed on the same line by the current value
-    const char* continuation = nullptr;  // a line printed after the current line
+    const char* continuation = nullptr;   // a line printed after the current line
     const char* proposed_label = nullptr;
     const char* current_template = nullptr;
     const char* proposed_template = nullptr;

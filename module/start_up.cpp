@@ -6,8 +6,8 @@
 #include "console/screen_pieces.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
-#include "module/questionnaire_lines.h"
 #include "module/module_pieces.h"
+#include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
 

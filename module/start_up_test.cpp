@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/program.h"
 #include "module/analysis.h"
 #include "module/data_files.h"
 #include "module/module_loop.h"
 #include "module/questionnaire_lines.h"
+#include "platform/program.h"
 #include "support/capture_printer.h"
 #include "support/in_temp_dir.h"
 #include "support/module_flow.h"
@@ -406,8 +406,7 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     ASSERT_TRUE(std::filesystem::remove("VOLDRIN.JNL"));
     ASSERT_TRUE(std::filesystem::create_directory("VOLDRIN.JNL"));
     EXPECT_THROW(save_and_leave(m, con), FatalError);
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
     // Nothing after the failure ran: the record is as start-up wrote it, with
     // no hand-over code 3.
     const ControlRecord want = {.module_request = module_request::fresh_start,

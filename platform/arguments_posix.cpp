@@ -1,8 +1,8 @@
-#include "platform/arguments.h"
-
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/arguments.h"
 
 namespace voldrin {
 
@@ -12,7 +12,9 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return arguments;
 }
 
-bool windows_command_line() { return false; }
+bool windows_command_line() {
+    return false;
+}
 
 void write_standard(bool error, const std::string& text) {
     const int fd = error ? STDERR_FILENO : STDOUT_FILENO;

@@ -1,8 +1,10 @@
-#include "platform/arguments.h"
-
+// windows.h first: shellapi.h builds on its declarations.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 
+#include "platform/arguments.h"
 #include "platform/utf16_windows.h"
 
 namespace voldrin {
@@ -19,7 +21,9 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return arguments;
 }
 
-bool windows_command_line() { return true; }
+bool windows_command_line() {
+    return true;
+}
 
 void write_standard(bool error, const std::string& text) {
     HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);

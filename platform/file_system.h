@@ -25,12 +25,12 @@ namespace voldrin {
 // is opened without waiting (or refused) and is then found not to be a
 // regular file.
 enum class OpenIntent {
-    read,            // an existing file, for reading; a symlink to it is followed
-    write,           // an existing file, written in place; a symlink to it is followed
-    create,          // a new file, for writing, with the user's default permissions
-                     // (0666 less the umask; the folder's inherited ones on
-                     // Windows); FileError::exists when the name is taken by
-                     // anything, a symlink included (never created through a link)
+    read,    // an existing file, for reading; a symlink to it is followed
+    write,   // an existing file, written in place; a symlink to it is followed
+    create,  // a new file, for writing, with the user's default permissions
+             // (0666 less the umask; the folder's inherited ones on
+             // Windows); FileError::exists when the name is taken by
+             // anything, a symlink included (never created through a link)
 };
 
 // Why a call failed.

@@ -164,7 +164,8 @@ class WindowsFileSystem : public FileSystem {
                                                                          : FileType::regular;
         status.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         status.device = info.dwVolumeSerialNumber;
-        status.file_number = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        status.file_number =
+            (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
         return FileError::none;
     }
 

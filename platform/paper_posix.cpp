@@ -3,8 +3,6 @@
 // sent as HTTP to the local scheduler. Only what that needs is here: the
 // request's encoding, the response's attributes and collections, and a
 // chunked or plain HTTP body.
-#include "platform/paper.h"
-
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -20,6 +18,8 @@
 #include <fstream>
 #include <string_view>
 #include <vector>
+
+#include "platform/paper.h"
 
 namespace voldrin {
 
@@ -138,9 +138,10 @@ std::string ask(const std::string& resource, const std::string& body) {
     std::string host;
     const int fd = connect_to_service(host);
     if (fd < 0) return {};
-    std::string request = "POST " + resource + " HTTP/1.1\r\nHost: " + host +
-                          "\r\nContent-Type: application/ipp\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    std::string request =
+        "POST " + resource + " HTTP/1.1\r\nHost: " + host +
+        "\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     const long deadline = now_ms() + kAnswerWithinMs;
     size_t sent = 0;
     while (sent < request.size()) {
@@ -257,8 +258,8 @@ std::string destination() {
     if (name.empty()) {
         // The user's default, then the one made for everybody.
         const std::string home = env("HOME");
-        for (const std::string& file :
-             {home.empty() ? std::string() : home + "/.cups/lpoptions", std::string("/etc/cups/lpoptions")}) {
+        for (const std::string& file : {home.empty() ? std::string() : home + "/.cups/lpoptions",
+                                        std::string("/etc/cups/lpoptions")}) {
             if (file.empty()) continue;
             std::ifstream in(file);
             std::string line;
@@ -297,8 +298,8 @@ std::string destination() {
 std::optional<MediaFacts> destination_media() {
     const std::string name = destination();
     if (name.empty()) return std::nullopt;
-    const std::string body = ask("/printers/" + name,
-                                 ipp_request(0x000B, "ipp://localhost/printers/" + name,
+    const std::string body =
+        ask("/printers/" + name, ipp_request(0x000B, "ipp://localhost/printers/" + name,
                                              {"media-col-default", "media-default"}));
     IppReader reader(body);
     if (!reader.ok()) return std::nullopt;

@@ -50,7 +50,7 @@ std::string executable_directory();
 // Windows, where the session's first program stays as its anchor) the fixed
 // report given in the name of a program whose start then failed.
 class HandOverConsole {
-public:
+  public:
     virtual ~HandOverConsole() = default;
     virtual void flush() = 0;
     virtual void release_terminal() = 0;
@@ -58,7 +58,8 @@ public:
 };
 
 // Flushes the console, gives the terminal back as found and replaces this
-// program by the named one (no arguments). Throws FatalError{"File not found", ...} when it is missing.
+// program by the named one (no arguments). Throws FatalError{"File not found", ...} when it is
+// missing.
 [[noreturn]] void start_program(HandOverConsole& console, std::string_view name);
 
 }  // namespace voldrin

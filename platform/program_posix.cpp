@@ -1,7 +1,5 @@
 // Program start on POSIX: the standard descriptors, the executable's
 // directory, and the hand-over by exec.
-#include "platform/program.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,8 +8,9 @@
 #include <climits>
 #include <string>
 
-#include "platform/terminal_posix.h"
 #include "platform/fatal_locations.h"
+#include "platform/program.h"
+#include "platform/terminal_posix.h"
 
 namespace voldrin {
 

@@ -30,9 +30,9 @@
 #include <string>
 
 #include "platform/clean_end.h"
+#include "platform/fatal_locations.h"
 #include "platform/program.h"
 #include "platform/utf16_windows.h"
-#include "platform/fatal_locations.h"
 
 namespace voldrin {
 
@@ -235,7 +235,8 @@ std::string own_name() {
 
 // The anchor: runs the session's programs one after another until one ends
 // without handing over, then ends with its exit status.
-[[noreturn]] void anchor_session(HandOverConsole& console, std::string_view first, std::wstring path) {
+[[noreturn]] void anchor_session(HandOverConsole& console, std::string_view first,
+                                 std::wstring path) {
     std::string name(first);
     std::string requester;
     // The terminal layer has given the console back as it found it.
@@ -250,7 +251,8 @@ std::string own_name() {
             }
             // Present a moment ago, gone now: the program that asked for it
             // has ended already, so the report is given here in its name.
-            console.report_fatal(requester, FatalError{"File not found", fatal_location::kStartFailed});
+            console.report_fatal(requester,
+                                 FatalError{"File not found", fatal_location::kStartFailed});
             console.release_terminal();
             run_clean_end_hook();
             ::ExitProcess(kExitFatalError);

@@ -26,8 +26,8 @@ std::vector<std::vector<std::string>> printout_pages(std::string_view text) {
     return pages;
 }
 
-std::chrono::milliseconds time_left(std::chrono::milliseconds left,
-                                    std::chrono::milliseconds slice, bool stopped_in_slice,
+std::chrono::milliseconds time_left(std::chrono::milliseconds left, std::chrono::milliseconds slice,
+                                    bool stopped_in_slice,
                                     std::chrono::milliseconds longest_slice) {
     using std::chrono::milliseconds;
     slice = std::max(slice, milliseconds(0));

@@ -67,8 +67,7 @@ std::string local_time_stamp();
 // slices. A slice in which the program was stopped (Ctrl-Z) and continued
 // counts at most `longest_slice`, the longest a slice lasts while the
 // program runs, so that the time it spent stopped is left out. Never below 0.
-std::chrono::milliseconds time_left(std::chrono::milliseconds left,
-                                    std::chrono::milliseconds slice, bool stopped_in_slice,
-                                    std::chrono::milliseconds longest_slice);
+std::chrono::milliseconds time_left(std::chrono::milliseconds left, std::chrono::milliseconds slice,
+                                    bool stopped_in_slice, std::chrono::milliseconds longest_slice);
 
 }  // namespace voldrin

@@ -1,7 +1,5 @@
 // The real printer: each printout is one job piped to the spooler's `lp`, or
 // one file in a folder.
-#include "platform/spooler.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -19,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/spooler.h"
 #include "platform/terminal_posix.h"
 
 namespace voldrin {
@@ -186,8 +185,8 @@ bool spawn_lp(int job_input, pid_t& pid) {
     for (int s : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaddset(&interrupt, s);
     ::sigprocmask(SIG_BLOCK, &interrupt, &mask);
     posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     struct sigaction ignore {};
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
@@ -206,7 +205,9 @@ bool spawn_lp(int job_input, pid_t& pid) {
 
 }  // namespace
 
-bool spooler_takes_pdf() { return true; }
+bool spooler_takes_pdf() {
+    return true;
+}
 
 // The job goes to `lp` through a pipe while the planner waits for it to
 // take all of it and end, for Ctrl-C, a hang-up and for the time to run
@@ -324,7 +325,12 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
     std::string temporary = folder + "/." + stem + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return SpoolResult::failed;
-    ::fchmod(fd, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    ::fchmod(
+        fd, 0666 & ~[] {
+            mode_t m = ::umask(0);
+            ::umask(m);
+            return m;
+        }());
     const bool whole = write_all(fd);
     const bool closed = ::close(fd) == 0;
     if (!whole || !closed) {
@@ -366,7 +372,9 @@ std::string print_folder() {
     return folder ? folder : "";
 }
 
-void set_print_folder(const std::string& folder) { ::setenv("VOLDRIN_PRINT_TO", folder.c_str(), 1); }
+void set_print_folder(const std::string& folder) {
+    ::setenv("VOLDRIN_PRINT_TO", folder.c_str(), 1);
+}
 
 std::string local_time_stamp() {
     const std::time_t now = std::time(nullptr);

@@ -3,9 +3,9 @@
 // PDF file in a folder.
 //
 // The job is the printout's text as the planner prints it (the plain-text
-// job of POSIX): lines ending in CR LF; a form feed starts a new page. The whole document is laid out before the spooler is
-// asked for anything, and a document that fails part way is aborted before
-// its end, so that the spooler prints all of it or none of it.
+// job of POSIX): lines ending in CR LF; a form feed starts a new page. The whole document is laid
+// out before the spooler is asked for anything, and a document that fails part way is aborted
+// before its end, so that the spooler prints all of it or none of it.
 //
 // The document is drawn on a thread of its own, so that a spooler that does
 // not answer (a printer printed to directly, whose port hangs) cannot hold
@@ -17,9 +17,9 @@
 #include <winspool.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,7 +261,9 @@ bool write_whole(HANDLE file, const std::string& bytes) {
 
 }  // namespace
 
-bool spooler_takes_pdf() { return false; }
+bool spooler_takes_pdf() {
+    return false;
+}
 
 SpoolResult spool_job(const std::function<std::string()>& make_job,
                       std::chrono::milliseconds timeout, BreakCheck break_requested) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "shell/shell_loop.h"
+#include "storage/control_record.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
 #include "support/shell_flow.h"
@@ -192,9 +192,9 @@ TEST_F(GeneralHelpTest, UtilitiesOptionFourOpensTheMenuAndReturnGoesBack) {
         where = show_screen(where, shell, con, printer);
         route.push_back(where);
     }
-    EXPECT_EQ(route, (std::vector<Next>{Next::general_help, Next::help_menu,
-                                        Next::help_operating_items, Next::help_menu,
-                                        Next::utilities_menu, Next::main_menu}));
+    EXPECT_EQ(route,
+              (std::vector<Next>{Next::general_help, Next::help_menu, Next::help_operating_items,
+                                 Next::help_menu, Next::utilities_menu, Next::main_menu}));
     const std::string utilities_prompt =
         "                             Just Press Return for MAIN MENU OF OPTIONS:..... ";
     EXPECT_EQ(con.prompts(), (std::vector<std::string>{utilities_prompt, kMenuPrompt, kOptionPrompt,

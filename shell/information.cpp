@@ -3,10 +3,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "storage/control_record.h"
 #include "console/printer.h"
 #include "console/screen_pieces.h"
 #include "shell/presentation.h"
+#include "storage/control_record.h"
 
 namespace voldrin::shell {
 

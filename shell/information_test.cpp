@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "shell/shell_loop.h"
+#include "storage/control_record.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
 #include "support/shell_flow.h"
@@ -116,8 +116,7 @@ TEST_F(InformationTest, NarrativeWritesNoticeCodeAndReadsTheRecordBack) {
         screens[1].find(
             "\n     This Financial Planner module is designed to assist individuals in the\n"),
         std::string::npos);
-    for (size_t i = 3; i < 6; ++i)
-        EXPECT_TRUE(starts_with_regular_heading(screens[i])) << i;
+    for (size_t i = 3; i < 6; ++i) EXPECT_TRUE(starts_with_regular_heading(screens[i])) << i;
     EXPECT_NE(screens[3].find(
                   "\n      'SHAREWARE' is a term used to describe a system for distribution\n"),
               std::string::npos);
@@ -190,7 +189,8 @@ TEST_F(InformationTest, OrderPromptRoutesEveryAnswer) {
         Shell shell = regular();
         ScriptedConsole con(c.answers);
         CapturePrinter printer;
-        EXPECT_EQ(run_to(Next::customer_service, Next::main_menu, shell, con, printer), Next::main_menu);
+        EXPECT_EQ(run_to(Next::customer_service, Next::main_menu, shell, con, printer),
+                  Next::main_menu);
         EXPECT_EQ(con.answers_left(), 0u);
         EXPECT_EQ(con.prompts(), c.prompts);
         EXPECT_EQ(printer.jobs.size(), c.printouts);
@@ -329,7 +329,8 @@ TEST_F(InformationTest, CustomerServiceInPresentation) {
         shell.order_answer = c.start_order_answer;
         ScriptedConsole con(c.answers);
         CapturePrinter printer;
-        EXPECT_EQ(run_to(Next::customer_service, Next::main_menu, shell, con, printer), Next::main_menu);
+        EXPECT_EQ(run_to(Next::customer_service, Next::main_menu, shell, con, printer),
+                  Next::main_menu);
         EXPECT_EQ(con.answers_left(), 0u);
         EXPECT_EQ(con.prompts(), c.prompts);
         EXPECT_EQ(printer.jobs.size(), c.printouts);
@@ -395,8 +396,7 @@ TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
     EXPECT_NE(screens[1].find(
                   "-------------------------------------------------------------------------\n\n"),
               std::string::npos);
-    for (size_t i = 2; i < 4; ++i)
-        EXPECT_TRUE(starts_with_regular_heading(screens[i])) << i;
+    for (size_t i = 2; i < 4; ++i) EXPECT_TRUE(starts_with_regular_heading(screens[i])) << i;
     EXPECT_LE(con.most_rows_used(), 24);
 }
 

@@ -333,10 +333,7 @@ TEST(StartingTheModule, RegularModeWritesTheExampleRecordAndShowsTheLoadingLine)
                                      0x00, 0x20, 0x20, 0x20, 0x00, 0x00, 0x04, 0x00, 0x03,
                                      0x00, 0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x01, 0x00};
     EXPECT_EQ(read_file(kControlFileName), std::string(std::begin(example), std::end(example)));
-    EXPECT_EQ(lines_of(flow.last_screen()),
-              (std::vector<std::string>{
-                  "", "", "",
-                  kLoadingLine}));
+    EXPECT_EQ(lines_of(flow.last_screen()), (std::vector<std::string>{"", "", "", kLoadingLine}));
 }
 
 TEST(StartingTheModule, DemonstrationShowsTheExplanationAndWritesAnalysisModeTwo) {

@@ -27,8 +27,7 @@ namespace step = presentation_step;
 // The tour, in order. The closing step is handled on its own.
 constexpr std::array<TourStop, 12> kTour{{
     {TourPlace::main_menu, step::none,
-     "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ",
-     kStepKept, 1},
+     "Press Return for MAIN OPTION #1 (or Type z and Press Return to STOP):..... ", kStepKept, 1},
     // The narrative moves the tour on, also when it is opened with the flag on
     // but no tour prompt.
     {TourPlace::narrative, 0, nullptr, step::narrative_visited, 0},
@@ -56,8 +55,8 @@ constexpr std::array<TourStop, 12> kTour{{
      ">>>>> Press Return for the MAIN MENU (or Type z and Press Return to STOP):.. ",
      step::customer_service_next, 0},
     {TourPlace::main_menu, step::customer_service_next,
-     "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ",
-     step::closing, 4},
+     "Press Return for MAIN OPTION #4 (or Type z and Press Return to STOP):..... ", step::closing,
+     4},
     {TourPlace::order_prompt, 0, nullptr, step::closing, 0},
 }};
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "storage/control_record.h"
 #include "console/screen_pieces.h"
+#include "storage/control_record.h"
 
 namespace voldrin {
 class Console;

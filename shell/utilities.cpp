@@ -57,21 +57,17 @@ Next printer_setup(Shell& shell, Console& console) {
     if (shell.control.laser_printer()) {
         console.line("     This Program is now set-up for LASER PRINTERS");
         console.line();
-        console.line(
-            "         You may change the set-up to use a regular printer as instructed");
+        console.line("         You may change the set-up to use a regular printer as instructed");
         console.line("     below.");
     } else {
         console.line("     This Program is now set-up for REGULAR PRINTERS");
         console.line();
-        console.line(
-            "         Align top of sheet at paper guide bar on your printer. This will");
-        console.line(
-            "     be the proper position on most printers. If you have a Laser Printer");
+        console.line("         Align top of sheet at paper guide bar on your printer. This will");
+        console.line("     be the proper position on most printers. If you have a Laser Printer");
         console.line("     you need to change the set-up as instructed below.");
     }
     console.line();
-    console.line(
-        "         Most printing problems are due to the printer not being turned on and");
+    console.line("         Most printing problems are due to the printer not being turned on and");
     console.line("     running out of paper. Before printing the program will ask you if the");
     console.line("     printer is ready. Please take that time to check.");
     console.line();
@@ -142,9 +138,8 @@ Next license_agreement(Shell& shell, Console& console) {
 }
 
 Next utilities(Shell& shell, Console&) {
-    return shell.demonstration() && !shell.utilities_explanation_shown
-               ? Next::utilities_explanation
-               : Next::utilities_menu;
+    return shell.demonstration() && !shell.utilities_explanation_shown ? Next::utilities_explanation
+                                                                       : Next::utilities_menu;
 }
 
 Next utilities_menu(Shell& shell, Console& console) {

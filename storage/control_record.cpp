@@ -15,12 +15,12 @@ struct FieldPlace {
     int offset;
     int width;
 };
-constexpr std::array<FieldPlace, 10> kFields{{
-    {0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 5}, {13, 2}, {15, 2}, {17, 4}, {21, 4}, {25, 2}}};
+constexpr std::array<FieldPlace, 10> kFields{
+    {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 5}, {13, 2}, {15, 2}, {17, 4}, {21, 4}, {25, 2}}};
 
 std::array<float*, 10> fields_of(ControlRecord& r) {
-    return {&r.module_request, &r.presentation_flag, &r.status_code,   &r.analysis_mode,
-            &r.presentation_step, &r.reserved_6,     &r.program_mode,  &r.handover_code,
+    return {&r.module_request,    &r.presentation_flag, &r.status_code,  &r.analysis_mode,
+            &r.presentation_step, &r.reserved_6,        &r.program_mode, &r.handover_code,
             &r.reserved_9,        &r.printer_setup};
 }
 

@@ -33,10 +33,10 @@ inline constexpr float running = 1;  // the automatic presentation runs
 }  // namespace presentation_flag
 
 namespace status_code {
-inline constexpr float none = 0;                // the shell's value
-inline constexpr float module_started = 7;      // module start-up, the options menu
-inline constexpr float saved_after_help = 9;    // save and leave after a help/training hand-over
-inline constexpr float shell_exiting = 14;      // the shell's memory only, while it exits
+inline constexpr float none = 0;              // the shell's value
+inline constexpr float module_started = 7;    // module start-up, the options menu
+inline constexpr float saved_after_help = 9;  // save and leave after a help/training hand-over
+inline constexpr float shell_exiting = 14;    // the shell's memory only, while it exits
 }  // namespace status_code
 
 namespace handover_code {
@@ -52,17 +52,17 @@ inline constexpr float back_to_shell = 3;  // the module ran: resume at the MAIN
 // Where the automatic presentation stands; each step names what the tour has
 // done and so which option it opens next.
 namespace presentation_step {
-inline constexpr float none = 0;               // no tour, or its start: main option 1 next
-inline constexpr float narrative_visited = 1;  // main option 2 next
-inline constexpr float module_chosen = 2;      // the module is being started
-inline constexpr float module_visited = 10;    // the module's step of the tour is over
-inline constexpr float total_analysis_next = 12;   // utilities option 2 next
-inline constexpr float printer_setup_next = 13;    // utilities option 3 next
-inline constexpr float general_help_next = 14;     // utilities option 4 next
-inline constexpr float license_next = 15;          // utilities option 5 next
-inline constexpr float utilities_done = 16;        // back to the main menu next
-inline constexpr float customer_service_next = 20; // main option 4 next
-inline constexpr float closing = 21;               // the closing prompt at the main menu
+inline constexpr float none = 0;                    // no tour, or its start: main option 1 next
+inline constexpr float narrative_visited = 1;       // main option 2 next
+inline constexpr float module_chosen = 2;           // the module is being started
+inline constexpr float module_visited = 10;         // the module's step of the tour is over
+inline constexpr float total_analysis_next = 12;    // utilities option 2 next
+inline constexpr float printer_setup_next = 13;     // utilities option 3 next
+inline constexpr float general_help_next = 14;      // utilities option 4 next
+inline constexpr float license_next = 15;           // utilities option 5 next
+inline constexpr float utilities_done = 16;         // back to the main menu next
+inline constexpr float customer_service_next = 20;  // main option 4 next
+inline constexpr float closing = 21;                // the closing prompt at the main menu
 }  // namespace presentation_step
 
 // The ten fields, held in memory as single-precision numbers.
@@ -74,9 +74,9 @@ struct ControlRecord {
     float presentation_step = 0;  // 5
     float reserved_6 = 0;         // 6
     float program_mode = 0;       // 7: 0 DEMONSTRATION, 4 REGULAR
-    float handover_code = 0;      // 8: 0 none, 1 print/help or description, 2 notice, 3 back to shell
-    float reserved_9 = 0;         // 9
-    float printer_setup = 0;      // 10: 1 LASER PRINTER, otherwise REGULAR PRINTER
+    float handover_code = 0;  // 8: 0 none, 1 print/help or description, 2 notice, 3 back to shell
+    float reserved_9 = 0;     // 9
+    float printer_setup = 0;  // 10: 1 LASER PRINTER, otherwise REGULAR PRINTER
 
     bool laser_printer() const { return printer_setup == kLaserPrinter; }
 

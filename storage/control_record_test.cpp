@@ -15,7 +15,9 @@ std::string bytes_of(std::initializer_list<int> values) {
     return s;
 }
 
-std::string encoded(const ControlRecord& r) { return encode_control_record(r); }
+std::string encoded(const ControlRecord& r) {
+    return encode_control_record(r);
+}
 
 // The record the shell writes when it starts the module in REGULAR mode,
 // CURRENT mode, laser printer, no presentation.
@@ -24,7 +26,10 @@ const std::string kModuleStart =
               0x00, 0x04, 0x00, 0x03, 0x00, 0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x01, 0x00});
 
 ControlRecord module_start() {
-    return {.module_request = 2, .analysis_mode = 1, .program_mode = 4, .handover_code = 3,
+    return {.module_request = 2,
+            .analysis_mode = 1,
+            .program_mode = 4,
+            .handover_code = 3,
             .printer_setup = 1};
 }
 

@@ -161,9 +161,9 @@ JournalContents decode_journal(std::string_view bytes) {
     for (;;) {
         LoggedSet set;
         size_t size = 0;
-        const BlockFound found = decode_block(bytes, static_cast<size_t>(contents.end),
-                                              contents.generation, contents.next_sequence, set,
-                                              size);
+        const BlockFound found =
+            decode_block(bytes, static_cast<size_t>(contents.end), contents.generation,
+                         contents.next_sequence, set, size);
         if (found == BlockFound::foreign) return JournalContents{};
         if (found == BlockFound::end) break;
         contents.end += size;

@@ -80,9 +80,9 @@ struct LoggedSet {
 struct JournalContents {
     bool ours = false;  // a valid header, and every live block names planner files only
     uint32_t generation = 0;
-    uint32_t next_sequence = 1;       // of the block a commit appends next
+    uint32_t next_sequence = 1;         // of the block a commit appends next
     uint64_t end = kJournalHeaderSize;  // where that block goes
-    std::vector<LoggedSet> live;      // in order
+    std::vector<LoggedSet> live;        // in order
 };
 
 uint32_t journal_crc32(std::string_view bytes);

@@ -359,7 +359,8 @@ FileError sync_pending_files(EndSync how) {
     const bool directory = g_pending_directory.load();
     bool directory_synced = false;
     if (e == FileError::none && how == EndSync::side_by_side) {
-        e = fs.sync_together(std::vector<FileHandle>(open.begin(), open.begin() + count), directory);
+        e = fs.sync_together(std::vector<FileHandle>(open.begin(), open.begin() + count),
+                             directory);
         directory_synced = true;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -587,7 +588,8 @@ std::optional<std::string> read_journal(bool remove_if_not_ours) {
     if (entry.type == FileType::directory) return std::nullopt;
     if (entry.type == FileType::regular) {
         FileStatus status;
-        OpenFile journal = open_existing(kJournalFileName, OpenIntent::read, kRecoveryFailed, status);
+        OpenFile journal =
+            open_existing(kJournalFileName, OpenIntent::read, kRecoveryFailed, status);
         if (journal.is_open() && status.size <= kJournalLimit) {
             std::string bytes(static_cast<size_t>(status.size), '\0');
             size_t n = 0;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -74,7 +74,6 @@ long syncs(const MemoryFileSystem& fs) {
 const std::vector<std::pair<std::string, size_t>>& other_set(const SetCase& c) {
     return c.files == kWorkingSet ? kSavedSet : kWorkingSet;
 }
-
 
 // How the journal is filled: sets of one with a whole record, then with a
 // record of one byte.
@@ -293,9 +292,10 @@ TEST(SetWrite, CrashAtEveryCallInEveryWayLeavesTheWholeOldOrTheWholeNewSet) {
                     return false;
                 });
         }
-        std::printf("[ set      ] %s: %ld calls, %ld scenarios in %.2f s\n", c.name.c_str(),
-                    trace.calls + 1, scenarios,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        std::printf(
+            "[ set      ] %s: %ld calls, %ld scenarios in %.2f s\n", c.name.c_str(),
+            trace.calls + 1, scenarios,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 }
 
@@ -650,7 +650,9 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         {"another file named in a log",
          [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
         {"log with a torn header",
-         [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j.substr(0, 12)); }},
+         [](MemoryFileSystem& fs, const std::string& j) {
+             fs.put(kJournalFileName, j.substr(0, 12));
+         }},
         {"torn", [](MemoryFileSystem& fs,
                     const std::string& j) { fs.put(kJournalFileName, j.substr(0, 30)); }},
         {"empty", [](MemoryFileSystem& fs, const std::string&) { fs.put(kJournalFileName, ""); }},

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "storage/control_record.h"
 #include "platform/program.h"
+#include "storage/control_record.h"
 #include "storage/record_file.h"
 #include "support/in_temp_dir.h"
 

@@ -13,8 +13,6 @@
 // program checks that the descriptor is still the control file and takes the
 // lock again on it: that succeeds on the same open file and fails for any
 // other, so no other session can slip in between.
-#include "storage/session_lock.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,6 +25,7 @@
 #include <string>
 
 #include "storage/control_record.h"
+#include "storage/session_lock.h"
 
 namespace voldrin {
 
@@ -89,7 +88,8 @@ int open_control_file() {
         if (fd < 0 && errno == ENOENT) {
             // Created as the record layer creates it: 0666 less the umask,
             // never through a symlink.
-            fd = ::open(kControlFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
+            fd =
+                ::open(kControlFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
             if (fd < 0 && errno == EEXIST) continue;
         }
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {

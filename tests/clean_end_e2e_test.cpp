@@ -11,9 +11,9 @@
 
 #include <filesystem>
 #include <functional>
-#include <tuple>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/program.h"
@@ -21,10 +21,10 @@
 #include "storage/journal_codec.h"
 #include "storage/record_file.h"
 #include "support/expected_texts.h"
-#include "support/runs.h"
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 #include "support/windows_build.h"
 
@@ -117,7 +117,9 @@ void next_start_reads_the_folder_as_it_is(const std::string& module,
          },
          kSavedTotal},
         {"data files restored from a copy",
-         [](const TempDir& dir, const TempDir& aside, const TempDir&) { copy_data_files(aside, dir); },
+         [](const TempDir& dir, const TempDir& aside, const TempDir&) {
+             copy_data_files(aside, dir);
+         },
          kSavedTotal},
         {"data files deleted",
          [](const TempDir& dir, const TempDir&, const TempDir&) {
@@ -152,7 +154,8 @@ void next_start_reads_the_folder_as_it_is(const std::string& module,
          [](const TempDir& dir, const TempDir& aside, const TempDir& outside) {
              outside.write("LIFA.DAT", aside.read("LIFA.DAT"));
              ::unlink(dir.file("LIFA.DAT").c_str());
-             ASSERT_EQ(::symlink(outside.file("LIFA.DAT").c_str(), dir.file("LIFA.DAT").c_str()), 0);
+             ASSERT_EQ(::symlink(outside.file("LIFA.DAT").c_str(), dir.file("LIFA.DAT").c_str()),
+                       0);
          },
          kEditedTotal},  // I(2) is in LIFB.DAT
     };
@@ -209,8 +212,8 @@ TEST(CleanEndEndToEnd, WindowsNextStartReadsTheFolderAsItIsAndWritesNothingOverI
     ::chmod(bin.file("run").c_str(), 0755);
     ::chmod(bin.path().c_str(), 0755);
     next_start_reads_the_folder_as_it_is(
-        bin.file("run"), {{End::shell_exit, "option 5 out of the shell"},
-                          {End::end_of_input, "end of input"}});
+        bin.file("run"),
+        {{End::shell_exit, "option 5 out of the shell"}, {End::end_of_input, "end of input"}});
 }
 
 // A hard link and a pair of symlinks to one file, between the working and the
@@ -263,7 +266,8 @@ TEST(CleanEndEndToEnd, GroupSharedFolderIsUsedByItsMembersInTurn) {
     const std::string kAsNobody = "setpriv --reuid=65534 --regid=65534 --groups=65534 ";
     const std::string first = with_umask("first", "", kModule);
     const std::string second = with_umask("second", kAsNobody, kModule);
-    if (run_in(dir, with_umask("probe", kAsNobody, "/bin/sh -c 'test -x " + kModule + " && test -w .'"),
+    if (run_in(dir,
+               with_umask("probe", kAsNobody, "/bin/sh -c 'test -x " + kModule + " && test -w .'"),
                RunOptions{})
             .exit_status != 0) {
         GTEST_SKIP() << "the second user cannot run the programs here";

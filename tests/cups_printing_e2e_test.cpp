@@ -182,7 +182,8 @@ std::string text_of(const std::string& pdf) {
 // order, blanks at the end aside.
 void expect_lines_in(const std::string& pdf_text, const std::string& job) {
     std::vector<std::string> text_lines;
-    for (const std::string& line : split_lines(pdf_text, "\n")) text_lines.push_back(trim_right(line));
+    for (const std::string& line : split_lines(pdf_text, "\n"))
+        text_lines.push_back(trim_right(line));
     size_t at = 0;
     for (const std::string& sent : split_lines(job, "\r\n")) {
         const std::string line = trim_right(sent);
@@ -284,10 +285,10 @@ TEST(CupsPrintingEndToEnd, PdfPrintoutsFitOneSheetOfPaperWithMargins) {
     const std::vector<Printout> all = printouts();
     for (const char* queue : {"PDF-Letter", "PDF-A4"}) {
         SCOPED_TRACE(queue);
-        if (run_command("lpstat -v " + shell_quoted(queue) + " 2>/dev/null").output.find(
-                "cups-pdf:") == std::string::npos) {
-            const std::string why = std::string("no queue ") + queue +
-                                    " (sudo tools/cups.sh start adds it)";
+        if (run_command("lpstat -v " + shell_quoted(queue) + " 2>/dev/null")
+                .output.find("cups-pdf:") == std::string::npos) {
+            const std::string why =
+                std::string("no queue ") + queue + " (sudo tools/cups.sh start adds it)";
             if (cups_required()) FAIL() << why;
             GTEST_SKIP() << why;
         }

@@ -9,9 +9,9 @@
 #include "storage/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/sessions.h"
 #include "support/text.h"
-#include "support/runs.h"
 
 namespace voldrin::test {
 namespace {

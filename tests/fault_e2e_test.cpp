@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "platform/program.h"
+#include "storage/control_record.h"
 #include "storage/record_file.h"
 #include "support/expected_texts.h"
-#include "support/runs.h"
 #include "support/live_process.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -85,7 +85,7 @@ TEST(FaultEndToEnd, SaveThatCannotCommitKeepsThePreviousSaveAndTheNextStartLoads
         EXPECT_TRUE(contains(r.output, kEditedTotal)) << r.output;
         EXPECT_TRUE(std::regex_search(
             r.output, fatal_report("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN\n" + c.error,
-                                           kModuleProgramName)))
+                                   kModuleProgramName)))
             << r.output;
         // Every file as it was (the control file kept what start-up wrote),
         // and no journal left behind.
@@ -107,7 +107,9 @@ enum class Setup {
     failing_save  // the same, with a directory where the save's journal goes
 };
 
-bool runs_module(Setup setup) { return setup == Setup::saved_case || setup == Setup::failing_save; }
+bool runs_module(Setup setup) {
+    return setup == Setup::saved_case || setup == Setup::failing_save;
+}
 
 // Where a run is stopped: the program, the answers that lead there, and the
 // texts that show it has arrived, in order (the last one is the prompt).
@@ -132,12 +134,21 @@ std::vector<Stop> prompts_of_each_kind() {
          {"", "2"},
          {"File not found", kHitAnyKey},
          kExitFatalError},
-        {"module number prompt, unsaved edit", Setup::saved_case, kEditPersonalInsurance,
-         {kEditedTotal, kOptionsPrompt}, kExitEndOfInput},
-        {"module text prompt, unsaved edit", Setup::saved_case, {"2", "I2", "300000"},
-         {kEditPrompt, kEditPrompt}, kExitEndOfInput},
-        {"module hit any key after a failed save", Setup::failing_save, joined({kEditPersonalInsurance, {"5"}}),
-         {"Path/File access error", kHitAnyKey}, kExitFatalError},
+        {"module number prompt, unsaved edit",
+         Setup::saved_case,
+         kEditPersonalInsurance,
+         {kEditedTotal, kOptionsPrompt},
+         kExitEndOfInput},
+        {"module text prompt, unsaved edit",
+         Setup::saved_case,
+         {"2", "I2", "300000"},
+         {kEditPrompt, kEditPrompt},
+         kExitEndOfInput},
+        {"module hit any key after a failed save",
+         Setup::failing_save,
+         joined({kEditPersonalInsurance, {"5"}}),
+         {"Path/File access error", kHitAnyKey},
+         kExitFatalError},
     };
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "platform/program.h"
+#include "storage/control_record.h"
 #include "support/expected_texts.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
@@ -72,15 +72,16 @@ TEST(HelpEndToEnd, ModuleHelpMenuFromTheEditMenuAndBackToTheUsersFigures) {
         options.input = script({"2", "I2", c.personal_insurance, "2", "2", "5", "", "3"});
         RunResult r = run_in(dir, bin.module(), options);
         EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
-        expect_in_order(r.output,
-                        {"ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: 5\n",
-                         "\n\n\n-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n",
-                         "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n",
-                         "MODULE HELP/TRAINING MENU\n-------------------------\n",
-                         "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. \n",
-                         "-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n",
-                         "\n\n\nGETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n", c.heading, c.total,
-                         kOptionsPrompt + "3\n", "SHELL STARTED\n"});
+        expect_in_order(
+            r.output,
+            {"ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: 5\n",
+             "\n\n\n-------- LOADING HELP/TRAINING MODULE, WAIT FOR NEW SCREEN --------\n",
+             "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE\n",
+             "MODULE HELP/TRAINING MENU\n-------------------------\n",
+             "                 Just Press Return for CAPITAL NEEDS MODULE Screen & Menu:. \n",
+             "-----  RETURNING TO CAPITAL NEEDS MODULE, WAIT FOR NEW SCREEN  -----\n",
+             "\n\n\nGETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN\n", c.heading, c.total,
+             kOptionsPrompt + "3\n", "SHELL STARTED\n"});
 
         // The module screen after the help menu is the one before it, figure
         // for figure: the unsaved edit came back through the working data set.
@@ -115,16 +116,15 @@ TEST(HelpEndToEnd, GeneralHelpMenuFromTheUtilitiesMenuAndBack) {
     RunResult r = run_shell(dir, {"", "3", "4", "1", "", "", "", "5"});
     EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
     const std::string utilities_prompt = "Just Press Return for MAIN MENU OF OPTIONS:..... ";
-    const std::string help_prompt = "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
-    expect_in_order(r.output, {"MAIN UTILITIES MENU\n", utilities_prompt + "4\n",
-                               "GENERAL HELP/TRAINING MENU\n", help_prompt + "1\n",
-                               "GENERAL HELP/TRAINING MENU OPTION #1: GENERAL OPERATING ITEMS\n",
-                               "Press RETURN For GENERAL HELP/TRAINING MENU:...  \n",
-                               "GENERAL HELP/TRAINING MENU\n", help_prompt + "\n",
-                               "MAIN UTILITIES MENU\n", utilities_prompt + "\n",
-                               "MAIN MENU OF OPTIONS:\n",
-                               kMainMenuPrompt + "5\n",
-                               kThankYou + "\n"});
+    const std::string help_prompt =
+        "CHOOSE OPTION DESIRED OR PRESS RETURN FOR MAIN UTILITIES MENU:..... ";
+    expect_in_order(
+        r.output,
+        {"MAIN UTILITIES MENU\n", utilities_prompt + "4\n", "GENERAL HELP/TRAINING MENU\n",
+         help_prompt + "1\n", "GENERAL HELP/TRAINING MENU OPTION #1: GENERAL OPERATING ITEMS\n",
+         "Press RETURN For GENERAL HELP/TRAINING MENU:...  \n", "GENERAL HELP/TRAINING MENU\n",
+         help_prompt + "\n", "MAIN UTILITIES MENU\n", utilities_prompt + "\n",
+         "MAIN MENU OF OPTIONS:\n", kMainMenuPrompt + "5\n", kThankYou + "\n"});
     // The screen after the help menu's Return is the MAIN UTILITIES MENU itself.
     std::vector<std::string> screens = screens_of(r.output);
     size_t help_left = 0;

@@ -16,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ControlRecord regular_start() { return regular_module_start(kCurrentVsProposedMode); }
+ControlRecord regular_start() {
+    return regular_module_start(kCurrentVsProposedMode);
+}
 
 const ControlRecord kRegularStarted = regular_module_started(kCurrentVsProposedMode);
 
@@ -65,7 +67,8 @@ TEST(ModuleEndToEnd, RegularOption5SavesAndStartsTheShell) {
               std::string::npos);
     EXPECT_TRUE(r.output.ends_with("SHELL STARTED\n")) << r.output;
     const size_t lengths[] = {140, 140, 98, 44, 112};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(dir.read(kSavedSet[i]).size(), lengths[i]) << kSavedSet[i];
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(dir.read(kSavedSet[i]).size(), lengths[i]) << kSavedSet[i];
     EXPECT_PRED_FORMAT2(same_record, control_of(dir),
                         kRegularStarted);  // option 5 keeps the mode the file held
 }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "platform/program.h"
+#include "storage/control_record.h"
 #include "support/expected_texts.h"
-#include "support/runs.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -105,17 +105,19 @@ std::string pattern(size_t length) {
 
 struct Case {
     std::string name;
-    bool module_first;                       // else the shell starts
-    std::string control;                     // bytes of OPNS.CTR
-    void (*data)(const TempDir&);            // lays out the data files
-    std::vector<std::string> answers;        // to the shell's exit
-    std::vector<std::string> shown;          // texts that must appear, in order
-    ControlRecord after;                     // the record the shell's exit leaves
+    bool module_first;                 // else the shell starts
+    std::string control;               // bytes of OPNS.CTR
+    void (*data)(const TempDir&);      // lays out the data files
+    std::vector<std::string> answers;  // to the shell's exit
+    std::vector<std::string> shown;    // texts that must appear, in order
+    ControlRecord after;               // the record the shell's exit leaves
     std::vector<std::string> not_shown = {};
-    size_t printouts = 1;                    // the module walk prints once
+    size_t printouts = 1;  // the module walk prints once
 };
 
-void ordinary_data(const TempDir& dir) { write_data_set_in(dir, ordinary_case()); }
+void ordinary_data(const TempDir& dir) {
+    write_data_set_in(dir, ordinary_case());
+}
 void odd_data(const TempDir& dir) {
     write_data_set_in(dir, odd_figures());
     write_data_set_in(dir, odd_figures(), DataSet::working);
@@ -245,7 +247,8 @@ std::vector<Case> cases() {
          ten_kilobyte_files,
          joined({module_walk(), kShellUtilities, {"5"}}),
          {"GETTING DATA FROM DATA FILES", kThreeColumns,
-          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYouLine},
+          "            PRINTER SET-UP FOR: REGULAR PRINTER\n",
+          "MAIN MENU OF OPTIONS:", kThankYouLine},
          {.module_request = module_request::fresh_start,
           .analysis_mode = kCurrentVsProposedMode,
           .program_mode = kRegularMode}});
@@ -278,21 +281,21 @@ std::vector<Case> cases() {
     // The same bytes for the shell, 10 kB long: hand-over code -1 is an
     // ordinary start; its normalising write keeps analysis mode -1 (only 0
     // and values above 2 become 1), so the module shows three columns.
-    all.push_back(
-        {"10 kB control file of 0xFF bytes for the shell",
-         false,
-         std::string(10240, '\xFF'),
-         ordinary_data,
-         joined({{""}, kShellUtilities, {"2"}, module_walk(), {"5"}}),
-         {"Just Press Return for REGULAR Program:....  ",
-          "     This Program is now set-up for REGULAR PRINTERS\n",
-          "LOADING CAPITAL NEEDS PLANNING MODULE", kThreeColumns,
-          "            PRINTER SET-UP FOR: REGULAR PRINTER\n", "MAIN MENU OF OPTIONS:", kThankYouLine},
-         {.module_request = module_request::fresh_start,
-          .analysis_mode = -1,
-          .program_mode = kRegularMode,
-          .reserved_9 = -1,
-          .printer_setup = -1}});
+    all.push_back({"10 kB control file of 0xFF bytes for the shell",
+                   false,
+                   std::string(10240, '\xFF'),
+                   ordinary_data,
+                   joined({{""}, kShellUtilities, {"2"}, module_walk(), {"5"}}),
+                   {"Just Press Return for REGULAR Program:....  ",
+                    "     This Program is now set-up for REGULAR PRINTERS\n",
+                    "LOADING CAPITAL NEEDS PLANNING MODULE", kThreeColumns,
+                    "            PRINTER SET-UP FOR: REGULAR PRINTER\n",
+                    "MAIN MENU OF OPTIONS:", kThankYouLine},
+                   {.module_request = module_request::fresh_start,
+                    .analysis_mode = -1,
+                    .program_mode = kRegularMode,
+                    .reserved_9 = -1,
+                    .printer_setup = -1}});
     return all;
 }
 
@@ -317,7 +320,8 @@ TEST(OddFilesEndToEnd, BothProgramsRunTheirScreensAndLeaveTheNormalWay) {
         EXPECT_EQ(lp_jobs(dir).size(), c.printouts);
         if (c.printouts > 0) {
             // The walk came out of the entry sequence at the module screen.
-            EXPECT_NE(r.output.find("(Just Press Return to Print Report):.. 3\n"), std::string::npos);
+            EXPECT_NE(r.output.find("(Just Press Return to Print Report):.. 3\n"),
+                      std::string::npos);
         }
         // The shell's exit leaves nothing pending (status, hand-over code and
         // presentation flag 0, module request 2); a long file keeps its length

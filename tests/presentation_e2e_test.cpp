@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "storage/control_record.h"
+#include "support/expected_texts.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/sessions.h"
 #include "support/text.h"
-#include "support/expected_texts.h"
-#include "support/runs.h"
 
 namespace voldrin::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "support/planner_files.h"
 #include "support/process.h"
@@ -39,13 +39,15 @@ struct PrintWait {
         write_data_set_in(dir, saved_case());
         ::mkdir(dir.file("bin").c_str(), 0755);
         // The stand-in notes its process group and the planner's process.
-        dir.write("bin/lp", "#!/bin/sh\necho $PPID > planner-pid\nps -o pgid= -p $$ > lp-group\n" +
-                                lp_body);
+        dir.write("bin/lp",
+                  "#!/bin/sh\necho $PPID > planner-pid\nps -o pgid= -p $$ > lp-group\n" + lp_body);
         ::chmod(dir.file("bin/lp").c_str(), 0755);
         pane = std::make_unique<tmux::Pane>(
-            dir, tmux::noting_status("PATH=" + tmux::shell_word(dir.file("bin")) +
-                                     ":$PATH; VOLDRIN_PRINT_FORMAT=text; export VOLDRIN_PRINT_FORMAT; "
-                                     "trap : INT; " + tmux::shell_word(VOLDRINM_BIN)));
+            dir,
+            tmux::noting_status("PATH=" + tmux::shell_word(dir.file("bin")) +
+                                ":$PATH; VOLDRIN_PRINT_FORMAT=text; export VOLDRIN_PRINT_FORMAT; "
+                                "trap : INT; " +
+                                tmux::shell_word(VOLDRINM_BIN)));
     }
 
     // Return at the options prompt, then at the print prompt: the job goes
@@ -55,8 +57,8 @@ struct PrintWait {
         pane->keys({"Enter"});
         if (!pane->wait_for_text(kPrintPrompt)) return false;
         pane->keys({"Enter"});
-        return tmux::wait_until([&] { return dir.read("lp-group").find('\n') != std::string::npos; },
-                                10s);
+        return tmux::wait_until(
+            [&] { return dir.read("lp-group").find('\n') != std::string::npos; }, 10s);
     }
     pid_t group() const { return static_cast<pid_t>(std::stol(dir.read("lp-group"))); }
     pid_t planner() const { return static_cast<pid_t>(std::stol(dir.read("planner-pid"))); }
@@ -67,7 +69,9 @@ struct PrintWait {
 };
 
 // The spooler's process group has no process left.
-bool group_gone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
+bool group_gone(pid_t group) {
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
 
 // Return pressed three times while the job is on its way: one printout, and
 // the screen after it waits for its own answer.
@@ -80,7 +84,8 @@ TEST(PrintWaitInTmux, ReturnsTypedDuringThePrintAreDropped) {
         w.pane->keys({"Enter"});
         std::this_thread::sleep_for(100ms);
     }
-    ASSERT_TRUE(tmux::wait_until([&] { return !lp_jobs(w.dir).empty() || w.dir.exists("lp-jobs"); }));
+    ASSERT_TRUE(
+        tmux::wait_until([&] { return !lp_jobs(w.dir).empty() || w.dir.exists("lp-jobs"); }));
     // The module screen after the print, its prompt untouched by the Returns.
     ASSERT_TRUE(w.pane->wait_for_text("CAPITAL NEEDS PLANNING MODULE")) << w.pane->text();
     std::this_thread::sleep_for(1s);

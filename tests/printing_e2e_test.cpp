@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "console/printer.h"
 #include "platform/program.h"
+#include "storage/control_record.h"
 #include "support/planner_files.h"
 #include "support/printouts.h"
 #include "support/process.h"
@@ -164,7 +162,7 @@ TEST(PrintingEndToEnd, FailingSpoolerEndsWithDeviceFaultAndKeepsTheSavedData) {
 // The spooler in this process, with a stand-in `lp` (a shell script) first
 // on PATH that notes its process id, and a short timeout.
 class StalledSpooler : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* path = ::getenv("PATH");
         saved_path_ = path ? path : "";
@@ -198,10 +196,10 @@ TEST_F(StalledSpooler, SpoolerThatDoesNotAnswerTimesOut) {
         std::string body;
         size_t job_size;
     };
-    for (const Case& c : {Case{"takes the job, never ends", "cat > /dev/null\nexec sleep 600\n", 100},
-                          Case{"never reads", "exec sleep 600\n", 1 << 20},
-                          Case{"ignores SIGTERM", "trap '' TERM\ncat > /dev/null\nexec sleep 600\n",
-                               100}}) {
+    for (const Case& c :
+         {Case{"takes the job, never ends", "cat > /dev/null\nexec sleep 600\n", 100},
+          Case{"never reads", "exec sleep 600\n", 1 << 20},
+          Case{"ignores SIGTERM", "trap '' TERM\ncat > /dev/null\nexec sleep 600\n", 100}}) {
         SCOPED_TRACE(c.name);
         dir_.write("lp-pids", "");
         lp(c.body);
@@ -372,8 +370,8 @@ TEST(PrintingEndToEnd, PrintToOptionHoldsForTheSession) {
     lay_out_saved_case(dir);
     const std::string folder = dir.file("Printouts");
     ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
-    dir.write("with-option", "#!/bin/sh\nexec '" + std::string(VOLDRIN_BIN) + "' --print-to '" +
-                                 folder + "'\n");
+    dir.write("with-option",
+              "#!/bin/sh\nexec '" + std::string(VOLDRIN_BIN) + "' --print-to '" + folder + "'\n");
     ::chmod(dir.file("with-option").c_str(), 0755);
     RunOptions options;
     // To the module, print the illustration, back without saving, exit.
@@ -402,17 +400,18 @@ TEST(PrintingEndToEnd, CommandLineAnswersWithoutTouchingAFile) {
         {"--print-to", 2, "", "NAME: option --print-to needs a folder\nUsage: NAME"},
         {"figures", 2, "", "NAME: unexpected argument figures\nUsage: NAME"},
     };
-    for (const auto& run : {std::pair{VOLDRIN_BIN, "VOLDRIN"}, std::pair{VOLDRINM_BIN, "VOLDRINM"}}) {
+    for (const auto& run :
+         {std::pair{VOLDRIN_BIN, "VOLDRIN"}, std::pair{VOLDRINM_BIN, "VOLDRINM"}}) {
         const std::string program = run.first;
         const std::string name = run.second;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(name) + " " + c.arguments);
             TempDir dir;
             TempDir outside;
-            const Command r = run_command("cd " + shell_quoted(dir.path()) + " && " +
-                                          shell_quoted(program) + " " + c.arguments + " >" +
-                                          shell_quoted(outside.file("out")) + " 2>" +
-                                          shell_quoted(outside.file("err")) + " </dev/null; echo $?");
+            const Command r =
+                run_command("cd " + shell_quoted(dir.path()) + " && " + shell_quoted(program) +
+                            " " + c.arguments + " >" + shell_quoted(outside.file("out")) + " 2>" +
+                            shell_quoted(outside.file("err")) + " </dev/null; echo $?");
             EXPECT_EQ(r.output, std::to_string(c.status) + "\n");
             auto named = [&](std::string text) {
                 for (size_t at; (at = text.find("NAME")) != std::string::npos;) {

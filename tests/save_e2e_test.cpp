@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "platform/program.h"
+#include "storage/control_record.h"
 #include "storage/record_file.h"
 #include "support/expected_texts.h"
-#include "support/runs.h"
 #include "support/live_process.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -51,7 +51,8 @@ const std::string kNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups"
 // writes the file modes then decide).
 bool can_run_as_nobody(const TempDir& dir) {
     if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) return false;
-    Wrapped probe(kNobody, "/bin/sh -c 'test -x " + kModule + " && test -w . && test $(id -u) = 65534'");
+    Wrapped probe(kNobody,
+                  "/bin/sh -c 'test -x " + kModule + " && test -w . && test $(id -u) = 65534'");
     RunResult r = run_in(dir, probe.path(), RunOptions{});
     return r.exit_status == 0;
 }
@@ -73,7 +74,8 @@ TEST(SaveEndToEnd, WriteProtectedFileEndsWithTheReportAndStaysAsItWas) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         ::chmod(dir.path().c_str(), 0777);
-        if (!can_run_as_nobody(dir)) GTEST_SKIP() << "cannot run the programs as an unprivileged user here";
+        if (!can_run_as_nobody(dir))
+            GTEST_SKIP() << "cannot run the programs as an unprivileged user here";
         lay_out_saved_case(dir);
         if (c.program == kShell) {
             // Nothing pending: an ordinary start, which writes the record first.
@@ -165,7 +167,7 @@ RunOptions next_start(const TempDir& dir) {
 // the files keep their mode.
 TEST(SaveEndToEnd, PlantedLinkIsNeverWrittenThroughAndTheSaveKeepsModes) {
     for (const std::string& planted : {std::string(kJournalFileName), std::string("OPNS.CTR.tmp"),
-                                      std::string("LIFA.DAT.tmp")}) {
+                                       std::string("LIFA.DAT.tmp")}) {
         SCOPED_TRACE(planted);
         TempDir dir;
         TempDir elsewhere;
@@ -219,16 +221,19 @@ TEST(SaveEndToEnd, SaveKilledAtEachWriteIsWholeOldOrWholeNewAtTheNextStart) {
         TempDir dir;
         lay_out_saved_case(dir);
         // (The leak checker of a sanitizer build cannot run under a tracer.)
-        Wrapped killed("env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=pwrite64 "
-                       "-e inject=pwrite64:signal=KILL:when=" + std::to_string(n),
-                       kModule);
+        Wrapped killed(
+            "env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=pwrite64 "
+            "-e inject=pwrite64:signal=KILL:when=" +
+                std::to_string(n),
+            kModule);
         RunResult r = run_in(dir, killed.path(), options);
         reached_the_end = r.exit_status == kExitNormal;
 
         RunResult next = run_in(dir, kShell, next_start(dir));
         Files now = saved_files(dir);
         EXPECT_TRUE(now == old_files || now == new_files);
-        EXPECT_TRUE(contains(next.output, now == new_files ? kEditedTotal : kSavedTotal)) << next.output;
+        EXPECT_TRUE(contains(next.output, now == new_files ? kEditedTotal : kSavedTotal))
+            << next.output;
         // The journal stays, holding no save the files lack: a further start
         // finds the same saved files.
         run_in(dir, kShell, next_start(dir));

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "storage/control_record.h"
-#include "platform/file_system.h"
-#include "platform/program.h"
-#include "storage/record_file.h"
 #include "module/module.h"
 #include "module/module_loop.h"
-#include "shell/shell_loop.h"
+#include "platform/file_system.h"
+#include "platform/program.h"
 #include "shell/shell.h"
+#include "shell/shell_loop.h"
+#include "storage/control_record.h"
+#include "storage/record_file.h"
 #include "support/capture_printer.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_console.h"
@@ -124,7 +124,8 @@ std::map<size_t, std::string> journal_entries(const MemoryFileSystem& fs,
     const size_t span = name.size() + 4 + length;
     for (size_t at = journal.find(name); at != std::string::npos; at = journal.find(name, at + 1)) {
         if (journal.size() - at < span) break;
-        if (before.size() >= at + span && before.compare(at, span, journal, at, span) == 0) continue;
+        if (before.size() >= at + span && before.compare(at, span, journal, at, span) == 0)
+            continue;
         records[at] = journal.substr(at + name.size() + 4, length);
     }
     return records;
@@ -235,8 +236,8 @@ void crash_every_call(const MemoryFileSystem& start, Tally& tally) {
         }
         if (working_set(*fs) == o.new_working) p.handover_done = true;
         if (p.handover_done && !save_started) {
-            for (const auto& [offset, logged] : journal_entries(*fs, start, changed_name,
-                                                                o.new_saved[changed].size())) {
+            for (const auto& [offset, logged] :
+                 journal_entries(*fs, start, changed_name, o.new_saved[changed].size())) {
                 if (logged == o.new_saved[changed]) {
                     save_started = true;
                     save_offset = offset;
@@ -246,7 +247,8 @@ void crash_every_call(const MemoryFileSystem& start, Tally& tally) {
         if (save_started) {
             p.controls_since_save.insert(record);
             // and those logged after the save, whether or not their file has them yet
-            for (auto it = controls_logged.upper_bound(save_offset); it != controls_logged.end(); ++it) {
+            for (auto it = controls_logged.upper_bound(save_offset); it != controls_logged.end();
+                 ++it) {
                 p.controls_since_save.insert(it->second);
             }
         }
@@ -320,8 +322,7 @@ TEST(SessionCrash, EverySubsetOfPendingWritesLeavesWholeSetsAndNoFinishedSaveLos
             "sampled), at most %zu "
             "operations pending, %ld scenarios (%ld distinct disks checked) in %.1f s\n",
             start.name, tally.crash_points, tally.repeated_points, tally.exhaustive_points,
-            tally.sampled_points,
-            tally.most_pending, tally.scenarios, tally.distinct, seconds);
+            tally.sampled_points, tally.most_pending, tally.scenarios, tally.distinct, seconds);
     }
 }
 

@@ -15,11 +15,11 @@
 
 #include "platform/program.h"
 #include "support/expected_texts.h"
-#include "support/runs.h"
 #include "support/live_process.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -77,7 +77,8 @@ TEST(SessionEndToEnd, SecondSessionIsRefusedAcrossTheHandOversUntilTheFirstIsKil
     // hands back to the shell.
     first.send(script({"2", "I2", "300000", "2", "5"}));
     ASSERT_TRUE(first.wait_for(kEditedTotal)) << first.output();
-    ASSERT_TRUE(first.wait_for("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN")) << first.output();
+    ASSERT_TRUE(first.wait_for("SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN"))
+        << first.output();
     ASSERT_TRUE(first.wait_for(kMainMenuPrompt)) << first.output();
     {
         SCOPED_TRACE("first session back in the shell");

@@ -4,14 +4,14 @@
 
 #include <regex>
 
-#include "storage/control_record.h"
 #include "platform/program.h"
+#include "storage/control_record.h"
+#include "support/expected_texts.h"
 #include "support/module_bin.h"
 #include "support/planner_files.h"
 #include "support/process.h"
-#include "support/text.h"
-#include "support/expected_texts.h"
 #include "support/runs.h"
+#include "support/text.h"
 
 namespace voldrin::test {
 namespace {
@@ -115,8 +115,7 @@ TEST(ShellEndToEnd, TypicalRunThroughTheModuleAndOut) {
                                        .analysis_mode = kCurrentMode,
                                        .program_mode = kRegularMode,
                                        .handover_code = handover_code::none}));
-    for (const char* name : kSavedSet)
-        EXPECT_TRUE(dir.exists(name)) << name;
+    for (const char* name : kSavedSet) EXPECT_TRUE(dir.exists(name)) << name;
 }
 
 TEST(ShellEndToEnd, DemonstrationWithoutThePresentation) {

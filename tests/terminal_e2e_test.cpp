@@ -109,7 +109,8 @@ TEST(TerminalEndToEnd, EndOfInputEndsAtOnceWithoutWritingAFile) {
 // A closed standard input is an empty one: the same screens, status and
 // files as with an input that ends at once (the probe writes none).
 TEST(TerminalEndToEnd, ClosedStandardInputIsEndOfInput) {
-    for (const std::string& program : {kProbe, std::string(VOLDRIN_BIN), std::string(VOLDRINM_BIN)}) {
+    for (const std::string& program :
+         {kProbe, std::string(VOLDRIN_BIN), std::string(VOLDRINM_BIN)}) {
         SCOPED_TRACE(program);
         TempDir empty_dir;
         RunResult empty = run_in(empty_dir, program, RunOptions{});
@@ -132,7 +133,11 @@ TEST(TerminalEndToEnd, ClosedStandardInputIsEndOfInput) {
 
 TEST(TerminalEndToEnd, EchoOfPipedAnswersIsPrintableAndTheAnswerParsedAsTyped) {
     TempDir dir;
-    const std::string typed("a\a" "b\0" "c\x7f\xe9\t", 8);
+    const std::string typed(
+        "a\a"
+        "b\0"
+        "c\x7f\xe9\t",
+        8);
     RunResult r = probe(dir, {"ask", "\x1b[31m5", "7", typed});
     EXPECT_EQ(r.exit_status, 0) << r.output;
     EXPECT_EQ(r.output,
@@ -143,7 +148,8 @@ TEST(TerminalEndToEnd, EchoOfPipedAnswersIsPrintableAndTheAnswerParsedAsTyped) {
               "number 7\n"
               "Text:  a^Gb^@c^?M-i^I\n"
               // The probe shows what it got: the bytes as typed.
-              "text [" + typed.substr(0, 7) + "]\n");
+              "text [" +
+                  typed.substr(0, 7) + "]\n");
 }
 
 // An escape sequence in the answers (here: set the terminal's title) must

@@ -1,12 +1,12 @@
 // The real terminal layer in a real terminal: the probe program runs in an
 // 80x25 tmux pane; keys are sent as a user would type them and the pane is
 // read back as the user would see it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,7 +258,8 @@ struct Pane {
 
     std::string text() const {
         std::string all;
-        for (size_t r = 0; r < rows.size(); ++r) all += std::to_string(r + 1) + "|" + rows[r] + "|\n";
+        for (size_t r = 0; r < rows.size(); ++r)
+            all += std::to_string(r + 1) + "|" + rows[r] + "|\n";
         return all + "cursor at column " + std::to_string(cursor.first + 1) + ", row " +
                std::to_string(cursor.second + 1) + "\n";
     }
@@ -324,8 +325,8 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
 
     // The introduction: the banner on the top row, the start-up prompt with
     // its two trailing blanks on row 23 and the cursor after them.
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(22, start_up_prompt); },
-                              shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.waits_at(22, start_up_prompt); }, shown))
         << shown.text();
     EXPECT_EQ(shown.rows[0], banner) << shown.text();
     EXPECT_EQ(shown.rows[21], "Type 1 & Press Return for DEMONSTRATION Program or") << shown.text();
@@ -348,8 +349,8 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
     // screen with the options prompt on row 24.
     pane.type("2");
     pane.keys({"Enter"});
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(23, options_prompt); },
-                              shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.waits_at(23, options_prompt); }, shown))
         << shown.text();
     EXPECT_EQ(shown.rows[0], std::string(79, '-')) << shown.text();
     EXPECT_EQ(shown.rows[1], module_heading) << shown.text();
@@ -362,11 +363,9 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
     // goes straight to the main menu, and the terminal still takes answers.
     pane.type("3");
     pane.keys({"Enter"});
-    ASSERT_TRUE(wait_for_pane(pane,
-                              [&](const Pane& p) {
-                                  return main_menu_waits(p) && !p.contains("PLANNING MODULE");
-                              },
-                              shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return main_menu_waits(p) && !p.contains("PLANNING MODULE"); },
+        shown))
         << shown.text();
 
     // Option 5: the exit screen, a normal end, the terminal's modes as found.
@@ -375,7 +374,8 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
     ASSERT_TRUE(wait_for_file(dir, "status")) << pane.text();
     EXPECT_EQ(dir.read("status"), "0\n");
     ASSERT_TRUE(wait_for_pane(
-        pane, [&](const Pane& p) { return p.contains(" You may turn off your system. Thank You."); },
+        pane,
+        [&](const Pane& p) { return p.contains(" You may turn off your system. Thank You."); },
         shown))
         << shown.text();
     EXPECT_EQ(shown.rows[0], banner) << shown.text();
@@ -395,7 +395,6 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
                                        .program_mode = kRegularMode,
                                        .handover_code = handover_code::none}));
 }
-
 
 const std::string kProbe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
 
@@ -418,21 +417,22 @@ bool waits_for_a_key(const std::string& tty) {
 TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     struct Case {
-        std::string mode;    // the probe's first answer
-        bool at_key_wait;    // else at the prompt that follows the answer
-        std::string key;     // sent instead of SIGTERM when set
+        std::string mode;  // the probe's first answer
+        bool at_key_wait;  // else at the prompt that follows the answer
+        std::string key;   // sent instead of SIGTERM when set
         std::string status;
     };
-    for (const Case& c : {Case{"ask", false, "", "status 143"},
-                          Case{"missing", true, "", "status 143"},
-                          Case{"ask", false, "C-\\", "status 131"}}) {
+    for (const Case& c :
+         {Case{"ask", false, "", "status 143"}, Case{"missing", true, "", "status 143"},
+          Case{"ask", false, "C-\\", "status 131"}}) {
         SCOPED_TRACE(c.mode + " " + c.key);
         TempDir dir;
         // The shell outlives the Ctrl-\ meant for the program.
-        const std::string command = "trap : QUIT; stty -a > stty-before; sh -c 'echo $$ > pid; exec " +
-                                    shell_quoted(kProbe) +
-                                    "'; echo \"status $?\" > status; stty -a > stty-after; "
-                                    "printf AFTER; exec sleep 600";
+        const std::string command =
+            "trap : QUIT; stty -a > stty-before; sh -c 'echo $$ > pid; exec " +
+            shell_quoted(kProbe) +
+            "'; echo \"status $?\" > status; stty -a > stty-after; "
+            "printf AFTER; exec sleep 600";
         TmuxPane pane(dir, "sh -c " + shell_quoted(command));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
@@ -477,21 +477,22 @@ TEST(TerminalInTmux, CtrlZThenFgDrawsTheScreenAgainAndKeepsTheAnswer) {
 
     const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
     Pane shown;
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); },
-                              shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); }, shown))
         << shown.text();
     pane.keys({"Enter"});
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt); },
-                              shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt); }, shown))
         << shown.text();
     pane.type("5");
     Pane before;
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt + "5"); },
-                              before))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt + "5"); }, before))
         << before.text();
 
     pane.keys({"C-z"});
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("Stopped"); }, shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.contains("Stopped"); }, shown))
         << shown.text();
     // While stopped the terminal has its modes as found.
     pane.type("stty -a > stty-stopped");
@@ -502,11 +503,14 @@ TEST(TerminalInTmux, CtrlZThenFgDrawsTheScreenAgainAndKeepsTheAnswer) {
     ASSERT_TRUE(wait_for_pane(
         pane, [&](const Pane& p) { return p.rows == before.rows && p.cursor == before.cursor; },
         shown))
-        << "before:\n" << before.text() << "after:\n" << shown.text();
+        << "before:\n"
+        << before.text() << "after:\n"
+        << shown.text();
 
     pane.keys({"Enter"});
     ASSERT_TRUE(wait_for_pane(
-        pane, [&](const Pane& p) { return p.contains(" You may turn off your system. Thank You."); },
+        pane,
+        [&](const Pane& p) { return p.contains(" You may turn off your system. Thank You."); },
         shown))
         << shown.text();
     pane.type("echo \"status $?\" > status");
@@ -557,11 +561,21 @@ struct Typed {
     std::string keys;
     int pause_ms = 0;
 };
-Typed text(const std::string& s) { return {Typed::literal, s}; }
-Typed press(const std::string& key) { return {Typed::key, key}; }
-Typed bytes(const std::string& hex) { return {Typed::bytes, hex}; }
-Typed pause_ms(int ms) { return {Typed::pause, "", ms}; }
-Typed scribble(const std::string& s) { return {Typed::scribble, s}; }
+Typed text(const std::string& s) {
+    return {Typed::literal, s};
+}
+Typed press(const std::string& key) {
+    return {Typed::key, key};
+}
+Typed bytes(const std::string& hex) {
+    return {Typed::bytes, hex};
+}
+Typed pause_ms(int ms) {
+    return {Typed::pause, "", ms};
+}
+Typed scribble(const std::string& s) {
+    return {Typed::scribble, s};
+}
 
 // A pane's command: the command, then its exit status noted in the file
 // "status".
@@ -574,12 +588,13 @@ const std::string kMenuPrompt = "Type Number of Option Desired, Then Press Retur
 // VOLDRIN has started in the pane: Return at the start-up prompt, and the
 // main menu waits for its answer.
 bool reach_main_menu(TmuxPane& pane, Pane& shown) {
-    if (!wait_for_pane(pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); },
-                       shown)) {
+    if (!wait_for_pane(
+            pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); }, shown)) {
         return false;
     }
     pane.keys({"Enter"});
-    return wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(17, kMenuPrompt); }, shown);
+    return wait_for_pane(
+        pane, [&](const Pane& p) { return p.waits_at(17, kMenuPrompt); }, shown);
 }
 
 // Types the text and Return.
@@ -597,8 +612,12 @@ std::string ended_with(const TempDir& dir) {
 void type_into(TmuxPane& pane, const std::vector<Typed>& steps) {
     for (const Typed& step : steps) {
         switch (step.how) {
-            case Typed::literal: pane.type(step.keys); break;
-            case Typed::key: pane.keys({step.keys}); break;
+            case Typed::literal:
+                pane.type(step.keys);
+                break;
+            case Typed::key:
+                pane.keys({step.keys});
+                break;
             case Typed::bytes: {
                 std::vector<std::string> args{"-H"};
                 std::istringstream codes(step.keys);
@@ -636,46 +655,82 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
     };
     const std::string prompt = "Text:  ";
     const std::vector<Case> cases = {
-        {"utf-8 and backspace", {text("\xc3\xa9\xe2\x82\xac" "x"), press("BSpace")},
-         "M-CM-)M-bM-^BM-,", 23, "\xc3\xa9\xe2\x82\xac"},
+        {"utf-8 and backspace",
+         {text("\xc3\xa9\xe2\x82\xac"
+               "x"),
+          press("BSpace")},
+         "M-CM-)M-bM-^BM-,",
+         23,
+         "\xc3\xa9\xe2\x82\xac"},
         {"utf-8 all erased",
-         {text("\xc3\xa9\xe2\x82\xac" "x"), press("BSpace"), press("BSpace"), press("BSpace"),
-          text("ok")},
-         "ok", 9, "ok"},
-        {"left and right", {text("ac"), press("Left"), text("b"), press("Right"), text("d")},
-         "abcd", 11, "abcd"},
+         {text("\xc3\xa9\xe2\x82\xac"
+               "x"),
+          press("BSpace"), press("BSpace"), press("BSpace"), text("ok")},
+         "ok",
+         9,
+         "ok"},
+        {"left and right",
+         {text("ac"), press("Left"), text("b"), press("Right"), text("d")},
+         "abcd",
+         11,
+         "abcd"},
         {"home, delete, end",
          {text("xbc"), press("Home"), press("DC"), text("a"), press("End"), text("d"),
           press("Left")},
-         "abcd", 10, "abcd"},
+         "abcd",
+         10,
+         "abcd"},
         {"up, down and function keys ignored",
-         {text("a"), press("Up"), press("Down"), press("F5"), press("PPage"), text("b")}, "ab", 9,
+         {text("a"), press("Up"), press("Down"), press("F5"), press("PPage"), text("b")},
+         "ab",
+         9,
          "ab"},
         {"tab ends a word", {text("one\ttwo"), press("C-w")}, "one^I", 12, "one"},
         // Ctrl-D on an empty answer does not end the program.
         {"ctrl-d", {press("C-d"), text("yes")}, "yes", 10, "yes"},
         // Escape and a key that cannot continue a sequence: the key as typed.
-        {"escape then a digit", {text("12"), press("Escape"), text("3"), text("4")}, "1234", 11,
+        {"escape then a digit",
+         {text("12"), press("Escape"), text("3"), text("4")},
+         "1234",
+         11,
          "1234"},
         // An arrow key split by a slow link is still one key.
-        {"split arrow", {text("abc"), bytes("1b 5b"), pause_ms(150), text("D"), text("x")},
-         "abxc", 10, "abxc"},
-        {"ctrl-a and ctrl-e", {text("bc"), press("C-a"), text("a"), press("C-e"), text("d")},
-         "abcd", 11, "abcd"},
+        {"split arrow",
+         {text("abc"), bytes("1b 5b"), pause_ms(150), text("D"), text("x")},
+         "abxc",
+         10,
+         "abxc"},
+        {"ctrl-a and ctrl-e",
+         {text("bc"), press("C-a"), text("a"), press("C-e"), text("d")},
+         "abcd",
+         11,
+         "abcd"},
         {"ctrl-k and ctrl-y",
          {text("abcd"), press("Left"), press("Left"), press("C-k"), press("C-a"), press("C-y")},
-         "cdab", 9, "cdab"},
-        {"ctrl-u and ctrl-y", {text("ab"), press("C-u"), text("x"), press("C-y")}, "xab", 10,
+         "cdab",
+         9,
+         "cdab"},
+        {"ctrl-u and ctrl-y",
+         {text("ab"), press("C-u"), text("x"), press("C-y")},
+         "xab",
+         10,
          "xab"},
-        {"ctrl-w and ctrl-y", {text("one two"), press("C-w"), press("C-y"), press("C-y")},
-         "one twotwo", 17, "one twotwo"},
+        {"ctrl-w and ctrl-y",
+         {text("one two"), press("C-w"), press("C-y"), press("C-y")},
+         "one twotwo",
+         17,
+         "one twotwo"},
         {"alt-b and alt-f",
          {text("one two"), press("M-b"), text("X"), press("M-b"), press("M-b"), press("M-f"),
           text("Y")},
-         "oneY Xtwo", 11, "oneY Xtwo"},
+         "oneY Xtwo",
+         11,
+         "oneY Xtwo"},
         {"ctrl-left and ctrl-right",
-         {text("one two"), press("C-Left"), text("X"), press("C-Right"), text("Y")}, "one XtwoY",
-         16, "one XtwoY"},
+         {text("one two"), press("C-Left"), text("X"), press("C-Right"), text("Y")},
+         "one XtwoY",
+         16,
+         "one XtwoY"},
         // Ctrl-L draws the screen again: what else came on it is gone.
         {"ctrl-l", {text("ab"), scribble("GARBAGE"), press("C-l"), text("c")}, "abc", 10, "abc"},
     };
@@ -687,8 +742,8 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
     Pane shown;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(1, prompt); },
-                                  shown))
+        ASSERT_TRUE(wait_for_pane(
+            pane, [&](const Pane& p) { return p.waits_at(1, prompt); }, shown))
             << shown.text();
         type_into(pane, c.steps);
         // Cells erased after the answer may stay as written blanks.
@@ -696,12 +751,13 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
             while (!row.empty() && row.back() == ' ') row.pop_back();
             return row;
         };
-        EXPECT_TRUE(wait_for_pane(pane,
-                                  [&](const Pane& p) {
-                                      return trimmed(p.rows[1]) == prompt + c.shown &&
-                                             p.cursor == std::pair<int, int>{c.cursor_column, 1};
-                                  },
-                                  shown))
+        EXPECT_TRUE(wait_for_pane(
+            pane,
+            [&](const Pane& p) {
+                return trimmed(p.rows[1]) == prompt + c.shown &&
+                       p.cursor == std::pair<int, int>{c.cursor_column, 1};
+            },
+            shown))
             << shown.text();
         pane.keys({"Enter"});
         EXPECT_TRUE(wait_for_pane(
@@ -803,7 +859,8 @@ TEST(TerminalInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
     EXPECT_TRUE(pane.wait_for_text("text [ab]")) << pane.text();
     EXPECT_TRUE(pane.has_row(number_prompt + "12")) << pane.text();
     EXPECT_TRUE(pane.has_row("Text:  ab")) << pane.text();
-    EXPECT_EQ(dir.read("log"), "Mode:  ask\n" + number_prompt + "12\nnumber 12\nText:  ab\ntext [ab]\n");
+    EXPECT_EQ(dir.read("log"),
+              "Mode:  ask\n" + number_prompt + "12\nnumber 12\nText:  ab\ntext [ab]\n");
 }
 
 // An answer that wraps in a 60-column pane, edited across the wrap, then in
@@ -818,7 +875,8 @@ TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
     enter(pane, "edit");
     const std::string prompt = "Text:  ";
     Pane shown;
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.waits_at(1, prompt); }, shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.waits_at(1, prompt); }, shown))
         << shown.text();
     std::string answer;
     for (int i = 0; i < 70; ++i) answer += static_cast<char>('a' + i % 26);
@@ -838,26 +896,29 @@ TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
         const int end = static_cast<int>(all.size());
         return on_rows == all && p.cursor == std::pair<int, int>{end % columns, 1 + end / columns};
     };
-    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 60); }, shown))
+    EXPECT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return shows(p, 60); }, shown))
         << shown.text();
 
     pane.resize(100, 30);
     pane.type("XYZ");
     answer += "XYZ";
-    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 100); }, shown))
+    EXPECT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return shows(p, 100); }, shown))
         << shown.text();
     pane.resize(30, 20);
     pane.keys({"BSpace"});
     answer.pop_back();
-    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows(p, 30); }, shown))
+    EXPECT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return shows(p, 30); }, shown))
         << shown.text();
     pane.keys({"Enter"});
-    EXPECT_TRUE(wait_for_pane(pane,
-                              [&](const Pane& p) {
-                                  return (p.rows[0] + p.rows[1] + p.rows[2])
-                                      .starts_with("text [" + answer + "]");
-                              },
-                              shown))
+    EXPECT_TRUE(wait_for_pane(
+        pane,
+        [&](const Pane& p) {
+            return (p.rows[0] + p.rows[1] + p.rows[2]).starts_with("text [" + answer + "]");
+        },
+        shown))
         << shown.text();
 }
 
@@ -888,8 +949,8 @@ TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
                p.cursor == std::pair<int, int>{end % 80, end / 80};
     };
     pane.type(pasted);
-    EXPECT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return shows_tail_of(p, pasted); },
-                              shown))
+    EXPECT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return shows_tail_of(p, pasted); }, shown))
         << shown.text();
     pane.keys({"BSpace"});
     EXPECT_TRUE(wait_for_pane(
@@ -897,9 +958,10 @@ TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
         << shown.text();
     pane.keys({"C-u"});
     EXPECT_TRUE(wait_for_pane(
-        pane, [&](const Pane& p) { return p.rows == menu.rows && p.cursor == menu.cursor; },
-        shown))
-        << "before:\n" << menu.text() << "after:\n" << shown.text();
+        pane, [&](const Pane& p) { return p.rows == menu.rows && p.cursor == menu.cursor; }, shown))
+        << "before:\n"
+        << menu.text() << "after:\n"
+        << shown.text();
 
     enter(pane, "5");
     EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
@@ -924,26 +986,30 @@ TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
         << shown.text();
     pane.keys({"C-c"});
     Pane before;
-    ASSERT_TRUE(wait_for_pane(pane,
-                              [&](const Pane& p) {
-                                  return p.rows[18] == "*Break*" &&
-                                         p.waits_at(19, "Hit any key to return to system");
-                              },
-                              before))
+    ASSERT_TRUE(wait_for_pane(
+        pane,
+        [&](const Pane& p) {
+            return p.rows[18] == "*Break*" && p.waits_at(19, "Hit any key to return to system");
+        },
+        before))
         << before.text();
     ASSERT_TRUE(wait_until([&] { return waits_for_a_key(pane.tty()); }));
 
     pane.keys({"C-z"});
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("Stopped"); }, shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.contains("Stopped"); }, shown))
         << shown.text();
     enter(pane, "fg");
     ASSERT_TRUE(wait_for_pane(
         pane, [&](const Pane& p) { return p.rows == before.rows && p.cursor == before.cursor; },
         shown))
-        << "before:\n" << before.text() << "after:\n" << shown.text();
+        << "before:\n"
+        << before.text() << "after:\n"
+        << shown.text();
     ASSERT_TRUE(wait_until([&] { return waits_for_a_key(pane.tty()); }));
     pane.type("q");
-    ASSERT_TRUE(wait_for_pane(pane, [&](const Pane& p) { return p.contains("$ "); }, shown))
+    ASSERT_TRUE(wait_for_pane(
+        pane, [&](const Pane& p) { return p.contains("$ "); }, shown))
         << shown.text();
     enter(pane, "echo \"status $?\" > status");
     EXPECT_EQ(ended_with(dir), "status 3\n") << pane.text();

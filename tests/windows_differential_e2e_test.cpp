@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "platform/program.h"
+#include "storage/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/sessions.h"
@@ -51,7 +51,8 @@ class Pair {
     static Pair windows(const WindowsBuild& build, bool with_module) {
         Pair pair;
         fs::copy_file(build.directory + "/VOLDRIN.exe", pair.bin_->file("VOLDRIN.exe"));
-        if (with_module) fs::copy_file(build.directory + "/VOLDRINM.exe", pair.bin_->file("VOLDRINM.exe"));
+        if (with_module)
+            fs::copy_file(build.directory + "/VOLDRINM.exe", pair.bin_->file("VOLDRINM.exe"));
         pair.bin_->write("run", "#!/bin/sh\nexec '" + build.wine + "' '" +
                                     pair.bin_->file("VOLDRIN.exe") + "'\n");
         ::chmod(pair.bin_->file("run").c_str(), 0755);
@@ -70,8 +71,8 @@ class Pair {
 // test's own fake spooler.
 std::map<std::string, std::string> files_in(const TempDir& dir) {
     std::map<std::string, std::string> files;
-    for (auto it = fs::recursive_directory_iterator(dir.path()); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(dir.path());
+         it != fs::recursive_directory_iterator(); ++it) {
         std::string name = fs::relative(it->path(), dir.path()).string();
         if (name == ".fake-bin") {
             it.disable_recursion_pending();
@@ -94,8 +95,7 @@ void nothing(const TempDir&) {}
 
 const std::vector<Session>& sessions() {
     static const std::vector<Session> table = {
-        {"typical session: entry, questionnaire print menu and back, save",
-         nothing,
+        {"typical session: entry, questionnaire print menu and back, save", nothing,
          joined({{"", "2", "1"},
                  {"8", "28", ""},  // F(1), F(2), confirmed
                  entry_screens("100000"),
@@ -109,11 +109,12 @@ const std::vector<Session>& sessions() {
          // proposed (typed in lower case), back to the module screen, save.
          {"2", "2", "I2", "300000", "4", "i2", "350000", "2", "5", "5"},
          kExitNormal},
-        {"deleting all data",
-         lay_out_saved_case,
-         {"2", "2", "3", "1", "2", "5", "5"},
-         kExitNormal},
-        {"fatal report for a missing module", nothing, {"", "2", "any key"}, kExitFatalError, false},
+        {"deleting all data", lay_out_saved_case, {"2", "2", "3", "1", "2", "5", "5"}, kExitNormal},
+        {"fatal report for a missing module",
+         nothing,
+         {"", "2", "any key"},
+         kExitFatalError,
+         false},
         {"end of input in the middle of an entry screen",
          nothing,
          {"", "2", "1", "8", "28", "", "6000", "100000"},
@@ -242,7 +243,8 @@ TEST(WindowsDifferential, FiftyHandOversKeepAtMostTwoPlannerProcesses) {
     EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
     std::string menu = "MAIN MENU OF OPTIONS:";
     size_t menus = 0;
-    for (size_t at = r.output.find(menu); at != std::string::npos; at = r.output.find(menu, at + 1)) ++menus;
+    for (size_t at = r.output.find(menu); at != std::string::npos; at = r.output.find(menu, at + 1))
+        ++menus;
     EXPECT_EQ(menus, kRounds + 1u);
     EXPECT_TRUE(r.output.ends_with(" You may turn off your system. Thank You.\n")) << r.output;
     EXPECT_GE(most, 2);

@@ -103,8 +103,8 @@ class Pane {
 // The shell in the pane: the program, its status, the terminal's settings
 // before and after, and one line read after it.
 std::string session_command(const WindowsBuild& build, const std::string& program) {
-    const std::string script = "trap : INT; stty -a > stty-before; " + shell_word(build.wine) + " " +
-                               shell_word(program) +
+    const std::string script = "trap : INT; stty -a > stty-before; " + shell_word(build.wine) +
+                               " " + shell_word(program) +
                                "; echo \"status $?\"; stty -a > stty-after; read -r line; "
                                "echo \"line [$line]\"; exec sleep 600";
     return "sh -c " + shell_word(script);
@@ -120,7 +120,8 @@ class WindowsInTmux : public ::testing::Test {
     void SetUp() override {
         build_ = windows_build();
         REQUIRE_WINDOWS_BUILD(build_);
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "tmux is not installed";
     }
     // Starts the program in a pane, REGULAR mode at its start-up, and
     // answers the main menu with `option`.
@@ -137,7 +138,8 @@ class WindowsInTmux : public ::testing::Test {
     // Presses the key until the program has ended with the status: keys
     // pressed before the report has waited a moment are thrown away, so a
     // key is pressed again only when the program is still there after a while.
-    bool press_until_ended(Pane& pane, const std::function<void()>& press, const std::string& status) {
+    bool press_until_ended(Pane& pane, const std::function<void()>& press,
+                           const std::string& status) {
         return within(30, [&] {
             press();
             return pane.shows(status, 3);
@@ -169,9 +171,11 @@ TEST_F(WindowsInTmux, AnswerTypedWithBackspaceAndCursorKeys) {
     ASSERT_FALSE(HasFailure());
     Pane& pane = *shown;
     pane.keys({"BSpace"});
-    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  x5"); })) << pane.text();
+    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  x5"); }))
+        << pane.text();
     pane.keys({"Left", "Left", "DC"});
-    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  5"); })) << pane.text();
+    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  5"); }))
+        << pane.text();
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.shows("status 0")) << pane.text();
     EXPECT_TRUE(pane.has_row(" You may turn off your system. Thank You.")) << pane.text();
@@ -207,10 +211,12 @@ TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
         pane.type(c.typed);
         pane.keys(c.keys);
         if (!c.more.empty()) pane.type(c.more);
-        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  " + c.shown); }))
-            << pane.text();
+        EXPECT_TRUE(within(10, [&] {
+            return pane.has_row(kMainMenuPromptOnScreen + "  " + c.shown);
+        })) << pane.text();
         pane.keys({"C-e", "C-u"});
-        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen); })) << pane.text();
+        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen); }))
+            << pane.text();
     }
     pane.type("5");
     pane.keys({"Enter"});
@@ -233,7 +239,8 @@ TEST_F(WindowsInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
     ASSERT_TRUE(pane.shows(kMainMenuPromptOnScreen)) << pane.text();
     pane.type("4x");
     pane.keys({"BSpace"});
-    EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  4"); })) << pane.text();
+    EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  4"); }))
+        << pane.text();
     pane.keys({"BSpace"});
     pane.type("5");
     pane.keys({"Enter"});
@@ -272,8 +279,11 @@ TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
     Pane& pane = *shown;
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
-    EXPECT_TRUE(pane.has_row("File not found in module VOLDRIN  at address 2B00:0010")) << pane.text();
-    ASSERT_TRUE(press_until_ended(pane, [&] { pane.keys({"Left"}); }, "status 1")) << pane.text();
+    EXPECT_TRUE(pane.has_row("File not found in module VOLDRIN  at address 2B00:0010"))
+        << pane.text();
+    ASSERT_TRUE(press_until_ended(
+        pane, [&] { pane.keys({"Left"}); }, "status 1"))
+        << pane.text();
     expect_nothing_left_behind(pane);
     expect_terminal_as_found(dir);
 }
@@ -293,7 +303,9 @@ TEST_F(WindowsInTmux, CtrlCAtAPromptAfterAHandOverIsTheBreak) {
     ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
     EXPECT_TRUE(pane.has_row("*Break*")) << pane.text();
     EXPECT_EQ(pane.text().find("status"), std::string::npos) << pane.text();
-    ASSERT_TRUE(press_until_ended(pane, [&] { pane.type("q"); }, "status 3")) << pane.text();
+    ASSERT_TRUE(press_until_ended(
+        pane, [&] { pane.type("q"); }, "status 3"))
+        << pane.text();
     expect_nothing_left_behind(pane);
     expect_terminal_as_found(dir);
 }

@@ -20,6 +20,8 @@ test_packages=(
     "tmux                     tmux"
     # A test kills a save part way with strace.
     "strace                   strace"
+    # The source's one layout, checked before the builds.
+    "clang-format             clang-format"
     # The fuzz targets and a build of the tests: clang, with libFuzzer and the
     # sanitizer runtimes.
     "clang                    clang++"

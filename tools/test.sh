@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test: the plain build, the build with the
+# Checks the sources' layout and layers, then configures, builds and runs
+# every test: the plain build, the build with the
 # address and undefined behaviour sanitizers, a clang build, then the Windows
 # build under Wine (its tests, the same sessions compared with the plain
 # build, the session lock, printing and the installer). Installs what
@@ -8,6 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh --tests
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+# The sources in the project's one layout (.clang-format), and every include
+# running from a folder to one below it.
+git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+bash tools/check_layers.sh
 # Warnings fail the build. A clang build runs the tests too when clang is there.
 variants="build:OFF:g++ build-sanitize:ON:g++"
 if command -v clang++ >/dev/null; then variants="$variants build-clang:OFF:clang++"; fi

@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <string>
 
-#include "storage/control_record.h"
-#include "console/printer.h"
 #include "console/fatal_report.h"
-#include "platform/program.h"
+#include "console/printer.h"
 #include "console/terminal.h"
+#include "platform/program.h"
+#include "storage/control_record.h"
 
 using namespace voldrin;
 

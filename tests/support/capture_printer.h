@@ -9,13 +9,13 @@
 namespace voldrin::test {
 
 class CapturePrinter : public Printer {
-public:
+  public:
     // Every printout sent, each as its lines.
     std::vector<std::vector<std::string>> jobs;
     // The raw bytes of every printout.
     std::vector<std::string> raw_jobs;
 
-protected:
+  protected:
     void send(const std::string& job) override {
         raw_jobs.push_back(job);
         std::vector<std::string> lines;

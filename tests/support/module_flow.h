@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/control_record.h"
 #include "module/module.h"
 #include "module/module_loop.h"
+#include "storage/control_record.h"
 #include "support/capture_printer.h"
 #include "support/screen_flow.h"
 

@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include <climits>
-#include <sstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "module/data_files.h"
 #include "storage/control_record.h"
 #include "storage/record_file.h"
-#include "module/data_files.h"
 #include "support/planning_cases.h"
 #include "support/process.h"
 
@@ -21,8 +21,10 @@ namespace voldrin::test {
 
 // The saved data set, and the working data set the module writes for the
 // print and help part.
-inline constexpr const char* kSavedSet[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT"};
-inline constexpr const char* kWorkingSet[] = {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+inline constexpr const char* kSavedSet[] = {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT",
+                                            "LIFE.DAT"};
+inline constexpr const char* kWorkingSet[] = {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT",
+                                              "LIFJ.DAT"};
 
 // Every data file: the saved set, then the working set.
 inline std::vector<std::string> data_files() {
@@ -32,10 +34,12 @@ inline std::vector<std::string> data_files() {
 }
 
 // The saved data set in the order the module writes it.
-inline constexpr const char* kSavedSetWriteOrder[] = {"LIFD.DAT", "LIFE.DAT", "LIFA.DAT", "LIFB.DAT",
-                                                      "LIFC.DAT"};
+inline constexpr const char* kSavedSetWriteOrder[] = {"LIFD.DAT", "LIFE.DAT", "LIFA.DAT",
+                                                      "LIFB.DAT", "LIFC.DAT"};
 
-inline std::string control_bytes(const ControlRecord& record) { return encode_control_record(record); }
+inline std::string control_bytes(const ControlRecord& record) {
+    return encode_control_record(record);
+}
 
 inline void write_control(const TempDir& dir, const ControlRecord& record) {
     dir.write(kControlFileName, control_bytes(record));
@@ -120,8 +124,10 @@ inline module::PlanningData saved_case() {
 
 // The module screen's total for the saved case, and after I(2) is raised to
 // 300,000.
-inline const std::string kSavedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
-inline const std::string kEditedTotal = "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
+inline const std::string kSavedTotal =
+    "          TOTAL CAPITAL AVAILABLE:............ $  259,000\n";
+inline const std::string kEditedTotal =
+    "          TOTAL CAPITAL AVAILABLE:............ $  434,000\n";
 
 // The record the shell writes when it starts the module in REGULAR, CURRENT
 // mode, with the status code the module's start-up writes, so that start-up

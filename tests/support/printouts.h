@@ -137,19 +137,34 @@ inline std::vector<Printout> printouts() {
     const std::vector<std::string> pages = {"questionnaire-page-1", "questionnaire-page-2"};
     return {
         {"current situation illustration, REGULAR PRINTER",
-         module_with(kRegularMode, kCurrentMode, kRegularPrinter), VOLDRINM_BIN, illustration, 1,
+         module_with(kRegularMode, kCurrentMode, kRegularPrinter),
+         VOLDRINM_BIN,
+         illustration,
+         1,
          {"illustration"}},
         {"current situation illustration, LASER PRINTER, capital short",
-         module_with(kRegularMode, kCurrentMode, kLaserPrinter, current_short), VOLDRINM_BIN,
-         illustration, 1, {"illustration"}},
+         module_with(kRegularMode, kCurrentMode, kLaserPrinter, current_short),
+         VOLDRINM_BIN,
+         illustration,
+         1,
+         {"illustration"}},
         {"current vs. proposed situation illustration, REGULAR PRINTER",
-         module_with(kRegularMode, kCurrentVsProposedMode, kRegularPrinter), VOLDRINM_BIN,
-         illustration, 1, {"illustration"}},
+         module_with(kRegularMode, kCurrentVsProposedMode, kRegularPrinter),
+         VOLDRINM_BIN,
+         illustration,
+         1,
+         {"illustration"}},
         {"current vs. proposed situation illustration, LASER PRINTER, proposed column short",
          module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter, proposed_short),
-         VOLDRINM_BIN, illustration, 1, {"illustration"}},
+         VOLDRINM_BIN,
+         illustration,
+         1,
+         {"illustration"}},
         {"insurance information data sheet",
-         module_with(kRegularMode, kCurrentMode, kRegularPrinter), VOLDRINM_BIN, data_sheet, 1,
+         module_with(kRegularMode, kCurrentMode, kRegularPrinter),
+         VOLDRINM_BIN,
+         data_sheet,
+         1,
          {"data-sheet"}},
         {"questionnaire with current data noted, both pages",
          module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter), VOLDRINM_BIN,
@@ -203,7 +218,8 @@ inline int pdf_pages(const std::string& pdf) {
 // Each non-blank line of the text job is in the PDF's text whole and in
 // order (pdftotext -layout, runs of blanks as one).
 inline void expect_pdf_has_lines(const std::string& pdf, const std::string& text_job) {
-    const std::string text = run_command("pdftotext -layout " + shell_quoted(pdf) + " - 2>&1").output;
+    const std::string text =
+        run_command("pdftotext -layout " + shell_quoted(pdf) + " - 2>&1").output;
     std::vector<std::string> read;
     for (const std::string& line : split_lines(text, "\n")) read.push_back(squeezed(line));
     size_t at = 0;
@@ -224,9 +240,11 @@ inline void expect_pdf_has_lines(const std::string& pdf, const std::string& text
 // The smallest type in the PDF, in points, from the width of its words
 // (Courier advances 0.6 of its size): 0 when it has no words.
 inline double smallest_type(const std::string& pdf) {
-    const std::string boxes = run_command("pdftotext -bbox " + shell_quoted(pdf) + " - 2>&1").output;
+    const std::string boxes =
+        run_command("pdftotext -bbox " + shell_quoted(pdf) + " - 2>&1").output;
     static const std::regex word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]{6,})</word>");
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" "
+        "yMax=\"[0-9.]+\">([^<]{6,})</word>");
     double smallest = 0;
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
          it != std::sregex_iterator(); ++it) {
@@ -251,8 +269,8 @@ inline std::vector<std::string> content_strings(const std::string& pdf) {
     static const std::regex stream("<< /Length ([0-9]+) >>\nstream\n");
     for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), stream);
          it != std::sregex_iterator(); ++it) {
-        const std::string content = pdf.substr(static_cast<size_t>(it->position() + it->length()),
-                                               std::stoul((*it)[1]));
+        const std::string content =
+            pdf.substr(static_cast<size_t>(it->position() + it->length()), std::stoul((*it)[1]));
         for (size_t at = content.find('('); at != std::string::npos; at = content.find('(', at)) {
             std::string line;
             for (++at; at < content.size() && content[at] != ')'; ++at) {

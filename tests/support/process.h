@@ -11,7 +11,7 @@ namespace voldrin::test {
 
 // A fresh temporary directory, removed with everything in it on destruction.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -23,31 +23,31 @@ public:
     std::string read(const std::string& name) const;  // whole file, "" when missing
     void write(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 
 // How the fake `lp` behaves.
 enum class FakeLp {
-    records,  // appends each job to <dir>/lp-jobs/job-N (N = 1, 2, ...), exits 0
-    fails,    // reads the job, exits 1
+    records,       // appends each job to <dir>/lp-jobs/job-N (N = 1, 2, ...), exits 0
+    fails,         // reads the job, exits 1
     closes_input,  // closes its standard input without reading, exits 0
-    missing,  // no lp on PATH at all
+    missing,       // no lp on PATH at all
 };
 
 struct RunOptions {
-    std::string input;             // piped to standard input, then end of input
-    bool input_closed = false;     // started with descriptor 0 closed instead
-    std::string lp_program;        // when set, this program is the `lp` on PATH
+    std::string input;          // piped to standard input, then end of input
+    bool input_closed = false;  // started with descriptor 0 closed instead
+    std::string lp_program;     // when set, this program is the `lp` on PATH
     FakeLp lp = FakeLp::records;
-    long file_size_limit = -1;     // RLIMIT_FSIZE in bytes when >= 0
-    int timeout_seconds = 20;      // killed after this (counts as a failure)
+    long file_size_limit = -1;  // RLIMIT_FSIZE in bytes when >= 0
+    int timeout_seconds = 20;   // killed after this (counts as a failure)
 };
 
 struct RunResult {
-    int exit_status = -1;          // exit code; 128+signal when killed by a signal
+    int exit_status = -1;  // exit code; 128+signal when killed by a signal
     bool timed_out = false;
-    std::string output;            // standard output and standard error together
+    std::string output;  // standard output and standard error together
 };
 
 // A started program: its process id and the test's ends of its pipes.

@@ -13,7 +13,7 @@
 namespace voldrin::test {
 
 class ScriptedConsole : public Console {
-public:
+  public:
     ScriptedConsole() = default;
     explicit ScriptedConsole(std::vector<std::string> answers);
 
@@ -34,13 +34,13 @@ public:
     const std::vector<std::string>& prompts() const { return prompts_; }
     int clears() const { return clears_; }
 
-protected:
+  protected:
     void write(std::string_view bytes) override;
     void clear_screen() override;
     std::optional<std::string> read_line() override;
     void wait_for_key() override;
 
-private:
+  private:
     std::deque<std::string> answers_;
     VirtualScreen screen_;
     std::vector<std::string> finished_screens_;

@@ -4,20 +4,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/program.h"
-#include "storage/control_record.h"
-#include "shell/shell_loop.h"
 #include "shell/shell.h"
+#include "shell/shell_loop.h"
+#include "storage/control_record.h"
 #include "support/capture_printer.h"
 #include "support/expected_texts.h"
 #include "support/in_memory_files.h"
-#include "support/scripted_console.h"
 #include "support/screen_flow.h"
+#include "support/scripted_console.h"
 #include "support/text.h"
 
 namespace voldrin::shell::test {
@@ -47,7 +48,8 @@ inline std::string read_file(const std::string& name) {
     std::string data;
     char buffer[512];
     size_t done = 0;
-    while (fs.read_at(file, data.size(), buffer, sizeof buffer, done) == FileError::none && done > 0) {
+    while (fs.read_at(file, data.size(), buffer, sizeof buffer, done) == FileError::none &&
+           done > 0) {
         data.append(buffer, done);
     }
     (void)fs.close(file);

@@ -19,7 +19,8 @@ inline void expect_in_order(const std::string& text, const std::vector<std::stri
     size_t at = 0;
     for (const std::string& part : parts) {
         size_t found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << text.substr(at);
+        ASSERT_NE(found, std::string::npos) << "missing, in order: " << part << "\n"
+                                            << text.substr(at);
         at = found + part.size();
     }
 }
@@ -35,7 +36,8 @@ inline std::vector<std::string> joined(const std::vector<std::vector<std::string
 inline std::vector<std::string> screens_of(const std::string& output) {
     std::vector<std::string> screens;
     size_t start = 0;
-    for (size_t clear = output.find('\f'); clear != std::string::npos; clear = output.find('\f', start)) {
+    for (size_t clear = output.find('\f'); clear != std::string::npos;
+         clear = output.find('\f', start)) {
         screens.push_back(output.substr(start, clear - start));
         start = clear + 1;
     }

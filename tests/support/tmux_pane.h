@@ -36,7 +36,9 @@ inline bool wait_until(const std::function<bool()>& holds,
     return true;
 }
 
-inline bool available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+inline bool available() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 class Pane {
   public:

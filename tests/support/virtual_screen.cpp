@@ -31,12 +31,25 @@ void VirtualScreen::escape_sequence(std::string_view parameters, char command) {
         std::fill(cells_[r].begin() + from, cells_[r].end(), ' ');
     };
     switch (command) {
-        case 'A': row_ = std::max(0, row_ - n); break;
-        case 'B': row_ = std::min(rows_ - 1, row_ + n); break;
-        case 'C': column_ = std::min(columns_ - 1, column_ + n); break;
-        case 'D': column_ = std::max(0, column_ - n); break;
-        case 'H': row_ = 0; column_ = 0; break;
-        case 'K': erase(row_, column_); break;
+        case 'A':
+            row_ = std::max(0, row_ - n);
+            break;
+        case 'B':
+            row_ = std::min(rows_ - 1, row_ + n);
+            break;
+        case 'C':
+            column_ = std::min(columns_ - 1, column_ + n);
+            break;
+        case 'D':
+            column_ = std::max(0, column_ - n);
+            break;
+        case 'H':
+            row_ = 0;
+            column_ = 0;
+            break;
+        case 'K':
+            erase(row_, column_);
+            break;
         case 'J':
             if (parameters == "2") {
                 for (int r = 0; r < rows_; ++r) erase(r, 0);
@@ -45,7 +58,8 @@ void VirtualScreen::escape_sequence(std::string_view parameters, char command) {
                 for (int r = row_ + 1; r < rows_; ++r) erase(r, 0);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -12,7 +12,7 @@
 namespace voldrin::test {
 
 class VirtualScreen {
-public:
+  public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
 
@@ -36,16 +36,16 @@ public:
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
 
-private:
+  private:
     void new_row();
     void escape_sequence(std::string_view parameters, char command);
     std::vector<std::string> cells_;
     int columns_;
     int rows_;
     int row_ = 0;
-    int column_ = 0;       // 0-based; columns_ means "pending wrap"
+    int column_ = 0;  // 0-based; columns_ means "pending wrap"
     int scrolls_ = 0;
-    std::string escape_;   // an escape sequence not finished yet
+    std::string escape_;  // an escape sequence not finished yet
 };
 
 }  // namespace voldrin::test

@@ -58,19 +58,20 @@ inline WindowsBuild windows_build() {
         // would keep that program's output open long after it ended: they
         // are started once here, away from any test's pipes.
         static const bool started =
-            std::system(("'" + build.wine + "' cmd /c exit </dev/null >/dev/null 2>&1").c_str()) == 0;
+            std::system(("'" + build.wine + "' cmd /c exit </dev/null >/dev/null 2>&1").c_str()) ==
+            0;
         if (!started) build.missing = build.wine + " cannot run cmd /c exit";
     }
     return build;
 }
 
 // Skips the Windows side with the reason, or fails where it is required.
-#define REQUIRE_WINDOWS_BUILD(build)                                                    \
-    do {                                                                                \
-        if (!(build).missing.empty()) {                                                 \
+#define REQUIRE_WINDOWS_BUILD(build)                                                         \
+    do {                                                                                     \
+        if (!(build).missing.empty()) {                                                      \
             if (!environment("VOLDRIN_WINDOWS_REQUIRED").empty()) FAIL() << (build).missing; \
-            GTEST_SKIP() << (build).missing;                                            \
-        }                                                                               \
+            GTEST_SKIP() << (build).missing;                                                 \
+        }                                                                                    \
     } while (0)
 
 }  // namespace voldrin::test
