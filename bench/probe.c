@@ -12,6 +12,10 @@
  * to standard output and reads of standard input; "lp": fork or spawn to the end of
  * waitpid). Each wrapped call costs two clock reads.
  *
+ * The fsync column is the time with at least one of fsync, fdatasync and
+ * syncfs under way: syncs made side by side from several threads count once,
+ * as the time the process waits for them.
+ *
  * With PROBE_NO_FSYNC set, fsync, fdatasync and syncfs return 0 at once.
  */
 #define _GNU_SOURCE
@@ -90,25 +94,44 @@ static long long g_fork_at;
     }                                \
     return r
 
+/* A sync: its time counts from the moment the first of those under way
+ * began to the moment the last of them ended. */
+static int g_syncs_under_way;
+static long long g_syncs_began;
+
+#define TIMED_SYNC(call)                                                    \
+    long long t0 = now();                                                   \
+    if (__atomic_fetch_add(&g_syncs_under_way, 1, __ATOMIC_SEQ_CST) == 0) { \
+        __atomic_store_n(&g_syncs_began, t0, __ATOMIC_SEQ_CST);             \
+    }                                                                       \
+    __typeof__(call) r = call;                                              \
+    long long began = __atomic_load_n(&g_syncs_began, __ATOMIC_SEQ_CST);    \
+    if (__atomic_sub_fetch(&g_syncs_under_way, 1, __ATOMIC_SEQ_CST) == 0 &&  \
+        !g_fork_at) {                                                       \
+        __atomic_fetch_add(&g_total[FSYNC], now() - began, __ATOMIC_SEQ_CST); \
+    }                                                                       \
+    if (!g_fork_at) __atomic_fetch_add(&g_count[FSYNC], 1, __ATOMIC_SEQ_CST); \
+    return r
+
 int fsync(int fd) {
     static int (*f)(int);
     if (g_no_fsync) return 0;
     if (!f) f = real("fsync");
-    TIMED(FSYNC, f(fd));
+    TIMED_SYNC(f(fd));
 }
 
 int fdatasync(int fd) {
     static int (*f)(int);
     if (g_no_fsync) return 0;
     if (!f) f = real("fdatasync");
-    TIMED(FSYNC, f(fd));
+    TIMED_SYNC(f(fd));
 }
 
 int syncfs(int fd) {
     static int (*f)(int);
     if (g_no_fsync) return 0;
     if (!f) f = real("syncfs");
-    TIMED(FSYNC, f(fd));
+    TIMED_SYNC(f(fd));
 }
 
 int rename(const char* a, const char* b) {

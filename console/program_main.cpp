@@ -23,7 +23,6 @@ int program_main(std::string_view own_name,
     install_signal_handlers();
     TerminalConsole console;
     SpoolerPrinter printer(kSpoolerTimeout);
-    bool files_taken = false;
     int status = run_program(console, own_name, [&]() -> int {
         // One session per directory: a second one stops here, before any
         // file is read or written.
@@ -38,7 +37,6 @@ int program_main(std::string_view own_name,
         } else {
             recover_files();
         }
-        files_taken = true;
         set_clean_end_hook([]() noexcept { end_session_files(); });
         if (const char* next = run(console, printer)) {
             hand_over_files();
@@ -57,11 +55,7 @@ int program_main(std::string_view own_name,
     });
     // Every way out of run_program is an end of the session (a hand-over
     // does not return): the files written are made durable and the journal
-    // emptied. Here they are synced side by side, which is quicker; the hook
-    // then finds nothing left to do. (A termination signal meanwhile runs
-    // the hook, which finds the end under way and leaves the journal live
-    // for the next start.)
-    if (files_taken) end_session_files(EndSync::side_by_side);
+    // emptied.
     run_clean_end_hook();
     return status;
 }

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace voldrin {
 
@@ -79,12 +78,6 @@ class FileSystem {
     // Makes the file's data, and its size, durable; not its entry in the
     // directory (fdatasync, FlushFileBuffers).
     virtual FileError sync_data(FileHandle file) = 0;
-    // Makes the data of every one of the files durable, as sync_data does,
-    // and with `directory` the directory's entries, as sync_directory does;
-    // the platform's waits for them side by side (a thread each), so that
-    // the disk takes their flushes together. Never from a signal handler.
-    // Every one is synced; the first failure is reported.
-    virtual FileError sync_together(const std::vector<FileHandle>& files, bool directory);
     // Starts writing the file's data to the disk without waiting for it, so
     // that a later sync_data finds it written (sync_file_range on Linux;
     // nothing elsewhere). No failure is reported: the sync reports any.

@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "platform/file_system.h"
 
@@ -143,31 +140,6 @@ class PosixFileSystem : public FileSystem {
 
     FileError sync_data(FileHandle file) override {
         return retried([&] { return ::fdatasync(fd_of(file)); });
-    }
-
-    FileError sync_together(const std::vector<FileHandle>& files, bool directory) override {
-        const size_t count = files.size() + (directory ? 1 : 0);
-        if (count < 2) return FileSystem::sync_together(files, directory);
-        // The last one, when asked for, is the directory.
-        auto sync_one = [this, &files](size_t i) {
-            return i < files.size() ? sync_data(files[i]) : sync_directory();
-        };
-        std::vector<FileError> results(count, FileError::none);
-        std::vector<std::thread> threads;
-        threads.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            try {
-                threads.emplace_back([&results, &sync_one, i] { results[i] = sync_one(i); });
-            } catch (const std::system_error&) {
-                // No thread to be had: this one waits here instead.
-                results[i] = sync_one(i);
-            }
-        }
-        for (std::thread& thread : threads) thread.join();
-        for (FileError e : results) {
-            if (e != FileError::none) return e;
-        }
-        return FileError::none;
     }
 
     void start_write_back(FileHandle file) override {

@@ -1,7 +1,6 @@
 #include "storage/record_file.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -302,6 +301,9 @@ void write_targets(std::vector<FileToWrite>& targets, const char* location) {
             t.created = true;
         }
         check(write_bytes(t.file, 0, t.write->record), location);
+        // On its way to the disk at once: the checkpoint that makes it
+        // durable then finds it written.
+        file_system().start_write_back(t.file.file());
     }
 }
 
@@ -328,47 +330,23 @@ void make_uncovered_durable(std::vector<FileToWrite>& targets, const char* locat
 // Makes durable every file the pending state names (each one that exists and
 // is a regular file), then the directory when it has an entry to make
 // durable. Uses only what a signal handler may.
-// The files written since the last checkpoint made durable, and the
-// directory where an entry changed. One by one (a signal handler's way:
-// fixed storage, no threads), or side by side, where the disk takes the
-// flushes of all of them together.
-FileError sync_pending_files(EndSync how) {
+FileError sync_pending_files() {
     FileSystem& fs = file_system();
     const uint32_t files = g_pending_files.load();
-    std::array<FileHandle, kPlannerFileCount> open{};
-    size_t count = 0;
-    FileError e = FileError::none;
-    for (size_t i = 0; i < kPlannerFileCount && e == FileError::none; ++i) {
+    for (size_t i = 0; i < kPlannerFileCount; ++i) {
         if ((files & (1u << i)) == 0) continue;
         FileHandle handle = 0;
-        e = fs.open(planner_file_string(i), OpenIntent::read, handle);
-        if (e == FileError::not_found) {
-            e = FileError::none;
-            continue;
-        }
-        if (e != FileError::none) break;
+        FileError e = fs.open(planner_file_string(i), OpenIntent::read, handle);
+        if (e == FileError::not_found) continue;
+        if (e != FileError::none) return e;
         FileStatus status;
         e = fs.status(handle, status);
-        if (e == FileError::none && status.type != FileType::regular) {
-            e = fs.close(handle);
-            continue;
-        }
-        open[count++] = handle;
-        if (e == FileError::none && how == EndSync::one_by_one) e = fs.sync_data(handle);
+        if (e == FileError::none && status.type == FileType::regular) e = fs.sync_data(handle);
+        const FileError closed = fs.close(handle);
+        if (e != FileError::none) return e;
+        if (closed != FileError::none) return closed;
     }
-    const bool directory = g_pending_directory.load();
-    bool directory_synced = false;
-    if (e == FileError::none && how == EndSync::side_by_side) {
-        e = fs.sync_together(std::vector<FileHandle>(open.begin(), open.begin() + count),
-                             directory);
-        directory_synced = true;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const FileError closed = fs.close(open[i]);
-        if (e == FileError::none) e = closed;
-    }
-    if (e != FileError::none) return e;
-    if (directory && !directory_synced) return fs.sync_directory();
+    if (g_pending_directory.load()) return fs.sync_directory();
     return FileError::none;
 }
 
@@ -394,7 +372,7 @@ void forget_since_checkpoint() {
 // part of the old blocks live).
 void checkpoint(const OpenFile& journal, const char* location) {
     publish();
-    check(sync_pending_files(EndSync::side_by_side), location);
+    check(sync_pending_files(), location);
     check(write_next_header(journal.file(), g_journal.generation), location);
     g_journal.generation = next_generation(g_journal.generation);
     forget_since_checkpoint();
@@ -790,14 +768,14 @@ void take_back_files() {
     publish();
 }
 
-void end_session_files(EndSync how) {
+void end_session_files() {
     int expected = idle;
     if (!g_activity.compare_exchange_strong(expected, ended)) return;
     struct Done {
         ~Done() { g_activity.store(idle); }
     } done;
     if (g_set_unfinished.load()) return;
-    if (sync_pending_files(how) != FileError::none) return;
+    if (sync_pending_files() != FileError::none) return;
     g_pending_files.store(0);
     g_pending_directory.store(false);
     const uint32_t generation = g_live_generation.load();

@@ -116,9 +116,7 @@ void take_back_files();
 // fdatasync, pwrite and close, allocates nothing and takes no lock. During a
 // set write it does nothing (the next start finishes the set, as after a
 // crash); a failure leaves the blocks live for the next start. A test file
-// system may throw through it. The files are synced one by one, as a signal
-// handler must; at the usual end side by side, which is quicker.
-enum class EndSync { one_by_one, side_by_side };
-void end_session_files(EndSync how = EndSync::one_by_one);
+// system may throw through it.
+void end_session_files();
 
 }  // namespace voldrin
