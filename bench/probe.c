@@ -99,18 +99,17 @@ static long long g_fork_at;
 static int g_syncs_under_way;
 static long long g_syncs_began;
 
-#define TIMED_SYNC(call)                                                    \
-    long long t0 = now();                                                   \
-    if (__atomic_fetch_add(&g_syncs_under_way, 1, __ATOMIC_SEQ_CST) == 0) { \
-        __atomic_store_n(&g_syncs_began, t0, __ATOMIC_SEQ_CST);             \
-    }                                                                       \
-    __typeof__(call) r = call;                                              \
-    long long began = __atomic_load_n(&g_syncs_began, __ATOMIC_SEQ_CST);    \
-    if (__atomic_sub_fetch(&g_syncs_under_way, 1, __ATOMIC_SEQ_CST) == 0 &&  \
-        !g_fork_at) {                                                       \
-        __atomic_fetch_add(&g_total[FSYNC], now() - began, __ATOMIC_SEQ_CST); \
-    }                                                                       \
-    if (!g_fork_at) __atomic_fetch_add(&g_count[FSYNC], 1, __ATOMIC_SEQ_CST); \
+#define TIMED_SYNC(call)                                                                  \
+    long long t0 = now();                                                                 \
+    if (__atomic_fetch_add(&g_syncs_under_way, 1, __ATOMIC_SEQ_CST) == 0) {               \
+        __atomic_store_n(&g_syncs_began, t0, __ATOMIC_SEQ_CST);                           \
+    }                                                                                     \
+    __typeof__(call) r = call;                                                            \
+    long long began = __atomic_load_n(&g_syncs_began, __ATOMIC_SEQ_CST);                  \
+    if (__atomic_sub_fetch(&g_syncs_under_way, 1, __ATOMIC_SEQ_CST) == 0 && !g_fork_at) { \
+        __atomic_fetch_add(&g_total[FSYNC], now() - began, __ATOMIC_SEQ_CST);             \
+    }                                                                                     \
+    if (!g_fork_at) __atomic_fetch_add(&g_count[FSYNC], 1, __ATOMIC_SEQ_CST);             \
     return r
 
 int fsync(int fd) {
