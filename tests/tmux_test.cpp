@@ -17,153 +17,25 @@
 
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/tmux_pane.h"
 
 namespace voldrin::test {
 namespace {
 
-std::string shell_quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-// Checks the condition every interval until it holds (true) or the time is
-// up (false); it is checked once more at the end.
-bool wait_until(const std::function<bool()>& holds,
-                std::chrono::milliseconds within = std::chrono::seconds(20),
-                std::chrono::milliseconds interval = std::chrono::milliseconds(20)) {
-    auto deadline = std::chrono::steady_clock::now() + within;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(interval);
-    }
-    return true;
-}
-
-bool tmux_available() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-class TmuxPane {
-  public:
-    TmuxPane(const TempDir& dir, const std::string& command, int columns = 80, int rows = 25)
-        : socket_(dir.file(".tmux-socket")) {
-        ok_ = run({"new-session", "-d", "-s", "probe", "-x", std::to_string(columns), "-y",
-                   std::to_string(rows), "-c", dir.path(), command}) == 0;
-    }
-    ~TmuxPane() { run({"kill-server"}); }
-    bool ok() const { return ok_; }
-
-    void keys(const std::vector<std::string>& keys) {
-        std::vector<std::string> args{"send-keys", "-t", "probe"};
-        args.insert(args.end(), keys.begin(), keys.end());
-        run(args);
-    }
-    void resize(int columns, int rows) {
-        run({"resize-window", "-t", "probe", "-x", std::to_string(columns), "-y",
-             std::to_string(rows)});
-    }
-    // Literal text, not key names.
-    void type(const std::string& text) { run({"send-keys", "-t", "probe", "-l", text}); }
-
-    std::vector<std::string> rows() {
-        std::string out;
-        run({"capture-pane", "-p", "-t", "probe"}, &out);
-        std::vector<std::string> rows;
-        std::istringstream in(out);
-        for (std::string row; std::getline(in, row);) {
-            while (!row.empty() && row.back() == ' ') row.pop_back();
-            rows.push_back(row);
-        }
-        return rows;
-    }
-    std::string text() {
-        std::string all;
-        for (const auto& r : rows()) all += r + "\n";
-        return all;
-    }
-
-    // Polls the pane until the condition holds; false after the deadline.
-    bool wait_for(const std::function<bool(const std::string&)>& holds, int seconds = 10) {
-        return wait_until([&] { return holds(text()); }, std::chrono::seconds(seconds));
-    }
-    bool wait_for_text(const std::string& wanted, int seconds = 10) {
-        return wait_for([&](const std::string& t) { return t.find(wanted) != std::string::npos; },
-                        seconds);
-    }
-    // The pane's 25 rows as the terminal holds them: blanks the program wrote
-    // at the end of a row are kept (a prompt's trailing blanks), cells never
-    // written are not.
-    std::vector<std::string> raw_rows() {
-        std::string out;
-        run({"capture-pane", "-p", "-N", "-t", "probe"}, &out);
-        std::vector<std::string> rows;
-        std::istringstream in(out);
-        for (std::string row; std::getline(in, row);) rows.push_back(row);
-        rows.resize(25);
-        return rows;
-    }
-    // Cursor position, 0-based {column, row}; {-1, -1} when tmux cannot tell.
-    std::pair<int, int> cursor() {
-        std::string out;
-        run({"display-message", "-p", "-t", "probe", "#{cursor_x} #{cursor_y}"}, &out);
-        std::istringstream in(out);
-        int x = -1, y = -1;
-        if (!(in >> x >> y)) return {-1, -1};
-        return {x, y};
-    }
-
-    // The pane's terminal device.
-    std::string tty() {
-        std::string out;
-        run({"display-message", "-p", "-t", "probe", "#{pane_tty}"}, &out);
-        while (!out.empty() && out.back() == '\n') out.pop_back();
-        return out;
-    }
-
-    bool has_row(const std::string& row) {
-        for (const auto& r : rows()) {
-            if (r == row) return true;
-        }
-        return false;
-    }
-
-  private:
-    int run(const std::vector<std::string>& args, std::string* out = nullptr) {
-        std::string cmd = "env -u TMUX tmux -S " + shell_quoted(socket_);
-        for (const auto& a : args) cmd += " " + shell_quoted(a);
-        cmd += " 2>/dev/null";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-            if (out) out->append(buf, n);
-        }
-        int status = ::pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string socket_;
-    bool ok_ = false;
-};
+using tmux::shell_word;
+using tmux::wait_until;
 
 TEST(TerminalInTmux, PromptsBackspaceClearBreakAndModesRestored) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
     // The shell survives the Ctrl-C meant for the program (a trap, unlike an
     // ignored signal, is not passed on to the program).
-    const std::string command = "trap : INT; stty -a > stty-before; " + shell_quoted(probe) +
-                                "; echo \"status $?\"; " + shell_quoted(probe) +
+    const std::string command = "trap : INT; stty -a > stty-before; " + shell_word(probe) +
+                                "; echo \"status $?\"; " + shell_word(probe) +
                                 "; echo \"status $?\"; stty -a > stty-after; echo FINISHED; "
                                 "exec sleep 600";
-    TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+    tmux::Pane pane(dir, "sh -c " + shell_word(command));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
 
     // The prompt keeps its trailing blanks; the answer follows on its row.
@@ -224,14 +96,14 @@ TEST(TerminalInTmux, PromptsBackspaceClearBreakAndModesRestored) {
 }
 
 TEST(TerminalInTmux, ClosedTerminalEndsTheProgramWithoutWritingAFile) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
     // The shell outlives the terminal to note how the program ended.
     const std::string command =
-        "trap '' HUP; " + shell_quoted(probe) + "; echo \"status $?\" > ended";
+        "trap '' HUP; " + shell_word(probe) + "; echo \"status $?\" > ended";
     {
-        TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+        tmux::Pane pane(dir, "sh -c " + shell_word(command));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         pane.type("save");
@@ -279,7 +151,7 @@ struct Pane {
 
 // Polls the pane until the condition holds (true) or the deadline passes
 // (false); `last` is what the pane showed at the end.
-bool wait_for_pane(TmuxPane& pane, const std::function<bool(const Pane&)>& holds, Pane& last,
+bool wait_for_pane(tmux::Pane& pane, const std::function<bool(const Pane&)>& holds, Pane& last,
                    int seconds = 20) {
     return wait_until(
         [&] {
@@ -304,11 +176,11 @@ bool wait_for_file(const TempDir& dir, const std::string& name, int seconds = 20
 // main menu, the hand-over to the module by exec and back, and the exit, read
 // off the pane row by row as the user sees them.
 TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    const std::string command = "stty -a > stty-before; " + shell_quoted(VOLDRIN_BIN) +
+    const std::string command = "stty -a > stty-before; " + shell_word(VOLDRIN_BIN) +
                                 "; echo $? > status; stty -a > stty-after; exec sleep 600";
-    TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+    tmux::Pane pane(dir, "sh -c " + shell_word(command));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
 
     const std::string banner =
@@ -415,7 +287,7 @@ bool waits_for_a_key(const std::string& tty) {
 // signal, the terminal's modes as found, the cursor on a new line, no file
 // written.
 TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     struct Case {
         std::string mode;  // the probe's first answer
         bool at_key_wait;  // else at the prompt that follows the answer
@@ -429,11 +301,10 @@ TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
         TempDir dir;
         // The shell outlives the Ctrl-\ meant for the program.
         const std::string command =
-            "trap : QUIT; stty -a > stty-before; sh -c 'echo $$ > pid; exec " +
-            shell_quoted(kProbe) +
+            "trap : QUIT; stty -a > stty-before; sh -c 'echo $$ > pid; exec " + shell_word(kProbe) +
             "'; echo \"status $?\" > status; stty -a > stty-after; "
             "printf AFTER; exec sleep 600";
-        TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+        tmux::Pane pane(dir, "sh -c " + shell_word(command));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         pane.type(c.mode);
@@ -467,12 +338,12 @@ TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
 // shell: the whole screen is back as it was, the answer too, and Return
 // takes it.
 TEST(TerminalInTmux, CtrlZThenFgDrawsTheScreenAgainAndKeepsTheAnswer) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    TmuxPane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
+    tmux::Pane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
-    pane.type("stty -a > stty-before; " + shell_quoted(VOLDRIN_BIN));
+    pane.type("stty -a > stty-before; " + shell_word(VOLDRIN_BIN));
     pane.keys({"Enter"});
 
     const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
@@ -524,16 +395,16 @@ TEST(TerminalInTmux, CtrlZThenFgDrawsTheScreenAgainAndKeepsTheAnswer) {
 // the program ends on it and the next program reading the terminal gets
 // nothing of its escape sequence.
 TEST(TerminalInTmux, ArrowKeyAtTheFatalReportLeavesNothingBehind) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     for (const std::string key : {"Up", "F5"}) {
         SCOPED_TRACE(key);
         TempDir dir;
         // What is left in the terminal's input is read within half a second.
-        const std::string command = shell_quoted(kProbe) +
+        const std::string command = shell_word(kProbe) +
                                     "; echo \"status $?\" > status; stty -icanon min 0 time 5; "
                                     "cat > leftover; stty icanon; echo CHECKED > checked; "
                                     "exec sleep 600";
-        TmuxPane pane(dir, "sh -c " + shell_quoted(command));
+        tmux::Pane pane(dir, "sh -c " + shell_word(command));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         pane.type("missing");
@@ -580,14 +451,14 @@ Typed scribble(const std::string& s) {
 // A pane's command: the command, then its exit status noted in the file
 // "status".
 std::string noting_status(const std::string& command) {
-    return "sh -c " + shell_quoted(command + "; echo \"status $?\" > status; exec sleep 600");
+    return "sh -c " + shell_word(command + "; echo \"status $?\" > status; exec sleep 600");
 }
 
 const std::string kMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
 
 // VOLDRIN has started in the pane: Return at the start-up prompt, and the
 // main menu waits for its answer.
-bool reach_main_menu(TmuxPane& pane, Pane& shown) {
+bool reach_main_menu(tmux::Pane& pane, Pane& shown) {
     if (!wait_for_pane(
             pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); }, shown)) {
         return false;
@@ -598,7 +469,7 @@ bool reach_main_menu(TmuxPane& pane, Pane& shown) {
 }
 
 // Types the text and Return.
-void enter(TmuxPane& pane, const std::string& text) {
+void enter(tmux::Pane& pane, const std::string& text) {
     pane.type(text);
     pane.keys({"Enter"});
 }
@@ -609,7 +480,7 @@ std::string ended_with(const TempDir& dir) {
     return wait_for_file(dir, "status") ? dir.read("status") : std::string();
 }
 
-void type_into(TmuxPane& pane, const std::vector<Typed>& steps) {
+void type_into(tmux::Pane& pane, const std::vector<Typed>& steps) {
     for (const Typed& step : steps) {
         switch (step.how) {
             case Typed::literal:
@@ -645,7 +516,7 @@ void type_into(TmuxPane& pane, const std::vector<Typed>& steps) {
 // row as shown before Return, with the cursor where the keys left it, then
 // the answer the program took.
 TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     struct Case {
         std::string name;
         std::vector<Typed> steps;
@@ -735,7 +606,7 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
         {"ctrl-l", {text("ab"), scribble("GARBAGE"), press("C-l"), text("c")}, "abc", 10, "abc"},
     };
     TempDir dir;
-    TmuxPane pane(dir, noting_status(shell_quoted(kProbe)));
+    tmux::Pane pane(dir, noting_status(shell_word(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     enter(pane, "edit");
@@ -773,7 +644,7 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
 // CR is one too. The number answer, then the text answer ("" when a line end
 // was taken for an empty answer).
 TEST(TerminalInTmux, PastedLineEndsAreOneReturnEach) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     struct Case {
         std::string name;
         std::string pasted;
@@ -790,7 +661,7 @@ TEST(TerminalInTmux, PastedLineEndsAreOneReturnEach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        TmuxPane pane(dir, noting_status(shell_quoted(kProbe)));
+        tmux::Pane pane(dir, noting_status(shell_word(kProbe)));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         std::string hex;
@@ -809,14 +680,14 @@ TEST(TerminalInTmux, PastedLineEndsAreOneReturnEach) {
 // escape sequence reaches it, a new screen starts after a blank line, and
 // the answer is still edited with Backspace, Left and Right.
 TEST(TerminalInTmux, DumbTerminalGetsNoEscapeSequence) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     // The program starts once everything it writes is being recorded.
-    TmuxPane pane(dir, noting_status("while [ ! -e go ]; do sleep 0.02; done; TERM=dumb " +
-                                     shell_quoted(kProbe)));
+    tmux::Pane pane(dir, noting_status("while [ ! -e go ]; do sleep 0.02; done; TERM=dumb " +
+                                       shell_word(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
-    ASSERT_EQ(std::system(("env -u TMUX tmux -S " + shell_quoted(dir.file(".tmux-socket")) +
-                           " pipe-pane -o -t probe " + shell_quoted("cat > " + dir.file("written")))
+    ASSERT_EQ(std::system(("env -u TMUX tmux -S " + shell_word(dir.file(".tmux-socket")) +
+                           " pipe-pane -o -t probe " + shell_word("cat > " + dir.file("written")))
                               .c_str()),
               0);
     dir.write("go", "");
@@ -840,9 +711,9 @@ TEST(TerminalInTmux, DumbTerminalGetsNoEscapeSequence) {
 // Output into a pipe, input from the terminal (VOLDRIN | tee log): what is
 // typed shows as it is typed, once, and the pipe gets what it always got.
 TEST(TerminalInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    TmuxPane pane(dir, noting_status(shell_quoted(kProbe) + " | tee log"));
+    tmux::Pane pane(dir, noting_status(shell_word(kProbe) + " | tee log"));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     const std::string number_prompt = "Type Number of Option Desired, Then Press Return:  ";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
@@ -867,9 +738,9 @@ TEST(TerminalInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
 // a 100-column one after a resize: the rows show it as typed each time, and
 // the answer is taken whole.
 TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    TmuxPane pane(dir, noting_status(shell_quoted(kProbe)), 60, 20);
+    tmux::Pane pane(dir, noting_status(shell_word(kProbe)), 60, 20);
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     enter(pane, "edit");
@@ -927,9 +798,9 @@ TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
 // Backspace takes one character off its end; Ctrl-U gives back the main
 // menu as it was, and the next answer is taken.
 TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    TmuxPane pane(dir, noting_status(shell_quoted(VOLDRIN_BIN)));
+    tmux::Pane pane(dir, noting_status(shell_word(VOLDRIN_BIN)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     const std::string& menu_prompt = kMenuPrompt;
     Pane shown;
@@ -971,12 +842,12 @@ TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
 // the screen comes back with the answer as it was typed, and one key ends the
 // program.
 TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    TmuxPane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
+    tmux::Pane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
-    enter(pane, shell_quoted(VOLDRIN_BIN));
+    enter(pane, shell_word(VOLDRIN_BIN));
     const std::string& menu_prompt = kMenuPrompt;
     Pane shown;
     ASSERT_TRUE(reach_main_menu(pane, shown)) << shown.text();
@@ -1018,7 +889,7 @@ TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
 // Ctrl-C while a slow spooler has the job: *Break* at once, before the
 // spooler is done, which is ended without printing anything.
 TEST(TerminalInTmux, CtrlCWhileTheSpoolerIsBusyBreaksAtOnceAndPrintsNothing) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     // The stand-in takes the job, then holds it until it is let go.
     ::mkdir(dir.file("bin").c_str(), 0755);
@@ -1029,8 +900,8 @@ TEST(TerminalInTmux, CtrlCWhileTheSpoolerIsBusyBreaksAtOnceAndPrintsNothing) {
               "while [ ! -e lp-release ]; do sleep 0.05; done\n"
               "mkdir -p lp-jobs && mv lp-job lp-jobs/job-1\n");
     ::chmod(dir.file("bin/lp").c_str(), 0755);
-    TmuxPane pane(dir, noting_status("PATH=" + shell_quoted(dir.file("bin")) +
-                                     ":$PATH; trap : INT; " + shell_quoted(kProbe)));
+    tmux::Pane pane(dir, noting_status("PATH=" + shell_word(dir.file("bin")) +
+                                       ":$PATH; trap : INT; " + shell_word(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     enter(pane, "print");

@@ -1,4 +1,4 @@
-// A program in a real terminal: an 80x25 tmux pane, keys sent as a user
+// A program in a real terminal: a tmux pane (80x25 unless asked otherwise), keys sent as a user
 // types them and the pane read back as the user sees it.
 #pragma once
 
@@ -42,9 +42,10 @@ inline bool available() {
 
 class Pane {
   public:
-    Pane(const TempDir& dir, const std::string& command) : socket_(dir.file(".tmux-socket")) {
-        ok_ = run({"new-session", "-d", "-s", "probe", "-x", "80", "-y", "25", "-c", dir.path(),
-                   command}) == 0;
+    Pane(const TempDir& dir, const std::string& command, int columns = 80, int rows = 25)
+        : socket_(dir.file(".tmux-socket")) {
+        ok_ = run({"new-session", "-d", "-s", "probe", "-x", std::to_string(columns), "-y",
+                   std::to_string(rows), "-c", dir.path(), command}) == 0;
     }
     ~Pane() { run({"kill-server"}); }
     Pane(const Pane&) = delete;
@@ -56,16 +57,73 @@ class Pane {
         args.insert(args.end(), keys.begin(), keys.end());
         run(args);
     }
+    void resize(int columns, int rows) {
+        run({"resize-window", "-t", "probe", "-x", std::to_string(columns), "-y",
+             std::to_string(rows)});
+    }
+    // Literal text, not key names.
     void type(const std::string& text) { run({"send-keys", "-t", "probe", "-l", text}); }
 
-    std::string text() {
+    std::vector<std::string> rows() {
         std::string out;
         run({"capture-pane", "-p", "-t", "probe"}, &out);
-        return out;
+        std::vector<std::string> rows;
+        std::istringstream in(out);
+        for (std::string row; std::getline(in, row);) {
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::string text() {
+        std::string all;
+        for (const auto& r : rows()) all += r + "\n";
+        return all;
+    }
+
+    // Polls the pane until the condition holds; false after the deadline.
+    bool wait_for(const std::function<bool(const std::string&)>& holds, int seconds = 10) {
+        return wait_until([&] { return holds(text()); }, std::chrono::seconds(seconds));
     }
     bool wait_for_text(const std::string& wanted, int seconds = 10) {
-        return wait_until([&] { return text().find(wanted) != std::string::npos; },
-                          std::chrono::seconds(seconds));
+        return wait_for([&](const std::string& t) { return t.find(wanted) != std::string::npos; },
+                        seconds);
+    }
+    // The pane's 25 rows as the terminal holds them: blanks the program wrote
+    // at the end of a row are kept (a prompt's trailing blanks), cells never
+    // written are not.
+    std::vector<std::string> raw_rows() {
+        std::string out;
+        run({"capture-pane", "-p", "-N", "-t", "probe"}, &out);
+        std::vector<std::string> rows;
+        std::istringstream in(out);
+        for (std::string row; std::getline(in, row);) rows.push_back(row);
+        rows.resize(25);
+        return rows;
+    }
+    // Cursor position, 0-based {column, row}; {-1, -1} when tmux cannot tell.
+    std::pair<int, int> cursor() {
+        std::string out;
+        run({"display-message", "-p", "-t", "probe", "#{cursor_x} #{cursor_y}"}, &out);
+        std::istringstream in(out);
+        int x = -1, y = -1;
+        if (!(in >> x >> y)) return {-1, -1};
+        return {x, y};
+    }
+
+    // The pane's terminal device.
+    std::string tty() {
+        std::string out;
+        run({"display-message", "-p", "-t", "probe", "#{pane_tty}"}, &out);
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+
+    bool has_row(const std::string& row) {
+        for (const auto& r : rows()) {
+            if (r == row) return true;
+        }
+        return false;
     }
 
   private:
@@ -80,7 +138,7 @@ class Pane {
         while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
             if (out) out->append(buf, n);
         }
-        const int status = ::pclose(p);
+        int status = ::pclose(p);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
