@@ -27,14 +27,9 @@ CommandLine parse_command_line(std::string_view program, const std::vector<std::
 // The usage text the program's --help shows.
 std::string usage_text(std::string_view program);
 
-}  // namespace voldrin
-
-namespace voldrin {
-
 // Takes the program's command line: shows the help, the version or the
-// usage error, or sets up --print-to (the folder is made when it is not
-// there, and set for the session). Returns the exit status when the program
-// is to end at once, -1 when it is to run.
+// usage error, or sets up --print-to (the folder is set for the session). Returns the exit status
+// when the program is to end at once, -1 when it is to run.
 int take_command_line(std::string_view program, int argc, char** argv);
 
 }  // namespace voldrin

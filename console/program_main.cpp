@@ -4,18 +4,12 @@
 #include "console/printer.h"
 #include "console/terminal.h"
 #include "platform/clean_end.h"
+#include "platform/fatal_locations.h"
 #include "platform/program.h"
 #include "storage/record_file.h"
 #include "storage/session_lock.h"
 
 namespace voldrin {
-
-namespace {
-
-// Location reported when another session holds the working directory.
-constexpr const char* kSessionLocked = "2B00:0020";
-
-}  // namespace
 
 int program_main(std::string_view own_name,
                  const std::function<const char*(Console&, Printer&)>& run) {
@@ -28,7 +22,7 @@ int program_main(std::string_view own_name,
         // file is read or written.
         const SessionLock lock = lock_session();
         if (lock == SessionLock::taken) {
-            throw FatalError{"Path/File access error", kSessionLocked};
+            throw FatalError{"Path/File access error", fatal_location::kSessionLocked};
         }
         // A program the session was handed over to knows from the lock that
         // the one before did not crash: there is nothing to recover.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/fatal_locations.h"
 #include "platform/file_system.h"
 #include "platform/program.h"
 #include "storage/control_record.h"
@@ -19,11 +20,11 @@ namespace voldrin {
 namespace {
 
 // Locations reported with a file system failure.
-constexpr const char* kReadFailed = "1A00:0010";
-constexpr const char* kWriteFailed = "1A00:0020";
-constexpr const char* kCommitFailed = "1A00:0030";
-constexpr const char* kRemoveFailed = "1A00:0040";
-constexpr const char* kRecoveryFailed = "1A00:0050";
+using fatal_location::kCommitFailed;
+using fatal_location::kReadFailed;
+using fatal_location::kRecoveryFailed;
+using fatal_location::kRemoveFailed;
+using fatal_location::kWriteFailed;
 
 // The file system failures a user can meet: disk full, write protected.
 [[noreturn]] void fail(FileError error, const char* location) {
