@@ -13,7 +13,8 @@
     them; output is not a terminal here);
 (d) the time a session (entry, a hand-over to the questionnaire print menu
     and back, save, exit) spends waiting for durability (fsync, fdatasync,
-    syncfs, timed by bench/probe.c) while another process writes 2 GB to the
+    syncfs, timed by strace -T: the programs are linked statically, so no
+    library can be preloaded into them) while another process writes 2 GB to the
     same file system: the session starts once the writer has written 512 MB
     and its calls are summed over the programs; the same session idle for
     comparison. Each round in a fresh directory, the writer's file removed
@@ -23,7 +24,10 @@ Usage: bench/run.py [--where] [build-dir]   (default: build-bench, configured Re
 
 --where adds where the typical run's time goes, from bench/probe.c loaded
 into the programs and the floor, and (a) again with the fsyncs off and with
-eager binding (LD_BIND_NOW).
+eager binding (LD_BIND_NOW). The probe is a preloaded library, so these runs
+use a copy of the programs linked dynamically (VOLDRIN_STATIC off, in
+<build-dir>-dynamic), next to the floor; they say where the time goes, not
+what the shipped programs take.
 """
 import os
 import re
@@ -58,11 +62,15 @@ LOAD_START = 512 << 20
 LOAD_ROUNDS = 7
 
 
+def build_programs(build_dir, *options):
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                    "-DVOLDRIN_TESTS=OFF"] + list(options), check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "VOLDRIN", "VOLDRINM"], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def build():
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                    "-DVOLDRIN_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "--target", "VOLDRIN", "VOLDRINM"], check=True,
-                   stdout=subprocess.DEVNULL)
+    build_programs(BUILD)
     trivial = os.path.join(BUILD, "bench-trivial")
     subprocess.run(["g++", "-O2", "-std=c++20", os.path.join(ROOT, "bench", "trivial.cpp"), "-o", trivial],
                    check=True)
@@ -176,14 +184,27 @@ def probe_runs(probe_log):
 
 def where(floor):
     """Where the typical run's time goes, next to the floor's, and the ratio
-    with the fsyncs off and with eager binding."""
+    with the fsyncs off and with eager binding, for the programs linked
+    dynamically (the probe is preloaded)."""
+    global BUILD
+    shipped = BUILD
+    BUILD = shipped + "-dynamic"
+    build_programs(BUILD, "-DVOLDRIN_STATIC=OFF")
+    try:
+        where_dynamic(floor)
+    finally:
+        BUILD = shipped
+
+
+def where_dynamic(floor):
     probe = probe_library()
     log = os.path.join(BUILD, "bench-probe.log")
     if os.path.exists(log):
         os.remove(log)
     typical_run_ratio(floor, {"LD_PRELOAD": probe, "PROBE_LOG": log}, probe_log=log)
     runs = probe_runs(log)
-    print("where the time goes, median us over %d runs of each (with the probe loaded):" % PAIRS)
+    print("where the time goes, median us over %d runs of each (the programs linked dynamically, "
+          "with the probe loaded):" % PAIRS)
     print("%-10s %9s %9s %9s" % ("part", "typical", "floor", "excess"))
     for part in PROBE_PARTS + ["total"]:
         a = statistics.median(r[part] for r in runs["typical"][1:])
@@ -241,20 +262,46 @@ def writes_per_screen():
 
 def probe_library():
     probe = os.path.join(BUILD, "bench-probe.so")
+    os.makedirs(BUILD, exist_ok=True)
     subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", os.path.join(ROOT, "bench", "probe.c"),
                     "-o", probe, "-ldl"], check=True)
     return probe
 
 
-def session_sync_wait(probe, under_load):
+SYNC_CALL = re.compile(r"^(\d+) +(\d+\.\d+) (fsync|fdatasync|syncfs)\(.*<(\d+\.\d+)>$")
+
+
+def sync_wait(trace):
+    """From strace -f -ttt -T output: the microseconds with at least one
+    fsync, fdatasync or syncfs under way (calls side by side count once, as
+    the time the session waits), and the number of calls."""
+    spans = []
+    for line in open(trace):
+        m = SYNC_CALL.match(line.strip())
+        if m:
+            start, length = float(m.group(2)), float(m.group(4))
+            spans.append((start, start + length))
+    spans.sort()
+    wait, end = 0.0, None
+    for a, b in spans:
+        if end is None or a > end:
+            wait += b - a
+            end = b
+        elif b > end:
+            wait += b - end
+            end = b
+    return int(wait * 1e6), len(spans)
+
+
+def session_sync_wait(under_load):
     """One session in a fresh directory; the microseconds its programs spent
     in fsync, fdatasync and syncfs, and the number of those calls. With
     under_load, another process writes LOAD_BYTES to a file beside the
     directory meanwhile (a session that waits for all of the file system's
     dirty data may outlast the writer)."""
     d = tempfile.mkdtemp()
-    log = os.path.join(d, ".probe.log")
-    env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"], LD_PRELOAD=probe, PROBE_LOG=log)
+    trace = d + ".strace"
+    env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"])
     writer = None
     load = d + ".load"
     if under_load:
@@ -264,33 +311,31 @@ def session_sync_wait(probe, under_load):
             if writer.poll() is not None:
                 sys.exit("the writer ended before the session could start")
             time.sleep(0.01)
-    _, p = run([os.path.join(BUILD, "VOLDRIN")], SESSION, d, env)
+    _, p = run([os.path.join(BUILD, "VOLDRIN")], SESSION, d, env,
+               wrap=["strace", "-f", "-qq", "--seccomp-bpf", "-ttt", "-T", "-e", "trace=fsync,fdatasync,syncfs",
+                     "-e", "signal=none", "-o", trace])
     if writer is not None:
         writer.wait()
         os.remove(load)
     out = p.stdout
     if p.returncode != 0 or b"QUESTIONNAIRE PRINT MENU:" not in out or b"Thank You." not in out:
         sys.exit("the session of (d) failed (%d):\n%s" % (p.returncode, out.decode()[-3000:]))
-    wait, calls = 0, 0
-    for line in open(log):
-        f = line.split()
-        if f[1] in ("VOLDRIN", "VOLDRINM"):
-            wait += int(f[4])
-            calls += int(f[9].split("/")[0])
+    wait, calls = sync_wait(trace)
+    os.remove(trace)
     shutil.rmtree(d)
     os.sync()
     return wait, calls
 
 
-def durability_wait(probe):
+def durability_wait():
     """(d): per round, the session's wait idle and under load, in us."""
     idle, loaded, calls = [], [], set()
-    session_sync_wait(probe, False)  # warm-up: the programs in the page cache
+    session_sync_wait(False)  # warm-up: the programs in the page cache
     for _ in range(LOAD_ROUNDS):
-        wait, n = session_sync_wait(probe, False)
+        wait, n = session_sync_wait(False)
         idle.append(wait)
         calls.add(n)
-        wait, n = session_sync_wait(probe, True)
+        wait, n = session_sync_wait(True)
         loaded.append(wait)
         calls.add(n)
     return idle, loaded, calls
@@ -316,7 +361,9 @@ def main():
               % (writes, screens, writes / max(screens, 1)))
     else:
         print("(c) strace not found: skipped")
-    idle, loaded, calls = durability_wait(probe_library())
+    if not shutil.which("strace"):
+        sys.exit("(d) needs strace")
+    idle, loaded, calls = durability_wait()
     ms = lambda us: "%.1f" % (us / 1000)
     print("(d) a session's wait for durability, %d rounds: idle %s to %s ms (median %s), while another process "
           "writes %d GB to the same file system %s to %s ms (median %s); %s sync calls (target <= 20 ms)"
