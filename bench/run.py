@@ -13,8 +13,9 @@
     them; output is not a terminal here);
 (d) the time a session (entry, a hand-over to the questionnaire print menu
     and back, save, exit) spends waiting for durability (fsync, fdatasync,
-    syncfs, timed by strace -T: the programs are linked statically, so no
-    library can be preloaded into them) while another process writes 2 GB to the
+    syncfs, timed by perf trace, or strace -T where perf may not trace,
+    which adds about 0.1 ms a call: the programs are linked statically, so
+    no library can be preloaded into them) while another process writes 2 GB to the
     same file system: the session starts once the writer has written 512 MB
     and its calls are summed over the programs; the same session idle for
     comparison. Each round in a fresh directory, the writer's file removed
@@ -268,18 +269,36 @@ def probe_library():
     return probe
 
 
-SYNC_CALL = re.compile(r"^(\d+) +(\d+\.\d+) (fsync|fdatasync|syncfs)\(.*<(\d+\.\d+)>$")
+SYNCS = "fsync,fdatasync,syncfs"
+# A sync call in the output of strace -f -ttt -T (seconds), and of perf trace
+# (milliseconds).
+STRACE_SYNC = re.compile(r"^\d+ +(\d+\.\d+) (?:fsync|fdatasync|syncfs)\(.*<(\d+\.\d+)>$")
+PERF_SYNC = re.compile(r"^(\d+\.\d+) \( *(\d+\.\d+) ms\): \S+ (?:fsync|fdatasync|syncfs)\(")
 
 
-def sync_wait(trace):
-    """From strace -f -ttt -T output: the microseconds with at least one
-    fsync, fdatasync or syncfs under way (calls side by side count once, as
-    the time the session waits), and the number of calls."""
+def sync_tracer():
+    """The command that runs a program and writes its sync calls to a file:
+    perf trace where it may trace, else strace."""
+    if shutil.which("perf"):
+        p = subprocess.run(["perf", "trace", "-e", SYNCS, "-o", os.devnull, "true"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if p.returncode == 0:
+            return lambda out: ["perf", "trace", "-e", SYNCS, "-o", out], PERF_SYNC, 1e-3
+    if shutil.which("strace"):
+        return (lambda out: ["strace", "-f", "-qq", "--seccomp-bpf", "-ttt", "-T", "-e", "trace=" + SYNCS,
+                             "-e", "signal=none", "-o", out]), STRACE_SYNC, 1.0
+    sys.exit("(d) needs perf trace or strace")
+
+
+def sync_wait(trace, pattern, unit):
+    """From the tracer's output: the microseconds with at least one fsync,
+    fdatasync or syncfs under way (calls side by side count once, as the time
+    the session waits), and the number of calls."""
     spans = []
     for line in open(trace):
-        m = SYNC_CALL.match(line.strip())
+        m = pattern.match(line.strip())
         if m:
-            start, length = float(m.group(2)), float(m.group(4))
+            start, length = float(m.group(1)) * unit, float(m.group(2)) * unit
             spans.append((start, start + length))
     spans.sort()
     wait, end = 0.0, None
@@ -293,7 +312,7 @@ def sync_wait(trace):
     return int(wait * 1e6), len(spans)
 
 
-def session_sync_wait(under_load):
+def session_sync_wait(tracer, under_load):
     """One session in a fresh directory; the microseconds its programs spent
     in fsync, fdatasync and syncfs, and the number of those calls. With
     under_load, another process writes LOAD_BYTES to a file beside the
@@ -311,16 +330,15 @@ def session_sync_wait(under_load):
             if writer.poll() is not None:
                 sys.exit("the writer ended before the session could start")
             time.sleep(0.01)
-    _, p = run([os.path.join(BUILD, "VOLDRIN")], SESSION, d, env,
-               wrap=["strace", "-f", "-qq", "--seccomp-bpf", "-ttt", "-T", "-e", "trace=fsync,fdatasync,syncfs",
-                     "-e", "signal=none", "-o", trace])
+    command, pattern, unit = tracer
+    _, p = run([os.path.join(BUILD, "VOLDRIN")], SESSION, d, env, wrap=command(trace))
     if writer is not None:
         writer.wait()
         os.remove(load)
     out = p.stdout
     if p.returncode != 0 or b"QUESTIONNAIRE PRINT MENU:" not in out or b"Thank You." not in out:
         sys.exit("the session of (d) failed (%d):\n%s" % (p.returncode, out.decode()[-3000:]))
-    wait, calls = sync_wait(trace)
+    wait, calls = sync_wait(trace, pattern, unit)
     os.remove(trace)
     shutil.rmtree(d)
     os.sync()
@@ -330,12 +348,13 @@ def session_sync_wait(under_load):
 def durability_wait():
     """(d): per round, the session's wait idle and under load, in us."""
     idle, loaded, calls = [], [], set()
-    session_sync_wait(False)  # warm-up: the programs in the page cache
+    tracer = sync_tracer()
+    session_sync_wait(tracer, False)  # warm-up: the programs in the page cache
     for _ in range(LOAD_ROUNDS):
-        wait, n = session_sync_wait(False)
+        wait, n = session_sync_wait(tracer, False)
         idle.append(wait)
         calls.add(n)
-        wait, n = session_sync_wait(True)
+        wait, n = session_sync_wait(tracer, True)
         loaded.append(wait)
         calls.add(n)
     return idle, loaded, calls
@@ -361,8 +380,6 @@ def main():
               % (writes, screens, writes / max(screens, 1)))
     else:
         print("(c) strace not found: skipped")
-    if not shutil.which("strace"):
-        sys.exit("(d) needs strace")
     idle, loaded, calls = durability_wait()
     ms = lambda us: "%.1f" % (us / 1000)
     print("(d) a session's wait for durability, %d rounds: idle %s to %s ms (median %s), while another process "

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,19 @@ class HandOverConsole {
     virtual void release_terminal() = 0;
     virtual void report_fatal(std::string_view program_name, const FatalError& error) = 0;
 };
+
+// A short value (letters, digits and punctuation) for the program started
+// next in this session, under a name in the environment. True when that
+// program will get it: on POSIX it replaces this one and keeps the
+// environment. False on Windows, where the session's anchor starts each
+// program: the caller then does without.
+bool pass_on_value(const char* name, const std::string& value);
+// The start failed: the value is not passed on after all.
+void withdraw_value(const char* name);
+// The value the previous program of the session passed on under the name,
+// taken out of the environment so that no later program sees it; nullopt
+// when there is none.
+std::optional<std::string> take_passed_on_value(const char* name);
 
 // Flushes the console, gives the terminal back as found and replaces this
 // program by the named one (no arguments). Throws FatalError{"File not found", ...} when it is

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "platform/fatal_locations.h"
@@ -32,6 +33,22 @@ std::string executable_directory() {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return exe.substr(0, slash);
+}
+
+bool pass_on_value(const char* name, const std::string& value) {
+    return ::setenv(name, value.c_str(), 1) == 0;
+}
+
+void withdraw_value(const char* name) {
+    ::unsetenv(name);
+}
+
+std::optional<std::string> take_passed_on_value(const char* name) {
+    const char* value = ::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    std::string taken = value;
+    ::unsetenv(name);
+    return taken;
 }
 
 void start_program(HandOverConsole& console, std::string_view name) {

@@ -293,6 +293,18 @@ std::string executable_directory() {
     return to_utf8(std::wstring_view(exe).substr(0, slash));
 }
 
+// Each program is started by the anchor, from the anchor's environment: a
+// value set here would not reach the next one.
+bool pass_on_value(const char*, const std::string&) {
+    return false;
+}
+
+void withdraw_value(const char*) {}
+
+std::optional<std::string> take_passed_on_value(const char*) {
+    return std::nullopt;
+}
+
 void start_program(HandOverConsole& console, std::string_view name) {
     std::wstring path = program_path(name);
     if (!is_program_file(path)) throw FatalError{"File not found", fatal_location::kStartFailed};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -79,6 +80,54 @@ struct UncoveredWrites {
 
 KnownJournal g_journal;
 UncoveredWrites g_uncovered;
+
+// The uncovered writes a hand-over passes on to the next program, which
+// makes them durable with its own at the end of the session (or logs them
+// with its first commit), instead of a flush of each at the hand-over:
+// "index:length" of each file, comma-separated, then ";d" when the directory
+// has an entry to make durable.
+constexpr const char* kUncoveredWritesName = "VOLDRIN_UNCOVERED_WRITES";
+// No planner file's record is near this long.
+constexpr size_t kLongestRecord = 1 << 16;
+
+std::string describe_uncovered() {
+    std::string text;
+    for (const auto& [name, length] : g_uncovered.files) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(planner_file_index(name)) + ':' + std::to_string(length);
+    }
+    if (g_uncovered.directory) text += ";d";
+    return text;
+}
+
+// What describe_uncovered() made; nullopt for any other text.
+std::optional<UncoveredWrites> parse_uncovered(std::string_view text) {
+    UncoveredWrites writes;
+    if (text.size() >= 2 && text.substr(text.size() - 2) == ";d") {
+        writes.directory = true;
+        text.remove_suffix(2);
+    }
+    while (!text.empty()) {
+        const size_t comma = std::min(text.find(','), text.size());
+        const std::string_view item = text.substr(0, comma);
+        const size_t colon = item.find(':');
+        if (colon == std::string_view::npos || comma + 1 == text.size()) return std::nullopt;
+        size_t index = 0;
+        size_t length = 0;
+        const char* first = item.data();
+        const char* middle = first + colon;
+        const char* last = first + item.size();
+        auto [index_end, index_error] = std::from_chars(first, middle, index);
+        auto [length_end, length_error] = std::from_chars(middle + 1, last, length);
+        if (index_error != std::errc{} || index_end != middle || length_error != std::errc{} ||
+            length_end != last || index >= kPlannerFileCount || length > kLongestRecord) {
+            return std::nullopt;
+        }
+        writes.files[planner_file_name(index)] = length;
+        text.remove_prefix(comma == text.size() ? comma : comma + 1);
+    }
+    return writes;
+}
 
 // What the end of the session has to make durable, in a form a signal
 // handler can read: a bit per planner file (planner_file_index()) written
@@ -294,17 +343,22 @@ std::vector<FileToWrite> open_targets(const std::vector<RecordWrite>& set, const
     return targets;
 }
 
+// How soon a record written goes on its way to the disk.
+enum class WriteBack {
+    now,       // a set's files, seldom written again: the checkpoint finds them written
+    with_end,  // a set of one (the control record is written at every screen
+               // change): started with the others when the checkpoint comes
+};
+
 // Writes each record in place, creating the missing targets, in order.
-void write_targets(std::vector<FileToWrite>& targets, const char* location) {
+void write_targets(std::vector<FileToWrite>& targets, const char* location, WriteBack write_back) {
     for (FileToWrite& t : targets) {
         if (!t.file.is_open()) {
             t.file = create_new(t.write->path, location);
             t.created = true;
         }
         check(write_bytes(t.file, 0, t.write->record), location);
-        // On its way to the disk at once: the checkpoint that makes it
-        // durable then finds it written.
-        file_system().start_write_back(t.file.file());
+        if (write_back == WriteBack::now) file_system().start_write_back(t.file.file());
     }
 }
 
@@ -330,23 +384,41 @@ void make_uncovered_durable(std::vector<FileToWrite>& targets, const char* locat
 
 // Makes durable every file the pending state names (each one that exists and
 // is a regular file), then the directory when it has an entry to make
-// durable. Uses only what a signal handler may.
+// durable: the write-back of all of them is started first, so that their
+// writes go to the disk side by side and each sync then finds its file
+// written. Uses only what a signal handler may.
 FileError sync_pending_files() {
     FileSystem& fs = file_system();
     const uint32_t files = g_pending_files.load();
-    for (size_t i = 0; i < kPlannerFileCount; ++i) {
+    FileHandle handles[kPlannerFileCount] = {};
+    bool open[kPlannerFileCount] = {};
+    FileError e = FileError::none;
+    for (size_t i = 0; i < kPlannerFileCount && e == FileError::none; ++i) {
         if ((files & (1u << i)) == 0) continue;
-        FileHandle handle = 0;
-        FileError e = fs.open(planner_file_string(i), OpenIntent::read, handle);
-        if (e == FileError::not_found) continue;
-        if (e != FileError::none) return e;
+        e = fs.open(planner_file_string(i), OpenIntent::read, handles[i]);
+        if (e == FileError::not_found) {
+            e = FileError::none;
+            continue;
+        }
+        if (e != FileError::none) break;
+        open[i] = true;
         FileStatus status;
-        e = fs.status(handle, status);
-        if (e == FileError::none && status.type == FileType::regular) e = fs.sync_data(handle);
-        const FileError closed = fs.close(handle);
-        if (e != FileError::none) return e;
-        if (closed != FileError::none) return closed;
+        e = fs.status(handles[i], status);
+        if (e != FileError::none || status.type != FileType::regular) {
+            open[i] = false;
+            const FileError closed = fs.close(handles[i]);
+            if (e == FileError::none) e = closed;
+            continue;
+        }
+        fs.start_write_back(handles[i]);
     }
+    for (size_t i = 0; i < kPlannerFileCount; ++i) {
+        if (!open[i]) continue;
+        if (e == FileError::none) e = fs.sync_data(handles[i]);
+        const FileError closed = fs.close(handles[i]);
+        if (e == FileError::none) e = closed;
+    }
+    if (e != FileError::none) return e;
     if (g_pending_directory.load()) return fs.sync_directory();
     return FileError::none;
 }
@@ -540,7 +612,7 @@ void write_one(FileToWrite& t) {
     }
     std::vector<FileToWrite> one;
     one.push_back(std::move(t));
-    write_targets(one, kWriteFailed);
+    write_targets(one, kWriteFailed, WriteBack::with_end);
     close_or_fail(one.front().file, kWriteFailed);
     if (!covered) g_uncovered.files[write.path] = write.record.size();
 }
@@ -679,11 +751,11 @@ void write_records(const std::vector<RecordWrite>& set) {
     }
     const bool covered = commit(set, targets, false);
     if (!covered) {
-        write_targets(targets, kWriteFailed);
+        write_targets(targets, kWriteFailed, WriteBack::now);
         make_uncovered_durable(targets, kWriteFailed);
         return;
     }
-    write_targets(targets, kWriteFailed);
+    write_targets(targets, kWriteFailed, WriteBack::now);
     for (FileToWrite& t : targets) close_or_fail(t.file, kWriteFailed);
     g_set_unfinished.store(false);
 }
@@ -721,6 +793,8 @@ void remove_files(const std::vector<std::string>& paths) {
 void recover_files() {
     WriteUnderWay under_way{WriteUnderWay::Start{}};
     forget_everything();
+    // Only a program the session was handed over to takes writes passed on.
+    (void)take_passed_on_value(kUncoveredWritesName);
     std::optional<std::string> bytes = read_journal(true);
     if (!bytes) return;
     JournalContents contents;
@@ -747,24 +821,34 @@ void resume_files() {
     std::optional<std::string> bytes = read_journal(false);
     JournalContents contents;
     if (bytes) take_journal(*bytes, contents);
+    if (std::optional<std::string> passed = take_passed_on_value(kUncoveredWritesName)) {
+        if (std::optional<UncoveredWrites> writes = parse_uncovered(*passed)) {
+            g_uncovered = std::move(*writes);
+        }
+    }
 }
 
 void hand_over_files() {
     WriteUnderWay under_way(kWriteFailed);
-    FileSystem& fs = file_system();
-    for (const auto& [name, length] : g_uncovered.files) {
-        OpenFile file = open_existing(name, OpenIntent::read, kWriteFailed);
-        if (!file.is_open()) continue;
-        check(fs.sync_data(file.file()), kWriteFailed);
-        close_or_fail(file, kWriteFailed);
+    const bool uncovered = !g_uncovered.files.empty() || g_uncovered.directory;
+    if (uncovered && !pass_on_value(kUncoveredWritesName, describe_uncovered())) {
+        // The next program cannot learn of them: durable now.
+        FileSystem& fs = file_system();
+        for (const auto& [name, length] : g_uncovered.files) {
+            OpenFile file = open_existing(name, OpenIntent::read, kWriteFailed);
+            if (!file.is_open()) continue;
+            check(fs.sync_data(file.file()), kWriteFailed);
+            close_or_fail(file, kWriteFailed);
+        }
+        g_uncovered.files.clear();
+        if (g_uncovered.directory) check(fs.sync_directory(), kWriteFailed);
+        g_uncovered.directory = false;
     }
-    g_uncovered.files.clear();
-    if (g_uncovered.directory) check(fs.sync_directory(), kWriteFailed);
-    g_uncovered.directory = false;
     g_handed_over = true;
 }
 
 void take_back_files() {
+    withdraw_value(kUncoveredWritesName);
     g_handed_over = false;
     publish();
 }

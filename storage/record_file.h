@@ -99,14 +99,15 @@ void recover_files();
 
 // The start of the next program of a session, after a hand-over: the
 // previous program did not crash, so nothing is redone and no data file is
-// read; the journal tells which files the session has written since the last
-// checkpoint, for its end.
+// read; the journal, and what the previous program passed on, tell which
+// files the session has written since the last checkpoint, for its end.
 void resume_files();
 
 // Just before this program hands the session over: what no journal block
-// covers is made durable (there is nothing of it the next program could
-// learn), and the clean end of the session is left to the next program. When
-// the hand-over fails, take_back_files() makes it this program's again.
+// covers is passed on to the next program, which makes it durable with its
+// own writes (or made durable here where programs cannot pass values on),
+// and the clean end of the session is left to the next program. When the
+// hand-over fails, take_back_files() makes it this program's again.
 void hand_over_files();
 void take_back_files();
 

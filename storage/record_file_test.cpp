@@ -737,6 +737,42 @@ TEST(SessionStart, HandOverAndStartAfterACleanEndReadOnlyTheJournal) {
     EXPECT_EQ(fs.data("LIFF.DAT"), "copied in too");
 }
 
+// Before the first save there is no journal: what the first program wrote is
+// passed on at the hand-over, not flushed there, and the clean end of the
+// session in the next program makes it durable with that program's own
+// writes. A value passed on that the planner did not make is ignored.
+TEST(SessionStart, HandOverPassesWritesWithoutJournalOnToTheEnd) {
+    MemoryFileSystem fs;
+    FileSystemOverride use(fs);
+    recover_files();
+    write_records({{"OPNS.CTR", std::string(27, 's')}});
+    (void)read_record("LIFA.DAT", 140);  // created, empty
+    fs.reset_counts();
+    hand_over_files();
+    EXPECT_EQ(syncs(fs), 0);
+    resume_files();
+    write_records({{"LIFB.DAT", std::string(140, 'b')}});
+    end_session_files();
+    fs.crash(CrashMode::lose_unsynced);
+    EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 's'));
+    EXPECT_EQ(fs.data("LIFA.DAT"), std::string());
+    EXPECT_EQ(fs.data("LIFB.DAT"), std::string(140, 'b'));
+
+    char letter = 't';
+    for (const char* forged : {"x", "0:27,", "11:1", "0:99999999", "0:1;d;d", ":", "0:-1", ""}) {
+        fs.restart();
+        recover_files();
+        write_records({{"OPNS.CTR", std::string(27, letter++)}});
+        hand_over_files();
+        ASSERT_TRUE(pass_on_value("VOLDRIN_UNCOVERED_WRITES", forged));
+        resume_files();
+        end_session_files();
+        // The write passed on is lost with the forged value; nothing fails.
+        fs.crash(CrashMode::lose_unsynced);
+        EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 's')) << forged;
+    }
+}
+
 // One file under two data file names, by a hard link or by symlinks to one
 // target, within a set or across the two sets: refused before anything is
 // written.
