@@ -738,10 +738,13 @@ TEST(SessionStart, HandOverAndStartAfterACleanEndReadOnlyTheJournal) {
 }
 
 // Before the first save there is no journal: what the first program wrote is
-// passed on at the hand-over, not flushed there, and the clean end of the
-// session in the next program makes it durable with that program's own
-// writes. A value passed on that the planner did not make is ignored.
+// passed on at the hand-over, not flushed there (where programs can pass
+// values on), and the clean end of the session in the next program makes it
+// durable with that program's own writes. A value passed on that the planner
+// did not make is ignored.
 TEST(SessionStart, HandOverPassesWritesWithoutJournalOnToTheEnd) {
+    const bool passes_on = pass_on_value("VOLDRIN_UNCOVERED_WRITES", "");
+    withdraw_value("VOLDRIN_UNCOVERED_WRITES");
     MemoryFileSystem fs;
     FileSystemOverride use(fs);
     recover_files();
@@ -749,7 +752,8 @@ TEST(SessionStart, HandOverPassesWritesWithoutJournalOnToTheEnd) {
     (void)read_record("LIFA.DAT", 140);  // created, empty
     fs.reset_counts();
     hand_over_files();
-    EXPECT_EQ(syncs(fs), 0);
+    // Otherwise the control file and the directory are made durable here.
+    EXPECT_EQ(syncs(fs), passes_on ? 0 : 2);
     resume_files();
     write_records({{"LIFB.DAT", std::string(140, 'b')}});
     end_session_files();
@@ -757,6 +761,7 @@ TEST(SessionStart, HandOverPassesWritesWithoutJournalOnToTheEnd) {
     EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 's'));
     EXPECT_EQ(fs.data("LIFA.DAT"), std::string());
     EXPECT_EQ(fs.data("LIFB.DAT"), std::string(140, 'b'));
+    if (!passes_on) return;
 
     char letter = 't';
     for (const char* forged : {"x", "0:27,", "11:1", "0:99999999", "0:1;d;d", ":", "0:-1", ""}) {
