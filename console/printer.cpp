@@ -116,10 +116,12 @@ void SpoolerPrinter::send(const std::string& job) {
         raise_for(write_printout_file(folder, printout_name(job) + "-" + local_time_stamp(), pdf,
                                       written),
                   kPrintFolderFailed);
+        if (while_printing_) while_printing_();
         return;
     }
     if (text_format() || !spooler_takes_pdf()) {
-        raise_for(spool_job([&] { return job; }, timeout_, break_requested), kSpoolerFailed);
+        raise_for(spool_job([&] { return job; }, timeout_, break_requested, while_printing_),
+                  kSpoolerFailed);
         return;
     }
     const auto laid_out = [&] {
@@ -129,7 +131,7 @@ void SpoolerPrinter::send(const std::string& job) {
         if (!paper) paper = paper_without_destination(locale_paper());
         return printout_pdf(job, *paper);
     };
-    raise_for(spool_job(laid_out, timeout_, break_requested), kSpoolerFailed);
+    raise_for(spool_job(laid_out, timeout_, break_requested, while_printing_), kSpoolerFailed);
 }
 
 }  // namespace voldrin

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace voldrin {
@@ -68,11 +70,16 @@ class SpoolerPrinter : public Printer {
   public:
     explicit SpoolerPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {}
 
+    // Work for the time a printout is with the spooler (or just written to
+    // its folder), where the program would otherwise only wait.
+    void set_while_printing(std::function<void()> work) { while_printing_ = std::move(work); }
+
   protected:
     void send(const std::string& job) override;
 
   private:
     std::chrono::milliseconds timeout_;
+    std::function<void()> while_printing_;
 };
 
 // The name a printout's file starts with, from the printout's own title

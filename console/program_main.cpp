@@ -17,6 +17,9 @@ int program_main(std::string_view own_name,
     install_signal_handlers();
     TerminalConsole console;
     SpoolerPrinter printer(kSpoolerTimeout);
+    // A printout is most often followed by a save: the journal a save needs
+    // is made while the spooler has the printout, instead of at the save.
+    printer.set_while_printing([] { prepare_journal(); });
     int status = run_program(console, own_name, [&]() -> int {
         // One session per directory: a second one stops here, before any
         // file is read or written.

@@ -43,9 +43,12 @@ bool spooler_takes_pdf();
 // second later, reaped) when the wait is cut short or runs out; on Windows the
 // bytes are the printout's text (lines ending in CR LF, a form feed between
 // pages), drawn on the default printer. Time the program spends stopped
-// (Ctrl-Z) does not count.
+// (Ctrl-Z) does not count. `while_printing`, when given, runs once while the
+// spooler has the job (on POSIX once all of it is handed over), in the time
+// the program would otherwise only wait; it must not throw.
 SpoolResult spool_job(const std::function<std::string()>& make_job,
-                      std::chrono::milliseconds timeout, BreakCheck break_requested);
+                      std::chrono::milliseconds timeout, BreakCheck break_requested,
+                      const std::function<void()>& while_printing = {});
 
 // Writes the bytes to a new file in the folder named "<stem>.pdf", or
 // "<stem>-2.pdf", "<stem>-3.pdf" ... when the name is taken: an existing file

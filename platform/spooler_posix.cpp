@@ -214,7 +214,7 @@ bool spooler_takes_pdf() {
 // out, whichever comes first. The planner holds a reading end of its own,
 // so a spooler that stops reading never makes a write fail: the write waits.
 SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds timeout,
-                      BreakCheck break_requested) {
+                      BreakCheck break_requested, const std::function<void()>& while_printing) {
     const SignalWatch watch;
     int data[2];
     if (::pipe2(data, O_CLOEXEC) != 0) return SpoolResult::not_started;
@@ -261,8 +261,12 @@ SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds
                 return cancel(SpoolResult::failed);
             }
         }
-        // All of it handed over: `lp` sees the job's end.
-        if (done == job.size()) close_fd(data[1]);
+        // All of it handed over: `lp` sees the job's end, and the program
+        // has nothing to do but wait for it.
+        if (done == job.size() && data[1] >= 0) {
+            close_fd(data[1]);
+            if (while_printing) while_printing();
+        }
         const pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
         if (ended == pid) break;
         if (ended < 0 && errno != EINTR) {

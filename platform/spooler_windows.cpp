@@ -266,7 +266,8 @@ bool spooler_takes_pdf() {
 }
 
 SpoolResult spool_job(const std::function<std::string()>& make_job,
-                      std::chrono::milliseconds timeout, BreakCheck break_requested) {
+                      std::chrono::milliseconds timeout, BreakCheck break_requested,
+                      const std::function<void()>& while_printing) {
     auto run = std::make_shared<PrintRun>();
     run->pages = pages_of(make_job());
     size_t longest = 0;
@@ -282,10 +283,12 @@ SpoolResult spool_job(const std::function<std::string()>& make_job,
             HANDLE handle;
             ~Closer() { CloseHandle(handle); }
         } closer{thread};
+        if (while_printing) while_printing();
         outcome = wait_for(thread, *run, timeout, break_requested, interrupted);
     } else {
         delete shared;
         outcome = print_document(*run);
+        if (while_printing) while_printing();
     }
     if (interrupted) return SpoolResult::interrupted;
     switch (outcome) {

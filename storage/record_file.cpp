@@ -502,6 +502,17 @@ OpenFile open_journal(const char* location) {
 
 enum class JournalCreation { created, refused };
 
+// The journal's image when it is made: the header and the first blocks,
+// then zeros to its full size, written whole at once, so that later blocks
+// are written over bytes that are already the file's and the file never
+// changes size; and the end of its blocks.
+std::string journal_image(const std::vector<LoggedSet>& sets, uint64_t& end) {
+    std::string image = encode_journal_header(1) + encode_journal_blocks(sets, 1, 1);
+    end = image.size();
+    image.resize(std::max<size_t>(image.size(), kJournalSize), '\0');
+    return image;
+}
+
 // Begins the journal with the sets: it is created at its full size, made
 // durable, and its entry in the directory too (the commit point). Refused
 // when the directory does not let it be created.
@@ -523,11 +534,8 @@ JournalCreation create_journal(const std::vector<LoggedSet>& sets) {
         (void)fs.remove(kJournalFileName);
         fail(error, kCommitFailed);
     };
-    // Written whole at once, so that later blocks are written over bytes
-    // that are already the file's and the file never changes size.
-    std::string image = encode_journal_header(1) + encode_journal_blocks(sets, 1, 1);
-    const uint64_t end = image.size();
-    image.resize(std::max<size_t>(image.size(), kJournalSize), '\0');
+    uint64_t end = 0;
+    const std::string image = journal_image(sets, end);
     if ((e = write_bytes(journal, 0, image)) != FileError::none) abandon(e);
     if ((e = fs.sync_data(journal.file())) != FileError::none) abandon(e);
     if ((e = journal.close()) != FileError::none) abandon(e);
@@ -850,6 +858,29 @@ void hand_over_files() {
 void take_back_files() {
     withdraw_value(kUncoveredWritesName);
     g_handed_over = false;
+    publish();
+}
+
+void prepare_journal() {
+    if (g_activity.load() != idle || g_journal.present) return;
+    FileSystem& fs = file_system();
+    FileStatus entry;
+    if (fs.entry_status(kJournalFileName, entry) != FileError::not_found) return;
+    FileHandle handle = 0;
+    if (fs.open(kJournalFileName, OpenIntent::create, handle) != FileError::none) return;
+    uint64_t end = 0;
+    const std::string image = journal_image({}, end);
+    bool made = write_bytes(handle, 0, image.data(), image.size()) == FileError::none &&
+                fs.sync_data(handle) == FileError::none;
+    made = fs.close(handle) == FileError::none && made;
+    made = made && fs.sync_directory() == FileError::none;
+    if (!made) {
+        (void)fs.remove(kJournalFileName);
+        return;
+    }
+    g_journal = {true, 1, 1, end, {}};
+    // The directory's entries made so far are durable with the journal's.
+    g_uncovered.directory = false;
     publish();
 }
 

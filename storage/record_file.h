@@ -111,6 +111,15 @@ void resume_files();
 void hand_over_files();
 void take_back_files();
 
+// Makes the journal, empty, where there is none yet and nothing is in its
+// place, so that the first save of a directory finds it made: created at its
+// full size and made durable, with its entry in the directory. For a time in
+// which the program would only wait (a printout with the spooler). Does
+// nothing while a write is under way or the session is ending; a failure
+// leaves no journal, silently (the save makes it then and reports what
+// fails). The end of the session may run meanwhile.
+void prepare_journal();
+
 // The clean end of the session: the checkpoint, so that after it the folder's
 // files are the whole truth and no start gives any of them a journal record.
 // Runs from a termination signal's handler too: it uses only open, fstat,

@@ -778,6 +778,54 @@ TEST(SessionStart, HandOverPassesWritesWithoutJournalOnToTheEnd) {
     }
 }
 
+// The journal made ahead of the first save (while a printout is with the
+// spooler): durable at once, so that the save's commit is the one sync of
+// its blocks; nothing where another entry has its name; no journal at all
+// when a step fails, and the save then makes it as ever.
+TEST(PrepareJournal, MakesTheFirstSaveASingleSyncOrLeavesNoTrace) {
+    {
+        MemoryFileSystem fs;
+        FileSystemOverride use(fs);
+        recover_files();
+        write_records({{"OPNS.CTR", std::string(27, 'c')}});
+        prepare_journal();
+        fs.crash(CrashMode::lose_unsynced);
+        EXPECT_EQ(fs.data(kJournalFileName).value_or("").size(), kJournalSize);
+        fs.restart();
+        recover_files();
+        write_records({{"OPNS.CTR", std::string(27, 'd')}});
+        prepare_journal();
+        fs.reset_counts();
+        write_records(records_of(kSavedSet, 'N'));
+        EXPECT_EQ(syncs(fs), 1);
+        fs.crash(CrashMode::lose_unsynced);
+        fs.restart();
+        recover_files();
+        EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+        EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'd'));
+    }
+    {
+        MemoryFileSystem fs;
+        fs.put_directory(kJournalFileName);
+        FileSystemOverride use(fs);
+        recover_files();
+        fs.reset_counts();
+        prepare_journal();
+        EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::sync), 0);
+    }
+    for (CallKind kind : {CallKind::write, CallKind::sync, CallKind::sync_directory}) {
+        MemoryFileSystem fs;
+        FileSystemOverride use(fs);
+        recover_files();
+        fs.fail_call(1, FileError::no_space, kind);
+        prepare_journal();
+        EXPECT_FALSE(fs.data(kJournalFileName).has_value());
+        write_records(records_of(kSavedSet, 'N'));
+        EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+        EXPECT_TRUE(fs.data(kJournalFileName).has_value());
+    }
+}
+
 // One file under two data file names, by a hard link or by symlinks to one
 // target, within a set or across the two sets: refused before anything is
 // written.
