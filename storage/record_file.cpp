@@ -364,14 +364,9 @@ void write_targets(std::vector<FileToWrite>& targets, const char* location, Writ
 
 // Makes the files that no block covers durable, and the directory where an
 // entry was made: the targets through their open files (closing them), the
-// earlier writes opened again.
-void make_uncovered_durable(std::vector<FileToWrite>& targets, const char* location) {
+// earlier writes opened again (sync_uncovered, the earlier writes alone).
+void sync_uncovered(const char* location) {
     FileSystem& fs = file_system();
-    for (const FileToWrite& t : targets) g_uncovered.files.erase(t.write->path);
-    for (FileToWrite& t : targets) {
-        check(fs.sync_data(t.file.file()), location);
-        close_or_fail(t.file, location);
-    }
     for (const auto& [name, length] : g_uncovered.files) {
         OpenFile file = open_existing(name, OpenIntent::read, location);
         if (!file.is_open()) continue;
@@ -380,6 +375,15 @@ void make_uncovered_durable(std::vector<FileToWrite>& targets, const char* locat
     }
     if (g_uncovered.directory) check(fs.sync_directory(), location);
     g_uncovered = {};
+}
+
+void make_uncovered_durable(std::vector<FileToWrite>& targets, const char* location) {
+    for (const FileToWrite& t : targets) g_uncovered.files.erase(t.write->path);
+    for (FileToWrite& t : targets) {
+        check(file_system().sync_data(t.file.file()), location);
+        close_or_fail(t.file, location);
+    }
+    sync_uncovered(location);
 }
 
 // Makes durable every file the pending state names (each one that exists and
@@ -502,15 +506,30 @@ OpenFile open_journal(const char* location) {
 
 enum class JournalCreation { created, refused };
 
-// The journal's image when it is made: the header and the first blocks,
-// then zeros to its full size, written whole at once, so that later blocks
-// are written over bytes that are already the file's and the file never
-// changes size; and the end of its blocks.
-std::string journal_image(const std::vector<LoggedSet>& sets, uint64_t& end) {
+// Makes the journal just created (open as `handle`, which this closes)
+// begin with the sets: the header and their blocks, then zeros to its full
+// size, written whole at once, so that later blocks are written over bytes
+// that are already the file's and the file never changes size; made
+// durable, and its entry in the directory too. A failure removes it again.
+FileError fill_new_journal(FileHandle handle, const std::vector<LoggedSet>& sets) {
+    FileSystem& fs = file_system();
     std::string image = encode_journal_header(1) + encode_journal_blocks(sets, 1, 1);
-    end = image.size();
+    const uint64_t end = image.size();
     image.resize(std::max<size_t>(image.size(), kJournalSize), '\0');
-    return image;
+    FileError e = write_bytes(handle, 0, image.data(), image.size());
+    if (e == FileError::none) e = fs.sync_data(handle);
+    const FileError closed = fs.close(handle);
+    if (e == FileError::none) e = closed;
+    if (e == FileError::none) e = fs.sync_directory();
+    if (e != FileError::none) {
+        (void)fs.remove(kJournalFileName);
+        return e;
+    }
+    g_journal = {true, 1, 1, end, {}};
+    // The directory's entries made so far are durable with the journal's.
+    g_uncovered.directory = false;
+    note_logged(sets);
+    return FileError::none;
 }
 
 // Begins the journal with the sets: it is created at its full size, made
@@ -528,21 +547,7 @@ JournalCreation create_journal(const std::vector<LoggedSet>& sets) {
     }
     if (e == FileError::access_denied) return JournalCreation::refused;
     check(e, kCommitFailed);
-    OpenFile journal(handle);
-    auto abandon = [&](FileError error) {
-        if (journal.is_open()) (void)journal.close();
-        (void)fs.remove(kJournalFileName);
-        fail(error, kCommitFailed);
-    };
-    uint64_t end = 0;
-    const std::string image = journal_image(sets, end);
-    if ((e = write_bytes(journal, 0, image)) != FileError::none) abandon(e);
-    if ((e = fs.sync_data(journal.file())) != FileError::none) abandon(e);
-    if ((e = journal.close()) != FileError::none) abandon(e);
-    if ((e = fs.sync_directory()) != FileError::none) abandon(e);
-    g_journal = {true, 1, 1, end, {}};
-    g_uncovered.directory = false;
-    note_logged(sets);
+    check(fill_new_journal(handle, sets), kCommitFailed);
     return JournalCreation::created;
 }
 
@@ -841,16 +846,7 @@ void hand_over_files() {
     const bool uncovered = !g_uncovered.files.empty() || g_uncovered.directory;
     if (uncovered && !pass_on_value(kUncoveredWritesName, describe_uncovered())) {
         // The next program cannot learn of them: durable now.
-        FileSystem& fs = file_system();
-        for (const auto& [name, length] : g_uncovered.files) {
-            OpenFile file = open_existing(name, OpenIntent::read, kWriteFailed);
-            if (!file.is_open()) continue;
-            check(fs.sync_data(file.file()), kWriteFailed);
-            close_or_fail(file, kWriteFailed);
-        }
-        g_uncovered.files.clear();
-        if (g_uncovered.directory) check(fs.sync_directory(), kWriteFailed);
-        g_uncovered.directory = false;
+        sync_uncovered(kWriteFailed);
     }
     g_handed_over = true;
 }
@@ -868,20 +864,7 @@ void prepare_journal() {
     if (fs.entry_status(kJournalFileName, entry) != FileError::not_found) return;
     FileHandle handle = 0;
     if (fs.open(kJournalFileName, OpenIntent::create, handle) != FileError::none) return;
-    uint64_t end = 0;
-    const std::string image = journal_image({}, end);
-    bool made = write_bytes(handle, 0, image.data(), image.size()) == FileError::none &&
-                fs.sync_data(handle) == FileError::none;
-    made = fs.close(handle) == FileError::none && made;
-    made = made && fs.sync_directory() == FileError::none;
-    if (!made) {
-        (void)fs.remove(kJournalFileName);
-        return;
-    }
-    g_journal = {true, 1, 1, end, {}};
-    // The directory's entries made so far are durable with the journal's.
-    g_uncovered.directory = false;
-    publish();
+    if (fill_new_journal(handle, {}) == FileError::none) publish();
 }
 
 void end_session_files() {
