@@ -263,7 +263,6 @@ def writes_per_screen():
 
 def probe_library():
     probe = os.path.join(BUILD, "bench-probe.so")
-    os.makedirs(BUILD, exist_ok=True)
     subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", os.path.join(ROOT, "bench", "probe.c"),
                     "-o", probe, "-ldl"], check=True)
     return probe
