@@ -108,7 +108,7 @@ cups_pdf_conf() {  # queue
 }
 
 configure() {
-    rm -rf "$dir/etc" "$dir/client" "$dir/spool" "$dir/cache" "$dir/state" "$dir/cups-pdf"
+    rm -rf "${dir:?}/etc" "$dir/client" "$dir/spool" "$dir/cache" "$dir/state" "$dir/cups-pdf"
     mkdir -p "$dir/etc/ppd" "$dir/client" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" \
         "$dir/cups-pdf/spool" "$dir/cups-pdf/log" "$dir/cups-pdf/tmp"
     cat >"$dir/etc/cups-files.conf" <<EOF
