@@ -79,15 +79,24 @@ CommandLine parse_command_line(std::string_view program, const std::vector<std::
 
 namespace voldrin {
 
-int take_command_line(std::string_view program, int argc, char** argv) {
+int take_command_line(std::string_view program, int argc, char** argv, bool session_start) {
     const CommandLine c =
         parse_command_line(program, program_arguments(argc, argv), windows_command_line());
     if (!c.out.empty()) write_standard(false, c.out);
     if (!c.err.empty()) write_standard(true, c.err);
     if (!c.run) return c.status;
-    // The folder must be there and writable: one that is not gives "Device
-    // fault" at the first printout, as with the environment's folder.
     if (!c.print_to.empty()) set_print_folder(c.print_to);
+    if (session_start) {
+        const std::string folder = print_folder();
+        if (const std::string problem = folder.empty() ? "" : print_folder_problem(folder);
+            !problem.empty()) {
+            write_standard(true, std::string(program) + ": " +
+                                     (c.print_to.empty() ? "VOLDRIN_PRINT_TO" : "--print-to") +
+                                     " folder " + folder + " " + problem + "\n" +
+                                     usage_text(program));
+            return 2;
+        }
+    }
     return -1;
 }
 

@@ -30,6 +30,10 @@ std::string usage_text(std::string_view program);
 // Takes the program's command line: shows the help, the version or the
 // usage error, or sets up --print-to (the folder is set for the session). Returns the exit status
 // when the program is to end at once, -1 when it is to run.
-int take_command_line(std::string_view program, int argc, char** argv);
+// At a session's start the folder for printouts (--print-to or
+// VOLDRIN_PRINT_TO) must be there and writable: otherwise the usage error
+// names it, before any file is read or written. Later in the session a
+// folder that fails gives "Device fault" at the printout.
+int take_command_line(std::string_view program, int argc, char** argv, bool session_start = false);
 
 }  // namespace voldrin

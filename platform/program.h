@@ -71,6 +71,10 @@ void withdraw_value(const char* name);
 // when there is none.
 std::optional<std::string> take_passed_on_value(const char* name);
 
+// Whether the other program of the session started this one (a hand-over),
+// rather than the user.
+bool started_by_hand_over();
+
 // Flushes the console, gives the terminal back as found and replaces this
 // program by the named one (no arguments). Throws FatalError{"File not found", ...} when it is
 // missing.

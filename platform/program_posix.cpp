@@ -51,6 +51,20 @@ std::optional<std::string> take_passed_on_value(const char* name) {
     return taken;
 }
 
+namespace {
+// Set for the program a hand-over starts.
+constexpr const char* kHandedOverVariable = "VOLDRIN_HANDED_OVER";
+}  // namespace
+
+bool started_by_hand_over() {
+    static const bool handed_over = [] {
+        const bool set = ::getenv(kHandedOverVariable) != nullptr;
+        ::unsetenv(kHandedOverVariable);
+        return set;
+    }();
+    return handed_over;
+}
+
 void start_program(HandOverConsole& console, std::string_view name) {
     console.flush();
     // Ctrl-C, Ctrl-Z and the like from here on are for the program started
@@ -70,7 +84,9 @@ void start_program(HandOverConsole& console, std::string_view name) {
     std::string program(name);
     std::string path = executable_directory() + "/" + program;
     char* argv[] = {program.data(), nullptr};
+    ::setenv(kHandedOverVariable, "1", 1);
     ::execv(path.c_str(), argv);
+    ::unsetenv(kHandedOverVariable);
     let_through();
     throw FatalError{"File not found", fatal_location::kStartFailed};
 }

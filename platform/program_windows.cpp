@@ -293,6 +293,13 @@ std::string executable_directory() {
     return to_utf8(std::wstring_view(exe).substr(0, slash));
 }
 
+// The anchor starts every program of the session after the first with the
+// hand-over pipe.
+bool started_by_hand_over() {
+    return g_handover_pipe != nullptr ||
+           ::GetEnvironmentVariableW(kHandoverVariable, nullptr, 0) > 0;
+}
+
 // Each program is started by the anchor, from the anchor's environment: a
 // value set here would not reach the next one.
 bool pass_on_value(const char*, const std::string&) {

@@ -63,6 +63,12 @@ std::string print_folder();
 // Sets it for this program and the programs it starts.
 void set_print_folder(const std::string& folder);
 
+// What keeps the folder from taking printouts: "does not exist", "is not a
+// folder" or "cannot be written"; empty when it can take them. Reads and
+// writes no file of the planner's (on Windows a file is made in the folder
+// and removed at once, the only sure test of its permissions).
+std::string print_folder_problem(const std::string& folder);
+
 // The local date and time as YYYY-MM-DD-HHMM, for the files' names.
 std::string local_time_stamp();
 

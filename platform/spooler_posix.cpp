@@ -380,6 +380,17 @@ void set_print_folder(const std::string& folder) {
     ::setenv("VOLDRIN_PRINT_TO", folder.c_str(), 1);
 }
 
+std::string print_folder_problem(const std::string& folder) {
+    struct stat facts {};
+    if (::stat(folder.c_str(), &facts) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? "does not exist" : "cannot be written";
+    }
+    if (!S_ISDIR(facts.st_mode)) return "is not a folder";
+    // A new file needs write and search permission on the folder.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot be written";
+    return "";
+}
+
 std::string local_time_stamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

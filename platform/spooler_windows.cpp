@@ -356,6 +356,22 @@ void set_print_folder(const std::string& folder) {
     SetEnvironmentVariableW(L"VOLDRIN_PRINT_TO", to_utf16(folder).c_str());
 }
 
+std::string print_folder_problem(const std::string& folder) {
+    const std::wstring path = to_utf16(folder);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return "does not exist";
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return "is not a folder";
+    // The folder's access list decides: a file made there and removed as
+    // its handle closes.
+    const std::wstring probe =
+        path + L"\\~voldrin-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "cannot be written";
+    CloseHandle(file);
+    return "";
+}
+
 std::string local_time_stamp() {
     SYSTEMTIME now{};
     GetLocalTime(&now);

@@ -7,7 +7,10 @@
 
 int main(int argc, char** argv) {
     using namespace voldrin;
-    if (const int status = take_command_line(kShellProgramName, argc, argv); status >= 0) {
+    // The session starts here unless the module handed over to the shell.
+    if (const int status =
+            take_command_line(kShellProgramName, argc, argv, !started_by_hand_over());
+        status >= 0) {
         return status;
     }
     return program_main(kShellProgramName, [](Console& console, Printer& printer) -> const char* {

@@ -20,8 +20,9 @@
 # VOLDRIN_REQUIRE_CUPS=1. Then, with no printer at all (no scheduler to ask),
 # the first session must end with "Device timeout". Last, the printouts kept
 # as PDF files in a folder (VOLDRIN_PRINT_TO): every printout once, one page,
-# sound (qpdf), its lines as on POSIX; and a folder that is missing gives
-# "Device fault".
+# sound (qpdf), its lines as on POSIX; a folder that is missing when the
+# session starts gives the usage error (status 2), one removed during the
+# session "Device fault".
 #
 # Wine runs in $WINEPREFIX (default: wine-prefix in the Windows build
 # directory, made on first use). KEEP_PDFS=DIR copies the PDFs there before
@@ -183,14 +184,41 @@ for name in illustration data-sheet questionnaire-page-1 questionnaire-page-2 or
 done
 [ "$(ls -A "$work/files/windows/Printouts" | wc -l)" -eq 5 ] ||
     fail "files: not 5 files: $(ls -A "$work/files/windows/Printouts")"
+# A folder missing when the session starts: the usage error, naming it,
+# before any file is made.
 mkdir -p "$work/no-folder"
 status=0
 (cd "$work/no-folder" && VOLDRIN_PRINT_TO='C:\no\such\folder' "$wine" "$windows_build/VOLDRIN.exe" \
-    <"$work/files/answers" >output) || status=$?
-grep -q '^Device fault in module VOLDRINM at address 3C00:0030' "$work/no-folder/output" ||
-    fail "missing folder: no Device fault report: $(tail -n 3 "$work/no-folder/output")"
-[ "$status" -eq 1 ] || fail "missing folder: exit status $status, not 1"
-say "missing folder: Device fault, exit status 1"
+    <"$work/files/answers" >../no-folder.out 2>../no-folder.err) || status=$?
+[ "$status" -eq 2 ] || fail "missing folder: exit status $status, not 2: $(tail -n 3 "$work/no-folder.out")"
+grep -qF 'VOLDRIN: VOLDRIN_PRINT_TO folder C:\no\such\folder does not exist' "$work/no-folder.err" ||
+    fail "missing folder: no usage error that names it: $(head -n 3 "$work/no-folder.err")"
+[ -z "$(ls -A "$work/no-folder")" ] || fail "missing folder: files made: $(ls -A "$work/no-folder")"
+say "missing folder at the start: the usage error naming it, exit status 2, no file made"
+
+# A folder removed during the session: "Device fault" at the printout. The
+# answers go through a FIFO: REGULAR mode, the module, and once its menu is
+# on the screen the folder is removed, then Return twice (the print menu,
+# print the illustration) and a key for the report.
+mkdir -p "$work/removed/Printouts"
+mkfifo "$work/removed.answers"
+folder=$("$wine" winepath -w "$work/removed/Printouts" 2>/dev/null | tr -d '\r')
+(cd "$work/removed" && VOLDRIN_PRINT_TO=$folder "$wine" "$windows_build/VOLDRIN.exe" \
+    <"$work/removed.answers" >"$work/removed.out" 2>&1) &
+session=$!
+exec 3>"$work/removed.answers"
+printf '%s\n' '' 2 >&3
+module_menu() { grep -q 'TYPE OPTION # DESIRED' "$work/removed.out"; }
+wait_for 60 module_menu || fail "removed folder: the module's menu did not come: $(tail -n 3 "$work/removed.out")"
+rmdir "$work/removed/Printouts"
+printf '%s\n' '' '' x >&3
+exec 3>&-
+status=0
+wait "$session" || status=$?
+grep -q '^Device fault in module VOLDRINM at address 3C00:0030' "$work/removed.out" ||
+    fail "removed folder: no Device fault report: $(tail -n 3 "$work/removed.out")"
+[ "$status" -eq 1 ] || fail "removed folder: exit status $status, not 1"
+say "folder removed during the session: Device fault, exit status 1"
 
 # No printer at all: a scheduler that is not there.
 mkdir -p "$work/no-printer"
