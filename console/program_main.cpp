@@ -14,6 +14,9 @@ namespace voldrin {
 int program_main(std::string_view own_name,
                  const std::function<const char*(Console&, Printer&)>& run) {
     ensure_standard_descriptors();
+    // Takes the hand-over's mark out of the environment: no program started
+    // from here (the print spooler) sees it.
+    started_by_hand_over();
     install_signal_handlers();
     TerminalConsole console;
     SpoolerPrinter printer(kSpoolerTimeout);

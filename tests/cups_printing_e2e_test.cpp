@@ -163,8 +163,7 @@ TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
     }();
     const PdfQueue q = find_pdf_queue();
     if (!q.missing.empty()) {
-        const std::string why = "no CUPS PDF queue to print to: " + q.missing +
-                                " (tests that print through CUPS run as root)";
+        const std::string why = "no CUPS PDF queue to print to: " + q.missing;
         if (required) FAIL() << why;
         GTEST_SKIP() << why;
     }

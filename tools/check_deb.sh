@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a Release build (warnings are errors) and
-# checks it without installing it: the control fields, the files it holds, and
-# a short session of the extracted programs, started from another directory,
-# that prints the illustration through a fake `lp`.
+# checks it without installing it: the control fields, the files it holds,
+# Debian's policy checks (lintian --pedantic, every tag shown, none left but
+# those the package overrides with a reason), and a short session of the
+# extracted programs, started from another directory, that prints the
+# illustration through a fake `lp`.
 #   tools/check_deb.sh [build-dir]     (default build-deb)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,6 +35,7 @@ arch=$(dpkg --print-architecture)
 libc6='(^|[ ,])libc6([ ,(]|$)'
 [[ "$(field Depends)" =~ $libc6 ]] || fail "Depends lacks libc6: $(field Depends)"
 [ "$(field Recommends)" = "cups-client | cups-bsd" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Section)" = non-free/misc ] || fail "Section $(field Section), not non-free/misc (a shareware licence)"
 [ "$(basename "$deb")" = "${package}_${version}_${arch}.deb" ] || fail "file name $(basename "$deb")"
 
 # Files and their modes.
@@ -44,10 +47,29 @@ expect_file -rwxr-xr-x usr/bin/VOLDRIN
 expect_file -rwxr-xr-x usr/bin/VOLDRINM
 expect_file -rw-r--r-- usr/share/man/man1/VOLDRIN.1.gz
 expect_file -rw-r--r-- "usr/share/doc/$package/copyright"
+expect_file -rw-r--r-- "usr/share/lintian/overrides/$package"
 ! grep -q '\.1$' <<<"$contents" || fail "uncompressed manual page in the package"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# lintian, as pedantic as it goes, the experimental and informational tags
+# too: whatever it reports fails the check. It is not for root, so it runs as
+# nobody when the check runs as root.
+if command -v lintian >/dev/null; then
+    cp "$deb" "$work/" && chmod 0755 "$work" && chmod 0644 "$work/$(basename "$deb")"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp)
+    fi
+    if ! report=$(cd "$work" && "${as_user[@]}" lintian --pedantic -I -E --fail-on error,warning,info,pedantic,experimental \
+            "$work/$(basename "$deb")" 2>&1) || [ -n "$report" ]; then
+        fail "lintian: ${report:-failed}"
+    fi
+    rm -f "$work/$(basename "$deb")"
+else
+    fail "lintian is not installed (tools/setup.sh --tests installs it)"
+fi
 dpkg-deb -x "$deb" "$work/root"
 gzip -t "$work/root/usr/share/man/man1/VOLDRIN.1.gz" || fail "manual page is not valid gzip"
 gzip -dc "$work/root/usr/share/man/man1/VOLDRIN.1.gz" | grep -q '^\.TH VOLDRIN 1' || fail "manual page has no .TH VOLDRIN 1"

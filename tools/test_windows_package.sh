@@ -2,8 +2,9 @@
 # The Windows delivery: builds the installer and the zip (cpack) in a Release
 # build for Windows, and checks the installer under Wine:
 #   tools/test_windows_package.sh [windows-build-dir]   (default build-windows)
-# In a fresh Wine prefix the silent install (/S) must put both programs, the
-# launcher and the uninstaller into C:\Program Files\KOVAR, make
+# The zip must hold the manual as text (VOLDRIN.txt). In a fresh Wine prefix
+# the silent install (/S) must put both programs, the launcher, the manual and
+# the uninstaller into C:\Program Files\KOVAR, make
 # Documents\VOLDRIN and Documents\VOLDRIN\Printouts, and add two shortcuts to
 # the user's Start menu that run VOLDRIN.exe itself there, the second with
 # --print-to that Printouts folder. The first shortcut's session, run as
@@ -25,9 +26,13 @@ build=$(cd "${1:-$root/build-windows}" && pwd)
 installer=$(ls "$build"/voldrin-*-windows-x64.exe)
 zip=$(ls "$build"/voldrin-*-windows-x64.zip)
 listing=$(unzip -Z1 "$zip")
-for file in VOLDRIN.exe VOLDRINM.exe KOVAR.cmd; do
+for file in VOLDRIN.exe VOLDRINM.exe KOVAR.cmd VOLDRIN.txt; do
     echo "$listing" | grep -q "/$file\$" || fail "the zip has no $file"
 done
+# The manual as text, with Windows line ends.
+manual=$(unzip -p "$zip" '*/VOLDRIN.txt')
+grep -q $'^NAME\r$' <<<"$manual" && grep -q $'^EXAMPLES\r$' <<<"$manual" ||
+    fail "the zip's VOLDRIN.txt is not the manual as text"
 say "installer $(basename "$installer"): $(stat -c %s "$installer") bytes; zip $(basename "$zip"): $(stat -c %s "$zip") bytes"
 
 # A fresh prefix whose Documents folder lies in the work directory.
@@ -46,7 +51,7 @@ pdf_shortcut="$menu/KOVAR Capital Needs Planner (printouts as PDF files).lnk"
 figures="$drive/users/$user/Documents/VOLDRIN"
 
 "$wine" "$installer" /S || fail "the silent install failed"
-for file in VOLDRIN.exe VOLDRINM.exe KOVAR.cmd Uninstall.exe; do
+for file in VOLDRIN.exe VOLDRINM.exe KOVAR.cmd VOLDRIN.txt Uninstall.exe; do
     [ -f "$folder/$file" ] || fail "the install left no $file in C:\\Program Files\\KOVAR"
 done
 [ -d "$figures/Printouts" ] || fail "the install made no Documents\\VOLDRIN\\Printouts"
@@ -62,7 +67,7 @@ for expected in "$shortcut|" "$pdf_shortcut|--print-to \"$documents\\Printouts\"
             fail "$(basename "$link"): ${field%%|*} is [$actual], not [${field#*|}]"
     done
 done
-say "silent install: VOLDRIN.exe, VOLDRINM.exe, KOVAR.cmd, Uninstall.exe, Documents\\VOLDRIN\\Printouts and the two Start-menu shortcuts that run VOLDRIN.exe there"
+say "silent install: VOLDRIN.exe, VOLDRINM.exe, KOVAR.cmd, VOLDRIN.txt, Uninstall.exe, Documents\\VOLDRIN\\Printouts and the two Start-menu shortcuts that run VOLDRIN.exe there"
 
 # The shortcut's session as Windows runs a shortcut: its target with its
 # arguments (none), in its folder, in a console of its own. REGULAR mode,

@@ -1,6 +1,6 @@
 # The Windows delivery, `cpack` in a Release build for Windows: an installer
-# (NSIS) and a zip, each with both programs and the launcher KOVAR.cmd in one
-# folder. NSIS.template.in beside this file is the installer's script.
+# (NSIS) and a zip, each with both programs, the launcher KOVAR.cmd, the
+# licence and the manual in one folder. NSIS.template.in beside this file is the installer's script.
 install(TARGETS VOLDRIN VOLDRINM RUNTIME DESTINATION .)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/KOVAR.cmd.in ${CMAKE_CURRENT_BINARY_DIR}/KOVAR.cmd
                @ONLY NEWLINE_STYLE CRLF)
@@ -8,6 +8,24 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_CURRENT_BINARY_
                @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KOVAR.cmd ${CMAKE_CURRENT_BINARY_DIR}/COPYRIGHT.txt
         DESTINATION .)
+
+# The manual, VOLDRIN.txt, made from doc/VOLDRIN.1 with groff when the build
+# runs. Without groff the programs still build, and the packages have no
+# manual.
+find_program(GROFF_PROGRAM groff)
+if(GROFF_PROGRAM)
+  add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/VOLDRIN.txt
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/VOLDRIN.1
+            -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/VOLDRIN.txt -P ${CMAKE_CURRENT_LIST_DIR}/manual.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/VOLDRIN.1 ${CMAKE_CURRENT_LIST_DIR}/manual.cmake
+    VERBATIM)
+  add_custom_target(windows_manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/VOLDRIN.txt)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VOLDRIN.txt DESTINATION .)
+else()
+  message(WARNING "groff not found: the Windows installer and zip will hold no manual "
+                  "(groff-base)")
+endif()
 
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_NAME voldrin)
