@@ -8,9 +8,11 @@
 # tools/run.sh, its answers piped (Return for the REGULAR program, 5 to
 # leave): the build must pass, the planner must reach its closing screen and
 # `git status` must stay clean. With --tests, tools/test.sh --quick after it.
-# Needs the network (the release's mirror) and debootstrap. The root's
-# mounts (/proc, /dev) are made in a mount namespace of their own and end
-# with it; the root is removed at the end unless KEEP_ROOT=1.
+# Needs the network (the release's mirror) and debootstrap; where the root
+# cannot be made (no mirror answers) it exits with status 77. What the
+# commands print goes to a log, shown when they fail. The root's mounts
+# (/proc, /dev) are made in a mount namespace of their own and end with it;
+# the root is removed at the end unless KEEP_ROOT=1.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 say() { echo "try_fresh_machine: $*" >&2; }
@@ -24,7 +26,7 @@ case "$release" in
     jammy | noble)
         mirror=http://archive.ubuntu.com/ubuntu
         # The tests' packages (Wine, NSIS, MinGW-w64) are in universe.
-        options+=(--components=main,universe)
+        options+=("--components=main,universe")
         if [ ! -f /usr/share/keyrings/ubuntu-archive-keyring.gpg ]; then
             say "no Ubuntu keyring here (ubuntu-keyring): the packages are not verified"
             options+=(--no-check-gpg)
@@ -39,13 +41,19 @@ script=()
 [ -e "/usr/share/debootstrap/scripts/$release" ] || script=(/usr/share/debootstrap/scripts/gutsy)
 
 fresh=$(mktemp -d /tmp/fresh-XXXXXX)
-finish() { [ -n "${KEEP_ROOT:-}" ] && say "the root stays in $fresh" || rm -rf "$fresh"; }
+log=$fresh.log
+finish() {
+    if [ -n "${KEEP_ROOT:-}" ]; then say "the root stays in $fresh"; else rm -rf "$fresh"; fi
+    rm -f "$log"
+}
 trap finish EXIT
 chmod 0755 "$fresh"
 start=$SECONDS
-debootstrap "${options[@]}" "$release" "$fresh" "$mirror" "${script[@]}" >"$fresh.log" 2>&1 ||
-    { tail -n 20 "$fresh.log" >&2; rm -f "$fresh.log"; say "debootstrap failed"; exit 1; }
-rm -f "$fresh.log"
+if ! debootstrap "${options[@]}" "$release" "$fresh" "$mirror" "${script[@]}" >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    say "debootstrap could not make the $release root from $mirror"
+    exit 77
+fi
 say "$release root made in $((SECONDS - start)) s"
 git clone -q "$root" "$fresh/root/src"
 cp /etc/resolv.conf "$fresh/etc/resolv.conf"
@@ -69,5 +77,10 @@ start=$SECONDS
 unshare -m --propagation private sh -c '
     mount --bind "$1" "$1" && mount -t proc proc "$1/proc" && mount --rbind /dev "$1/dev" &&
     exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        bash /root/try.sh' sh "$fresh" </dev/null
+        bash /root/try.sh' sh "$fresh" </dev/null >"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    say "$release: failed"
+    exit 1
+}
+grep '^try_fresh_machine: ' "$log" >&2 || true
 say "$release: passed in $((SECONDS - start)) s after the root was made"
