@@ -61,7 +61,7 @@ cp /etc/resolv.conf "$fresh/etc/resolv.conf"
 # The commands inside the root, as a user with only git would type them.
 cat >"$fresh/root/try.sh" <<EOF
 set -e
-export DEBIAN_FRONTEND=noninteractive
+export DEBIAN_FRONTEND=noninteractive JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 apt-get update -q >/dev/null
 apt-get install -y -q git >/dev/null
 cd /root/src
