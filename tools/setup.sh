@@ -48,6 +48,9 @@ test_packages=(
     "unzip                    unzip"
     # The manual as text for the Windows package.
     "groff-base               groff"
+    # CI's try of the README's commands on a fresh machine
+    # (tools/try_fresh_machine.sh).
+    "debootstrap              debootstrap"
 )
 
 case "${1:-}" in
