@@ -210,7 +210,7 @@ void TerminalConsole::leave_answer() {
     if (!editing_) return;
     editing_ = false;
     show(editor_.leave());
-    if (facts_.output_is_terminal) screen_.append(printable_echo(editor_.answer()));
+    if (facts_.output_is_terminal) screen_.append(editor_.shown_answer());
 }
 
 // The answer line just ended with Return: the screen as a redraw shows it,
@@ -218,7 +218,7 @@ void TerminalConsole::leave_answer() {
 std::string TerminalConsole::ended_answer() {
     std::string line = editor_.answer();
     if (facts_.output_is_terminal) {
-        screen_.append(printable_echo(line));
+        screen_.append(editor_.shown_answer());
         screen_.append("\n");
         at_line_start_ = true;
     } else {

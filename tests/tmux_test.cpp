@@ -526,13 +526,21 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
     };
     const std::string prompt = "Text:  ";
     const std::vector<Case> cases = {
+        // Letters beyond ASCII shown as they are, a wide one in two cells.
         {"utf-8 and backspace",
          {text("\xc3\xa9\xe2\x82\xac"
                "x"),
           press("BSpace")},
-         "M-CM-)M-bM-^BM-,",
-         23,
+         "\xc3\xa9\xe2\x82\xac",
+         9,
          "\xc3\xa9\xe2\x82\xac"},
+        {"a wide letter",
+         {text("a\xc3\xa9\xe6\xbc\xa2"), press("Left"), text("b")},
+         "a\xc3\xa9"
+         "b\xe6\xbc\xa2",
+         10,
+         "a\xc3\xa9"
+         "b\xe6\xbc\xa2"},
         {"utf-8 all erased",
          {text("\xc3\xa9\xe2\x82\xac"
                "x"),
@@ -556,15 +564,34 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
          "ab",
          9,
          "ab"},
-        {"tab ends a word", {text("one\ttwo"), press("C-w")}, "one^I", 12, "one"},
-        // Ctrl-D on an empty answer does not end the program.
+        // Control keys the editor does not know insert nothing.
+        {"tab and unknown control keys",
+         {text("one\ttwo"), press("C-g"), press("C-o"), press("C-_"), press("C-v")},
+         "onetwo",
+         13,
+         "onetwo"},
+        // Ctrl-D on an empty answer does not end the program; within one it
+        // erases under the cursor.
         {"ctrl-d", {press("C-d"), text("yes")}, "yes", 10, "yes"},
-        // Escape and a key that cannot continue a sequence: the key as typed.
+        {"ctrl-d within", {text("axb"), press("Left"), press("Left"), press("C-d")}, "ab", 8, "ab"},
+        // Escape and a key that cannot continue a sequence: Alt with it,
+        // no key of the editor's.
         {"escape then a digit",
          {text("12"), press("Escape"), text("3"), text("4")},
-         "1234",
-         11,
-         "1234"},
+         "124",
+         10,
+         "124"},
+        {"ctrl-b, ctrl-f and ctrl-t",
+         {text("ac"), press("C-b"), text("b"), press("C-f"), text("ed"), press("C-t")},
+         "abcde",
+         12,
+         "abcde"},
+        {"alt-d and alt-backspace",
+         {text("one two three"), press("M-b"), press("M-b"), press("M-d"), press("End"),
+          press("M-BSpace"), text("x")},
+         "one  x",
+         13,
+         "one  x"},
         // An arrow key split by a slow link is still one key.
         {"split arrow",
          {text("abc"), bytes("1b 5b"), pause_ms(150), text("D"), text("x")},
