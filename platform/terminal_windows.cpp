@@ -561,11 +561,11 @@ Read next_byte(char& byte) {
 
 // The line feed of the Return read last, when it is there already, is
 // taken now: the program started next reads the same console input.
-void pass_on_keys() {
-    if (!g_after_carriage_return || !g_have_input_mode) return;
+bool pass_on_keys() {
+    if (!g_after_carriage_return || !g_have_input_mode) return false;
     INPUT_RECORD records[16];
     DWORD n = 0;
-    if (!::PeekConsoleInputW(input_handle(), records, 16, &n)) return;
+    if (!::PeekConsoleInputW(input_handle(), records, 16, &n)) return false;
     for (DWORD i = 0; i < n; ++i) {
         if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
         const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
@@ -583,11 +583,16 @@ void pass_on_keys() {
         }
     }
     g_after_carriage_return = false;
+    return false;
 }
 
 bool take_resumed() {
     return false;
 }
+
+// A Windows program is never stopped and continued.
+void set_redraw_hook(RedrawHook, void*) {}
+void redraw_after_continue() {}
 
 bool take_resized() {
     const ScreenSize now = console_size();
