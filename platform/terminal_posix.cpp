@@ -64,8 +64,17 @@ void wake() {
     errno = saved;
 }
 
+// The modes the program last put on the terminal, for a continue after
+// Ctrl-Z: two copies, the one in use named by the index, so that the
+// handler never reads one half written.
+termios g_program_modes[2]{};
+volatile sig_atomic_t g_program_modes_index = -1;
+
 void set_modes(const termios& modes) {
     if (!g_have_found_modes) return;
+    const int next = g_program_modes_index == 0 ? 1 : 0;
+    g_program_modes[next] = modes;
+    g_program_modes_index = next;
     while (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
     }
 }
@@ -121,6 +130,14 @@ extern "C" void on_terminate(int signal_number) {
 
 void install_suspend_handler();
 
+// Counts the continues (SIGCONT), so that the suspend handler knows whether
+// it was stopped and continued already.
+volatile sig_atomic_t g_continues = 0;
+
+extern "C" void on_continue(int) {
+    g_continues = g_continues + 1;
+}
+
 // SIGTSTP: give the terminal back as found, stop, and on continue set the
 // modes the program had again and have the console draw the screen anew.
 //
@@ -130,25 +147,35 @@ void install_suspend_handler();
 // before this runs, and a change of the modes from the background would
 // stop the planner a second time (SIGTTOU), in the middle of the handler,
 // to be stopped once more after fg.
+// What is set again on continue is what the program last set, not what
+// the terminal had when Ctrl-Z came: by then the launcher's shell may have
+// put its own modes on it.
+//
+// Should the shell take the terminal between the check and the change, the
+// change stops the program (SIGTTOU) until fg; it is then not stopped again.
 extern "C" void on_suspend(int) {
     int saved_errno = errno;
-    termios current{};
     auto in_foreground = [] { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); };
-    bool have_current = g_have_found_modes && ::tcgetattr(STDIN_FILENO, &current) == 0;
-    if (have_current && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes);
+    const int taken = g_program_modes_index;
+    const sig_atomic_t continues = g_continues;
+    if (g_have_found_modes && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes);
 
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(SIGTSTP, &stop, nullptr);
-    sigset_t suspend;
-    sigemptyset(&suspend);
-    sigaddset(&suspend, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
-    ::raise(SIGTSTP);
-    // Continued here.
-    install_suspend_handler();
-    if (have_current && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &current);
+    if (g_continues == continues) {
+        struct sigaction stop {};
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        ::sigaction(SIGTSTP, &stop, nullptr);
+        sigset_t suspend;
+        sigemptyset(&suspend);
+        sigaddset(&suspend, SIGTSTP);
+        ::sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+        ::raise(SIGTSTP);
+        // Continued here.
+        install_suspend_handler();
+    }
+    if (taken >= 0 && in_foreground()) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_program_modes[taken]);
+    }
     g_resumed = 1;
     g_times_continued = g_times_continued + 1;
     wake();
@@ -356,6 +383,7 @@ void install_signal_handlers() {
     install_handler(SIGTERM, on_terminate);
     install_handler(SIGQUIT, on_terminate);
     install_suspend_handler();
+    install_handler(SIGCONT, on_continue, SA_RESTART);
     install_handler(SIGWINCH, on_resize, SA_RESTART);
     install_handler(SIGCHLD, on_child_ended, SA_RESTART | SA_NOCLDSTOP);
     install_handler(SIGXFSZ, SIG_IGN);
