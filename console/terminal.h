@@ -28,14 +28,13 @@ namespace voldrin {
 // whole after fg, with the answer as typed so far, at a prompt or at a
 // printout's wait) and the termination signals; a program start gives them
 // back, or on POSIX keeps the terminal in the planner's modes and passes the
-// modes as found on to the program started next. With answers piped in, or output not a terminal, each
-// answer line is echoed after its prompt when it ends; with output not a
-// terminal, clear writes a form feed, and keys typed at the terminal are
-// shown on it while the answer is typed. Every echo is printable ASCII (see
-// printable_echo). Input is read without read-ahead (never past the answer
-// line) and output is buffered and written once per screen: before every
-// read, before a program start and at exit. Ctrl-C throws BreakRequested at
-// the next read or output; end of input throws InputEnded.
+// modes as found on to the program started next. With answers piped in, or output not a terminal,
+// each answer line is echoed after its prompt when it ends; with output not a terminal, clear
+// writes a form feed, and keys typed at the terminal are shown on it while the answer is typed.
+// Every echo is printable ASCII (see printable_echo). Input is read without read-ahead (never past
+// the answer line) and output is buffered and written once per screen: before every read, before a
+// program start and at exit. Ctrl-C throws BreakRequested at the next read or output; end of input
+// throws InputEnded.
 class TerminalConsole : public Console {
   public:
     TerminalConsole();

@@ -260,7 +260,8 @@ std::string modes_passed_on(const termios& found) {
     char text[64];
     std::snprintf(text, sizeof text, "%lx:%lx:%x:%x", static_cast<unsigned long>(found.c_iflag),
                   static_cast<unsigned long>(found.c_lflag),
-                  static_cast<unsigned>(found.c_cc[VMIN]), static_cast<unsigned>(found.c_cc[VTIME]));
+                  static_cast<unsigned>(found.c_cc[VMIN]),
+                  static_cast<unsigned>(found.c_cc[VTIME]));
     return text;
 }
 
