@@ -184,9 +184,14 @@ extern "C" void on_suspend(int) {
 
 // Without SA_RESTART a pending read returns EINTR, so that Ctrl-C acts at
 // once; the signals that only wake a wait restart what they interrupt.
-void install_handler(int signal_number, void (*handler)(int), int flags = 0) {
+void install_handler(int signal_number, void (*handler)(int), int flags = 0,
+                     const sigset_t* held = nullptr) {
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
+    if (held) {
+        action.sa_mask = *held;
+    } else {
+        sigemptyset(&action.sa_mask);
+    }
     action.sa_flags = flags;
     action.sa_handler = handler;
     ::sigaction(signal_number, &action, nullptr);
@@ -381,8 +386,11 @@ void install_signal_handlers() {
     }
     install_handler(SIGINT, on_interrupt);
     install_handler(SIGHUP, on_hangup);
-    install_handler(SIGTERM, on_terminate);
-    install_handler(SIGQUIT, on_terminate);
+    // A second termination signal, or a Ctrl-C, waits until the first one's
+    // clean end is done.
+    const sigset_t terminal_signals = handover_signals();
+    install_handler(SIGTERM, on_terminate, 0, &terminal_signals);
+    install_handler(SIGQUIT, on_terminate, 0, &terminal_signals);
     install_suspend_handler();
     install_handler(SIGCONT, on_continue, SA_RESTART);
     install_handler(SIGWINCH, on_resize, SA_RESTART);
@@ -394,8 +402,12 @@ void install_signal_handlers() {
         restore_found_modes();
         std::abort();
     });
-    // What the program that started this one held back during the hand-over.
-    const sigset_t held = handover_signals();
+    // What the program that started this one held back during the hand-over;
+    // SIGTERM and SIGQUIT only once the clean end knows what the session
+    // wrote (let_termination_through(), clean_end.h).
+    sigset_t held = handover_signals();
+    sigdelset(&held, SIGTERM);
+    sigdelset(&held, SIGQUIT);
     ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
