@@ -113,7 +113,7 @@ int take_command_line(std::string_view program, int argc, char** argv, bool sess
             write_standard(true, std::string(program) + ": " +
                                      (c.print_to.empty() ? "VOLDRIN_PRINT_TO" : "--print-to") +
                                      " folder " + folder + " " + problem + "\n" +
-                                     usage_text(program));
+                                     usage_text(program, windows_command_line()));
             return 2;
         }
     }
