@@ -9,7 +9,9 @@ set -euo pipefail
 
 # One package a line: the package, then a command, or a file (a path, which may
 # hold a wildcard), whose presence means the package is not needed, so that a
-# tool installed some other way counts too.
+# tool installed some other way counts too. Where releases name the package
+# differently, the names are given as a|b: the first the release has is
+# installed.
 build_packages=(
     "cmake                    cmake"
     "ninja-build              ninja"
@@ -25,7 +27,8 @@ test_packages=(
     # The fuzz targets and a build of the tests: clang, with libFuzzer and the
     # sanitizer runtimes.
     "clang                    clang++"
-    "libclang-rt-dev          /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
+    # (Ubuntu 22.04 has them in clang 14's common package.)
+    "libclang-rt-dev|libclang-common-14-dev /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
     # The package check: dpkg-shlibdeps and file compute the package's Depends.
     "dpkg-dev                 dpkg-shlibdeps"
     "file                     file"
@@ -82,12 +85,24 @@ else
     as_root=(none)
 fi
 if [ "${as_root[*]}" = none ] || ! command -v apt-get >/dev/null; then
-    echo "These packages are missing: ${missing[*]}" >&2
-    echo "Install them (on Debian or Ubuntu: sudo apt-get install ${missing[*]}), then run this again." >&2
+    echo "These packages are missing: ${missing[*]//|/ or }" >&2
+    echo "Install them (on Debian or Ubuntu: sudo apt-get install ${missing[*]//|/ or }), then run this again." >&2
     exit 1
 fi
 
-echo "setup.sh: installing ${missing[*]}" >&2
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null >&2
+# Of a|b, the first name the release knows.
+for i in "${!missing[@]}"; do
+    [[ "${missing[$i]}" == *"|"* ]] || continue
+    IFS='|' read -r -a names <<<"${missing[$i]}"
+    missing[i]=${names[0]}
+    for name in "${names[@]}"; do
+        if apt-cache show "$name" >/dev/null 2>&1; then
+            missing[i]=$name
+            break
+        fi
+    done
+done
+echo "setup.sh: installing ${missing[*]}" >&2
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null >&2
