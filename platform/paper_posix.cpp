@@ -83,17 +83,20 @@ LocalePaperFacts locale_paper_facts() {
     facts.papersize = env("PAPERSIZE");
     const std::string conf = env("PAPERCONF");
     facts.paperconf = first_name_in(conf.empty() ? "/etc/papersize" : conf);
-    // LC_PAPER as the user's environment sets it, without touching the
-    // program's own locale.
-    if (locale_t paper = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr))) {
-#ifdef _NL_PAPER_WIDTH
+    // LC_PAPER as the user's environment sets it; the program's own paper
+    // category is put back (nothing else reads it). newlocale() does not load
+    // a locale in a statically linked program; setlocale() does.
+#ifdef __GLIBC__
+    const char* own = ::setlocale(LC_PAPER, nullptr);
+    const std::string before = own ? own : "C";
+    if (::setlocale(LC_PAPER, "")) {
         facts.langinfo_width_mm = static_cast<double>(
-            static_cast<int>(reinterpret_cast<intptr_t>(::nl_langinfo_l(_NL_PAPER_WIDTH, paper))));
+            static_cast<int>(reinterpret_cast<intptr_t>(::nl_langinfo(_NL_PAPER_WIDTH))));
         facts.langinfo_height_mm = static_cast<double>(
-            static_cast<int>(reinterpret_cast<intptr_t>(::nl_langinfo_l(_NL_PAPER_HEIGHT, paper))));
-#endif
-        ::freelocale(paper);
+            static_cast<int>(reinterpret_cast<intptr_t>(::nl_langinfo(_NL_PAPER_HEIGHT))));
+        ::setlocale(LC_PAPER, before.c_str());
     }
+#endif
     return facts;
 }
 

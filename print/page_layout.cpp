@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -109,6 +110,14 @@ std::optional<Paper> paper_of_media(long width, long height, long left, long rig
 Paper locale_paper(const LocalePaperFacts& facts) {
     if (auto p = paper_named(facts.papersize)) return *p;
     if (auto p = paper_named(facts.paperconf)) return *p;
+    // The C library gives whole millimetres (216 x 279 for Letter): the
+    // paper within a millimetre of a size is that paper.
+    for (const NamedPaper& p : kPapers) {
+        if (std::abs(facts.langinfo_width_mm - p.width_mm) <= 1 &&
+            std::abs(facts.langinfo_height_mm - p.height_mm) <= 1) {
+            return sheet_mm(p.width_mm, p.height_mm);
+        }
+    }
     if (auto p = if_sane(sheet_mm(facts.langinfo_width_mm, facts.langinfo_height_mm))) return *p;
     if (auto p = paper_named(facts.windows_paper)) return *p;
     return *paper_named("a4");

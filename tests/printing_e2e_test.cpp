@@ -305,6 +305,53 @@ TEST(PrintingEndToEnd, EveryPrintoutBecomesAPdfFileInTheFolder) {
     }
 }
 
+// Printout files are on the locale's paper as the system has it: PAPERSIZE,
+// then the PAPERCONF file, then LC_PAPER (a locale made for the test with
+// localedef, where it can be), then A4.
+TEST(PrintingEndToEnd, PrintoutFilesAreOnTheLocalesPaper) {
+    std::string missing;
+    if (!have_tools({"pdfinfo"}, missing)) GTEST_SKIP() << missing;
+    TempDir locales;
+    const bool made_locale =
+        run_command("localedef -i en_US -f UTF-8 " + shell_quoted(locales.file("en_US.UTF-8")) +
+                    " >/dev/null 2>&1")
+            .status == 0;
+    locales.write("papersize", "# the system's paper\nletter\n");
+    const struct {
+        const char* name;
+        const char* papersize;
+        const char* paperconf;
+        const char* lc_paper;
+        const char* size;
+    } cases[] = {
+        {"PAPERSIZE", "legal", "papersize", "en_US.UTF-8", "612 x 1008 pts"},
+        {"PAPERCONF", nullptr, "papersize", "C", "612 x 792 pts (letter)"},
+        {"LC_PAPER", nullptr, "none", "en_US.UTF-8", "612 x 792 pts (letter)"},
+        {"none", nullptr, "none", "C", "595.28 x 841.89 pts (A4)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "LC_PAPER" && !made_locale) continue;
+        TempDir dir;
+        module_with(kDemonstrationMode, kCurrentMode, kRegularPrinter)(dir);
+        ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+        const EnvSetting print_to("VOLDRIN_PRINT_TO", dir.file("out").c_str());
+        const EnvSetting papersize("PAPERSIZE", c.papersize);
+        const EnvSetting paperconf("PAPERCONF", locales.file(c.paperconf).c_str());
+        const EnvSetting locale_path("LOCPATH", locales.path().c_str());
+        const EnvSetting all("LC_ALL", nullptr);
+        const EnvSetting paper("LC_PAPER", c.lc_paper);
+        RunOptions options;
+        options.input = script({"4", "1", "", "0"});
+        ASSERT_FALSE(run_in(dir, VOLDRINM_BIN, options).timed_out);
+        const std::vector<std::string> files = files_in(dir.file("out"));
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(contains(
+            run_command("pdfinfo " + shell_quoted(dir.file("out/" + files[0]))).output,
+            std::string("Page size:       ") + c.size));
+    }
+}
+
 // A name already taken is never written over: the new file gets "_2",
 // which sorts after it; a folder missing, or one that cannot be written, is
 // "Device fault" with nothing left in it, half written or whole.
