@@ -1,12 +1,15 @@
 // The paper on POSIX: the locale's as libpaper and the C library have it,
 // and the destination's as the paper helper learns it from the printing
 // system's client library.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -76,6 +79,35 @@ std::string helper_path() {
     return {};
 }
 
+// Whether there is a print service for the helper to ask, as the client
+// library would find one: CUPS_SERVER, a client.conf (the user's or the
+// system's), the local scheduler's socket, or a scheduler on localhost's
+// port. Without one `lp` cannot print either, and starting the helper (a few
+// milliseconds of loading the client library) would learn nothing.
+bool print_service_to_ask() {
+    if (!env("CUPS_SERVER").empty()) return true;
+    const std::string home = env("HOME");
+    for (const std::string& path :
+         {home.empty() ? std::string() : home + "/.cups/client.conf",
+          std::string("/etc/cups/client.conf"), std::string("/run/cups/cups.sock"),
+          std::string("/var/run/cups/cups.sock")}) {
+        if (!path.empty() && ::access(path.c_str(), F_OK) == 0) return true;
+    }
+    // The scheduler's port on localhost, by number: a refused connection
+    // answers at once.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(631);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool refused =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+        errno == ECONNREFUSED;
+    ::close(fd);
+    return !refused;
+}
+
 }  // namespace
 
 LocalePaperFacts locale_paper_facts() {
@@ -101,6 +133,7 @@ LocalePaperFacts locale_paper_facts() {
 }
 
 PaperQuery::PaperQuery() : started_ms_(now_ms()) {
+    if (!print_service_to_ask()) return;
     const std::string helper = helper_path();
     if (helper.empty()) return;
     int out[2];
