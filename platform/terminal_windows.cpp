@@ -258,13 +258,20 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
         return true;
     }
     high_surrogate = 0;
-    // Alt with a key: Alt-b and Alt-f move by words, the others are no
-    // key of the editor's. (AltGr, which types characters, is Ctrl and Alt.)
+    // Alt with a key: Alt-b and Alt-f move by words, Alt-d and
+    // Alt-Backspace erase one, the others are no key of the editor's.
+    // (AltGr, which types characters, is Ctrl and Alt.)
     const DWORD modifiers = key.dwControlKeyState;
     const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-    if ((modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) && !ctrl && c != 0) {
+    const bool alt = (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    if (alt && !ctrl && key.wVirtualKeyCode == VK_BACK) {
+        decoded = EditKey::of(Kind::kill_word_back);
+        return true;
+    }
+    if (alt && !ctrl && c != 0) {
         decoded = EditKey::of(c == u'b'   ? Kind::word_left
                               : c == u'f' ? Kind::word_right
+                              : c == u'd' ? Kind::kill_word_forward
                                           : Kind::ignored);
         return true;
     }
@@ -340,7 +347,7 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
             return true;  // Ctrl-D
         default: {
             if (c < 0x20) {
-                decoded = control_key(static_cast<unsigned char>(c));  // Ctrl-A, Ctrl-K, ...
+                decoded = control_key(static_cast<unsigned char>(c));  // Ctrl-A, Ctrl-B, ...
                 return true;
             }
             std::string bytes;
@@ -554,11 +561,11 @@ Read next_byte(char& byte) {
 
 // The line feed of the Return read last, when it is there already, is
 // taken now: the program started next reads the same console input.
-void pass_on_keys() {
-    if (!g_after_carriage_return || !g_have_input_mode) return;
+bool pass_on_keys() {
+    if (!g_after_carriage_return || !g_have_input_mode) return false;
     INPUT_RECORD records[16];
     DWORD n = 0;
-    if (!::PeekConsoleInputW(input_handle(), records, 16, &n)) return;
+    if (!::PeekConsoleInputW(input_handle(), records, 16, &n)) return false;
     for (DWORD i = 0; i < n; ++i) {
         if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
         const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
@@ -576,11 +583,16 @@ void pass_on_keys() {
         }
     }
     g_after_carriage_return = false;
+    return false;
 }
 
 bool take_resumed() {
     return false;
 }
+
+// A Windows program is never stopped and continued.
+void set_redraw_hook(RedrawHook, void*) {}
+void redraw_after_continue() {}
 
 bool take_resized() {
     const ScreenSize now = console_size();

@@ -14,7 +14,7 @@ windows_build=${WINDOWS_BUILD:-build-windows}
 posix_build=${POSIX_BUILD:-build}
 
 cmake -S . -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DVOLDRIN_WERROR=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DVOLDRIN_WERROR=ON -DVOLDRIN_TESTS=ON >/dev/null
 cmake --build "$windows_build" -j "$jobs"
 
 # No runtime DLL of the compiler (libstdc++, libgcc, libwinpthread) may be
@@ -43,7 +43,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wine "$windows_build/tests/voldrin_tests.exe" </dev/null
 
 # The native test binary runs the Windows build beside the POSIX one.
-cmake -S . -B "$posix_build" -G Ninja -DVOLDRIN_WERROR=ON >/dev/null
+cmake -S . -B "$posix_build" -G Ninja -DVOLDRIN_WERROR=ON -DVOLDRIN_TESTS=ON >/dev/null
 cmake --build "$posix_build" -j "$jobs" --target voldrin_tests
 VOLDRIN_WINDOWS_BUILD="$PWD/$windows_build" VOLDRIN_WINDOWS_REQUIRED=1 \
     "$posix_build/tests/voldrin_tests" --gtest_filter='WindowsDifferential.*:WindowsInTmux.*:CleanEndEndToEnd.Windows*' </dev/null
