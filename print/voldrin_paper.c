@@ -67,13 +67,15 @@ static int media_size(cups_dest_t *dest, cups_dest_t *printer, cups_dinfo_t *inf
         if (n >= sizeof name) n = sizeof name - 1;
         memcpy(name, option, n);
         name[n] = '\0';
-        if (info && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, printer, info, name,
-                                           CUPS_MEDIA_FLAGS_DEFAULT, size)) {
-            return 1;
-        }
+        /* The printer's sizes go by PWG name ("iso_a4_210x297mm"); the
+         * option may give a common one ("A4", "Letter"). */
         pwg_media_t *pwg = pwgMediaForPWG(name);
         if (!pwg) pwg = pwgMediaForLegacy(name);
         if (!pwg) pwg = pwgMediaForPPD(name);
+        if (info && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, printer, info, pwg ? pwg->pwg : name,
+                                           CUPS_MEDIA_FLAGS_DEFAULT, size)) {
+            return 1;
+        }
         if (pwg) {
             size->width = pwg->width;
             size->length = pwg->length;
