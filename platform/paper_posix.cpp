@@ -80,12 +80,15 @@ std::string helper_path() {
 }
 
 // Whether there is a print service for the helper to ask, as the client
-// library would find one: CUPS_SERVER, a client.conf (the user's or the
-// system's), the local scheduler's socket, or a scheduler on localhost's
-// port. Without one `lp` cannot print either, and starting the helper (a few
+// library would find one: CUPS_SERVER (a socket there, or a host), a
+// client.conf (the user's or the system's), the local scheduler's socket, or
+// a scheduler on localhost's port. Without one `lp` cannot print either, and starting the helper (a few
 // milliseconds of loading the client library) would learn nothing.
 bool print_service_to_ask() {
-    if (!env("CUPS_SERVER").empty()) return true;
+    const std::string server = env("CUPS_SERVER");
+    // A scheduler's socket that is not there answers nobody.
+    if (!server.empty() && server[0] == '/') return ::access(server.c_str(), F_OK) == 0;
+    if (!server.empty()) return true;
     const std::string home = env("HOME");
     for (const std::string& path :
          {home.empty() ? std::string() : home + "/.cups/client.conf",
