@@ -82,8 +82,9 @@ std::string helper_path() {
 // Whether there is a print service for the helper to ask, as the client
 // library would find one: CUPS_SERVER (a socket there, or a host), a
 // client.conf (the user's or the system's), the local scheduler's socket, or
-// a scheduler on localhost's port. Without one `lp` cannot print either, and starting the helper (a few
-// milliseconds of loading the client library) would learn nothing.
+// a scheduler on localhost's port. Without one `lp` cannot print either,
+// and starting the helper (a few milliseconds of loading the client
+// library) would learn nothing.
 bool print_service_to_ask() {
     const std::string server = env("CUPS_SERVER");
     // A scheduler's socket that is not there answers nobody.
