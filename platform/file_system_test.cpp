@@ -27,6 +27,14 @@ namespace {
 
 using test::MemoryFileSystem;
 
+// A call and its answer; the Windows file system's where it differs (the
+// memory file system answers as POSIX does).
+struct Call {
+    std::string call;
+    std::string answer;
+    std::string windows_answer = {};
+};
+
 // A row: the directory laid out before ("file NAME DATA [MODE]", "dir NAME",
 // "fifo NAME", "symlink NAME TARGET", "link NAME EXISTING"), the calls made
 // and what each answers, and the entries left.
@@ -44,7 +52,7 @@ using test::MemoryFileSystem;
 struct Row {
     const char* name;
     std::vector<std::string> layout;
-    std::vector<std::pair<std::string, std::string>> calls;  // call, answer
+    std::vector<Call> calls;
     std::map<std::string, std::string> leaves;
     bool posix_only = false;         // FIFOs, symlinks, modes and the umask
     bool needs_permissions = false;  // an ordinary user, not root
@@ -92,12 +100,12 @@ const std::vector<Row> kRows = {
     {"ADirectoryIsNoFile",
      {"dir D"},
      {{"write D #1", "is_directory"},
-      {"read D #2", "none"},
-      {"stat #2", "none directory"},
-      {"pread #2 0 4", "is_directory "},
-      {"close #2", "none"},
+      {"read D #2", "none", "is_directory"},
+      {"stat #2", "none directory", "not open"},
+      {"pread #2 0 4", "is_directory ", "not open"},
+      {"close #2", "none", "not open"},
       {"entry D", "none directory"},
-      {"remove D", "is_directory"}},
+      {"remove D", "is_directory", "access_denied"}},
      {{"D", "<directory>"}}},
     {"RemovalIsDurableAfterTheDirectorySync",
      {"file A x", "file B y"},
@@ -295,9 +303,16 @@ std::vector<std::string> run_calls(Target& target, const Row& row,
     std::map<std::string, FileHandle> open;
     std::vector<std::string> answers;
     for (size_t i = 0; i < row.calls.size(); ++i) {
-        const std::vector<std::string> w = words(row.calls[i].first);
+        const std::vector<std::string> w = words(row.calls[i].call);
         const std::string& call = w[0];
         std::string answer;
+        // A call on a file that did not open answers so and is not made.
+        const bool on_files = call == "pread" || call == "pwrite" || call == "stat" ||
+                              call == "same" || call == "sync" || call == "close";
+        if (on_files && (!open.count(w[1]) || (call == "same" && !open.count(w[2])))) {
+            answers.push_back("not open");
+            continue;
+        }
         if (call == "read" || call == "write" || call == "create") {
             const OpenIntent intent = call == "read"    ? OpenIntent::read
                                       : call == "write" ? OpenIntent::write
@@ -372,14 +387,19 @@ TYPED_TEST(FileSystemContract, AnswersEveryCallAndLeavesTheDirectoryAsTheTableSa
         }
         TypeParam target;
         for (const std::string& entry : row.layout) target.lay_out(words(entry));
+        const bool windows = !test::has_posix_entries();
         std::vector<std::string> table;
-        for (const auto& [call, answer] : row.calls) table.push_back(answer);
+        for (const Call& c : row.calls) {
+            const bool differs =
+                windows && std::is_same_v<TypeParam, PlatformTarget> && !c.windows_answer.empty();
+            table.push_back(differs ? c.windows_answer : c.answer);
+        }
         const std::vector<std::string> got = run_calls(target, row, table);
         // Each answer beside its call, so that a difference names the call.
         std::vector<std::string> expected, answers;
         for (size_t i = 0; i < row.calls.size(); ++i) {
-            expected.push_back(row.calls[i].first + " -> " + table[i]);
-            answers.push_back(row.calls[i].first + " -> " + (i < got.size() ? got[i] : ""));
+            expected.push_back(row.calls[i].call + " -> " + table[i]);
+            answers.push_back(row.calls[i].call + " -> " + (i < got.size() ? got[i] : ""));
         }
         EXPECT_EQ(answers, expected);
         EXPECT_EQ(target.listing(), row.leaves);
