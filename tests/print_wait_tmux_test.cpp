@@ -44,10 +44,10 @@ struct PrintWait {
         ::chmod(dir.file("bin/lp").c_str(), 0755);
         pane = std::make_unique<tmux::Pane>(
             dir,
-            tmux::noting_status("PATH=" + tmux::shell_word(dir.file("bin")) +
+            tmux::noting_status("PATH=" + shell_quoted(dir.file("bin")) +
                                 ":$PATH; VOLDRIN_PRINT_FORMAT=text; export VOLDRIN_PRINT_FORMAT; "
                                 "trap : INT; " +
-                                tmux::shell_word(VOLDRINM_BIN)));
+                                shell_quoted(VOLDRINM_BIN)));
     }
 
     // Return at the options prompt, then at the print prompt: the job goes

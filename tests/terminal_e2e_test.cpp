@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "platform/program.h"
+#include "support/expected_texts.h"
 #include "support/live_process.h"
 #include "support/process.h"
 #include "support/text.h"
@@ -26,12 +27,11 @@ TEST(TerminalEndToEnd, PipedAnswersAreEchoedAfterTheirPrompts) {
     TempDir dir;
     RunResult r = probe(dir, {"ask", "  12.5  ", " z "});
     EXPECT_EQ(r.exit_status, 0) << r.output;
-    EXPECT_EQ(r.output,
-              "Mode:  ask\n"
-              "Type Number of Option Desired, Then Press Return:    12.5  \n"
-              "number 12.5\n"
-              "Text:   z \n"
-              "text [z]\n");
+    EXPECT_EQ(r.output, "Mode:  ask\n" + kMainMenuPrompt +
+                            "  12.5  \n"
+                            "number 12.5\n"
+                            "Text:   z \n"
+                            "text [z]\n");
 }
 
 TEST(TerminalEndToEnd, StartedProgramGoesOnReadingTheSameScript) {
@@ -45,11 +45,12 @@ TEST(TerminalEndToEnd, StartedProgramGoesOnReadingTheSameScript) {
               "Mode:  chain\n"
               "Before the start:  two\n"
               "first program read [two]\n"
-              "Mode:  ask\n"
-              "Type Number of Option Desired, Then Press Return:  7\n"
-              "number 7\n"
-              "Text:  three\n"
-              "text [three]\n");
+              "Mode:  ask\n" +
+                  kMainMenuPrompt +
+                  "7\n"
+                  "number 7\n"
+                  "Text:  three\n"
+                  "text [three]\n");
 }
 
 // A Ctrl-C that comes while one program starts the next is neither lost nor
@@ -140,16 +141,16 @@ TEST(TerminalEndToEnd, EchoOfPipedAnswersIsPrintableAndTheAnswerParsedAsTyped) {
         8);
     RunResult r = probe(dir, {"ask", "\x1b[31m5", "7", typed});
     EXPECT_EQ(r.exit_status, 0) << r.output;
-    EXPECT_EQ(r.output,
-              "Mode:  ask\n"
-              "Type Number of Option Desired, Then Press Return:  ^[[31m5\n"
-              "Redo from start\n"
-              "Type Number of Option Desired, Then Press Return:  7\n"
-              "number 7\n"
-              "Text:  a^Gb^@c^?M-i^I\n"
-              // The probe shows what it got: the bytes as typed.
-              "text [" +
-                  typed.substr(0, 7) + "]\n");
+    EXPECT_EQ(r.output, "Mode:  ask\n" + kMainMenuPrompt +
+                            "^[[31m5\n"
+                            "Redo from start\n" +
+                            kMainMenuPrompt +
+                            "7\n"
+                            "number 7\n"
+                            "Text:  a^Gb^@c^?M-i^I\n"
+                            // The probe shows what it got: the bytes as typed.
+                            "text [" +
+                            typed.substr(0, 7) + "]\n");
 }
 
 // An escape sequence in the answers (here: set the terminal's title) must
