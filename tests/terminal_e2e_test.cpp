@@ -8,6 +8,7 @@
 #include "support/expected_texts.h"
 #include "support/live_process.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -17,10 +18,7 @@ const std::string kProbe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
 
 RunResult probe(const TempDir& dir, const std::vector<std::string>& answers,
                 FakeLp lp = FakeLp::records) {
-    RunOptions options;
-    options.input = script(answers);
-    options.lp = lp;
-    return run_in(dir, kProbe, options);
+    return run_program(dir, kProbe, answers, lp);
 }
 
 TEST(TerminalEndToEnd, PipedAnswersAreEchoedAfterTheirPrompts) {
