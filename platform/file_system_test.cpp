@@ -221,7 +221,9 @@ class MemoryTarget {
     void lay_out(const std::vector<std::string>& entry) {
         const std::string& kind = entry[0];
         if (kind == "file") {
-            fs_.put(entry[1], entry[2], entry.size() > 3 ? std::stoul(entry[3], nullptr, 8) : 0644);
+            fs_.put(
+                entry[1], entry[2],
+                entry.size() > 3 ? static_cast<unsigned>(std::stoul(entry[3], nullptr, 8)) : 0644u);
         } else if (kind == "dir") {
             fs_.put_directory(entry[1]);
         } else if (kind == "fifo") {
