@@ -4,8 +4,28 @@
 
 namespace voldrin {
 
-std::string usage_text(std::string_view program) {
+std::string usage_text(std::string_view program, bool windows) {
     const std::string name(program);
+    if (windows) {
+        // What the Windows build reads: no lp, no manual page.
+        return "Usage: " + name +
+               " [--print-to FOLDER]\n"
+               "       " +
+               name +
+               " /? | --help | --version\n"
+               "The capital needs planner. It keeps its figures in the current folder;\n"
+               "start it in the folder that holds them (or where they are to be made).\n"
+               "Each printout goes to the default Windows printer as one document.\n"
+               "\n"
+               "Options:\n"
+               "  --print-to FOLDER  keep each printout as a PDF file in FOLDER instead\n"
+               "                     of printing it (sets VOLDRIN_PRINT_TO for the session)\n"
+               "  /?, -h, --help     show this help and exit\n"
+               "  --version          show the version and exit\n"
+               "\n"
+               "Environment:\n"
+               "  VOLDRIN_PRINT_TO   a folder to keep printouts in as PDF files\n";
+    }
     return "Usage: " + name +
            " [--print-to DIR]\n"
            "       " +
@@ -35,7 +55,7 @@ CommandLine parse_command_line(std::string_view program, const std::vector<std::
     auto usage_error = [&](const std::string& why) {
         c.run = false;
         c.status = 2;
-        c.err = std::string(program) + ": " + why + "\n" + usage_text(program);
+        c.err = std::string(program) + ": " + why + "\n" + usage_text(program, windows_style);
         return c;
     };
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -43,7 +63,7 @@ CommandLine parse_command_line(std::string_view program, const std::vector<std::
         if (a == "--help" || a == "-h" || (windows_style && a == "/?")) {
             c = CommandLine{};
             c.run = false;
-            c.out = usage_text(program);
+            c.out = usage_text(program, windows_style);
             return c;
         }
         if (a == "--version") {

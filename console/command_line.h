@@ -24,8 +24,9 @@ struct CommandLine {
 CommandLine parse_command_line(std::string_view program, const std::vector<std::string>& arguments,
                                bool windows_style);
 
-// The usage text the program's --help shows.
-std::string usage_text(std::string_view program);
+// The usage text the program's --help shows: on Windows (`windows`) what
+// the Windows build reads, elsewhere what the POSIX build reads.
+std::string usage_text(std::string_view program, bool windows);
 
 // Takes the program's command line: shows the help, the version or the
 // usage error, or sets up --print-to (the folder is set for the session). Returns the exit status

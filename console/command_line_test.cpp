@@ -43,11 +43,20 @@ TEST(CommandLine, OptionsAndTheirErrors) {
         EXPECT_EQ(got.err.empty(), std::string(c.err_starts).empty());
         EXPECT_EQ(got.print_to, c.print_to);
     }
-    // The help names what a user needs.
-    const std::string help = usage_text("VOLDRINM");
+    // The help names what a user of each build needs, and nothing the
+    // build does not read.
+    const std::string help = usage_text("VOLDRINM", false);
     for (const char* word : {"--print-to", "LPDEST", "PRINTER", "VOLDRIN_PRINT_TO",
                              "VOLDRIN_PRINT_FORMAT", "current directory", "man VOLDRIN"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+    const std::string windows_help = usage_text("VOLDRIN", true);
+    for (const char* word :
+         {"--print-to", "/?", "VOLDRIN_PRINT_TO", "default Windows printer", "current folder"}) {
+        EXPECT_NE(windows_help.find(word), std::string::npos) << word;
+    }
+    for (const char* word : {"lp(", " lp ", "LPDEST", "PRINTER ", "VOLDRIN_PRINT_FORMAT", "man "}) {
+        EXPECT_EQ(windows_help.find(word), std::string::npos) << word;
     }
 }
 

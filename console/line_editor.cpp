@@ -23,6 +23,94 @@ bool is_word_character(const std::string& c) {
     return c.size() > 1 || std::isalnum(static_cast<unsigned char>(c[0])) != 0;
 }
 
+// The code point of one whole, well-formed UTF-8 character; false for
+// anything else (a byte alone, a sequence cut short or overlong).
+bool decode_utf8(std::string_view c, char32_t& code) {
+    const auto lead = static_cast<unsigned char>(c[0]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || c.size() != length || lead > 0xF4) return false;
+    code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(c[i]);
+        if ((next & 0xC0) != 0x80) return false;
+        code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    return code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+// The cells a character beyond ASCII takes on a terminal: two for the wide
+// ones of East Asian scripts, one for the others; 0 for one that takes none
+// or is no letter (C1 controls, combining marks, zero-width and direction
+// marks), which is shown by its stand-in instead.
+size_t cells_of(char32_t code) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kNone[] = {
+        {0x80, 0x9F},     {0x300, 0x36F},     {0x483, 0x489},   {0x591, 0x5BD},   {0x610, 0x61A},
+        {0x64B, 0x65F},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x2028, 0x202E},
+        {0x2060, 0x206F}, {0x20D0, 0x20FF},   {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
+        {0xFFF9, 0xFFFB}, {0xE0000, 0xE0FFF},
+    };
+    static constexpr Range kWide[] = {
+        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+        {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+        {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    };
+    for (const Range& r : kNone) {
+        if (code >= r.first && code <= r.last) return 0;
+    }
+    for (const Range& r : kWide) {
+        if (code >= r.first && code <= r.last) return 2;
+    }
+    return 1;
+}
+
+// The bytes a character of the answer shows as: a letter beyond ASCII as
+// itself, anything else by its printable stand-in.
+std::string glyph(const std::string& c) {
+    char32_t code = 0;
+    if (decode_utf8(c, code) && cells_of(code) > 0) return c;
+    return printable_bytes(c);
+}
+
+// The cells of shown text: printable ASCII, and whole characters beyond it
+// (glyph() lets no other through).
+size_t cells(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++n;
+            ++i;
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t code = 0;
+        n += decode_utf8(text.substr(i, length), code) ? std::max<size_t>(cells_of(code), 1) : 1;
+        i += length;
+    }
+    return n;
+}
+
+// Where in shown text its cell `cell` begins, in bytes.
+size_t byte_of_cell(std::string_view text, size_t cell) {
+    size_t i = 0;
+    while (i < text.size() && cell > 0) {
+        size_t length = 1;
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        }
+        const size_t taken = cells(text.substr(i, length));
+        cell -= std::min(cell, taken);
+        i += length;
+    }
+    return std::min(i, text.size());
+}
+
 // Plain: one row as long as any answer.
 constexpr int kPlainColumns = 1 << 24;
 
@@ -71,19 +159,27 @@ void LineEditor::locate(ScreenSize size) {
     // Where the prompt ends, the way the terminal wraps and moves.
     size_t row = 0;
     size_t column = 0;
-    for (char c : shown_before_) {
-        if (c == '\n') {
+    for (size_t i = 0; i < shown_before_.size();) {
+        const char c = shown_before_[i];
+        if (c == '\n' || c == '\r') {
+            if (c == '\n') ++row;
+            column = 0;
+            ++i;
+            continue;
+        }
+        // A character and the cells it takes (answers shown earlier hold
+        // letters beyond ASCII).
+        const size_t start = i++;
+        while (i < shown_before_.size() &&
+               (static_cast<unsigned char>(shown_before_[i]) & 0xC0) == 0x80) {
+            ++i;
+        }
+        const size_t taken = cells(std::string_view(shown_before_).substr(start, i - start));
+        if (column + taken > columns) {
             ++row;
             column = 0;
-        } else if (c == '\r') {
-            column = 0;
-        } else {
-            if (column == columns) {
-                ++row;
-                column = 0;
-            }
-            ++column;
         }
+        column += taken;
     }
     origin_column_ = column;
     origin_row_ = from_clear_ && !plain_
@@ -92,6 +188,7 @@ void LineEditor::locate(ScreenSize size) {
     wrap_pending_ = column == columns;
     scrolled_ = false;
     on_screen_.clear();
+    on_screen_cells_ = 0;
     on_screen_cursor_ = 0;
 }
 
@@ -147,6 +244,29 @@ bool LineEditor::press(const EditKey& key) {
             kill(from, cursor_, after_kill);
             break;
         }
+        case Kind::kill_word_back: {
+            size_t from = cursor_;
+            while (from > 0 && !is_word_character(chars_[from - 1])) --from;
+            while (from > 0 && is_word_character(chars_[from - 1])) --from;
+            kill(from, cursor_, after_kill);
+            break;
+        }
+        case Kind::kill_word_forward: {
+            size_t to = cursor_;
+            while (to < chars_.size() && !is_word_character(chars_[to])) ++to;
+            while (to < chars_.size() && is_word_character(chars_[to])) ++to;
+            kill(cursor_, to, after_kill);
+            break;
+        }
+        case Kind::transpose:
+            // As readline: at the end the last two characters change
+            // places; elsewhere the one before the cursor and the one under
+            // it, and the cursor moves on.
+            if (cursor_ == 0 || chars_.size() < 2) break;
+            if (cursor_ == chars_.size()) --cursor_;
+            std::swap(chars_[cursor_ - 1], chars_[cursor_]);
+            ++cursor_;
+            break;
         case Kind::yank:
             chars_.insert(at(cursor_), killed_.begin(), killed_.end());
             cursor_ += killed_.size();
@@ -159,6 +279,10 @@ bool LineEditor::press(const EditKey& key) {
             done_ = true;
             return true;
         case Kind::end_of_input:
+            // Ctrl-D within an answer erases under the cursor; at an empty
+            // answer it does nothing (it never ends the session).
+            if (cursor_ < chars_.size()) chars_.erase(at(cursor_));
+            break;
         case Kind::ignored:
             break;
     }
@@ -178,6 +302,12 @@ void LineEditor::kill(size_t from, size_t to, bool after_kill) {
     last_was_kill_ = true;
 }
 
+std::string LineEditor::shown_answer() const {
+    std::string text;
+    for (const std::string& c : chars_) text += glyph(c);
+    return text;
+}
+
 std::string LineEditor::answer() const {
     std::string bytes;
     for (const std::string& c : chars_) bytes += c;
@@ -191,10 +321,12 @@ size_t LineEditor::rows_taken(size_t cells) const {
 LineEditor::Display LineEditor::display() {
     const size_t n = chars_.size();
     std::vector<std::string> shown(n);
+    std::vector<size_t> wide(n);  // the cells each one takes
     size_t total = 0;
     for (size_t i = 0; i < n; ++i) {
-        shown[i] = printable_bytes(chars_[i]);
-        total += shown[i].size();
+        shown[i] = glyph(chars_[i]);
+        wide[i] = cells(shown[i]);
+        total += wide[i];
     }
     // The cells after the prompt that keep the whole answer on the screen,
     // the cursor's row included.
@@ -204,9 +336,9 @@ LineEditor::Display LineEditor::display() {
         origin_column_ + 1 < screen_cells ? screen_cells - 1 - origin_column_ : 0, 3);
 
     auto width = [&](size_t from, size_t to) {
-        size_t cells = 0;
-        for (size_t i = from; i < to; ++i) cells += shown[i].size();
-        return cells;
+        size_t taken = 0;
+        for (size_t i = from; i < to; ++i) taken += wide[i];
+        return taken;
     };
     if (total <= capacity) {
         first_shown_ = 0;
@@ -220,16 +352,16 @@ LineEditor::Display LineEditor::display() {
     auto window_end = [&](size_t from) {
         size_t budget = capacity - (from > 0 ? 1 : 0);
         size_t to = from;
-        while (to < n && shown[to].size() + (to + 1 < n ? 1 : 0) <= budget) {
-            budget -= shown[to++].size();
+        while (to < n && wide[to] + (to + 1 < n ? 1 : 0) <= budget) {
+            budget -= wide[to++];
         }
         return to;
     };
     // The tail, when the cursor is in it.
     size_t tail = n;
     size_t tail_cells = 1;
-    while (tail > 0 && tail_cells + shown[tail - 1].size() <= capacity) {
-        tail_cells += shown[--tail].size();
+    while (tail > 0 && tail_cells + wide[tail - 1] <= capacity) {
+        tail_cells += wide[--tail];
     }
     size_t first = tail;
     if (cursor_ < tail) {
@@ -240,9 +372,9 @@ LineEditor::Display LineEditor::display() {
             first = cursor_;
         } else if (cursor_ >= window_end(first)) {
             first = cursor_;
-            size_t cells = 2 + shown[cursor_].size();
-            while (first > 0 && cells + shown[first - 1].size() <= capacity) {
-                cells += shown[--first].size();
+            size_t taken = 2 + wide[cursor_];
+            while (first > 0 && taken + wide[first - 1] <= capacity) {
+                taken += wide[--first];
             }
         }
     }
@@ -250,11 +382,13 @@ LineEditor::Display LineEditor::display() {
 
     const size_t last = window_end(first);
     Display d{first > 0 ? std::string(1, kWindowStart) : std::string(), 0};
+    size_t at = d.text.size();
     for (size_t i = first; i < last; ++i) {
-        if (i == cursor_) d.cursor = d.text.size();
+        if (i == cursor_) d.cursor = at;
         d.text += shown[i];
+        at += wide[i];
     }
-    if (cursor_ >= last) d.cursor = d.text.size();
+    if (cursor_ >= last) d.cursor = at;
     if (last < n) d.text += kWindowEnd;
     return d;
 }
@@ -264,7 +398,8 @@ LineEditor::Display LineEditor::display() {
 std::string LineEditor::move(size_t from, size_t to, std::string_view text) const {
     if (plain_) {
         if (to < from) return std::string(from - to, '\b');
-        return std::string(text.substr(from, to - from));
+        const size_t start = byte_of_cell(text, from);
+        return std::string(text.substr(start, byte_of_cell(text, to) - start));
     }
     const size_t columns = static_cast<size_t>(size_.columns);
     const size_t from_row = (origin_column_ + from) / columns;
@@ -300,20 +435,28 @@ std::string LineEditor::draw_from_start(const Display& d) {
     while (same < on_screen_.size() && same < d.text.size() && on_screen_[same] == d.text[same]) {
         ++same;
     }
-    std::string out = move(on_screen_cursor_, same, on_screen_);
+    // Back to the start of the character the two differ in.
+    while (same > 0 && same < d.text.size() &&
+           (static_cast<unsigned char>(d.text[same]) & 0xC0) == 0x80) {
+        --same;
+    }
+    const size_t same_cells = cells(std::string_view(d.text).substr(0, same));
+    const size_t text_cells = cells(d.text);
+    std::string out = move(on_screen_cursor_, same_cells, on_screen_);
     const size_t columns = static_cast<size_t>(size_.columns);
     if (same < d.text.size()) {
         out.append(d.text, same);
         wrap_pending_ = false;
         // A row filled to its last column: the cursor goes to the next row
         // now, so that it always stands where the next character goes.
-        if ((origin_column_ + d.text.size()) % columns == 0) out += "\r\n";
+        if ((origin_column_ + text_cells) % columns == 0) out += "\r\n";
     }
-    if (on_screen_.size() > d.text.size()) out += erase_after(d.text.size(), on_screen_.size());
-    out += move(d.text.size(), d.cursor, d.text);
+    if (on_screen_cells_ > text_cells) out += erase_after(text_cells, on_screen_cells_);
+    out += move(text_cells, d.cursor, d.text);
     on_screen_ = d.text;
+    on_screen_cells_ = text_cells;
     on_screen_cursor_ = d.cursor;
-    note_rows(rows_taken(d.text.size()));
+    note_rows(rows_taken(text_cells));
     return out;
 }
 
@@ -332,7 +475,7 @@ std::string LineEditor::render() {
     Display d = display();
     std::string out;
     if (d.text != on_screen_ || d.cursor != on_screen_cursor_) {
-        if (scrolled_ && rows_taken(d.text.size()) < rows_taken(on_screen_.size())) {
+        if (scrolled_ && rows_taken(cells(d.text)) < rows_taken(on_screen_cells_)) {
             // Rows above the prompt went off the top for a longer answer:
             // draw the screen anew, now that they fit again.
             return finish(redraw(size_));
@@ -346,25 +489,26 @@ std::string LineEditor::render() {
 std::string LineEditor::finish(std::string out) {
     if (!done_) return out;
     done_ = false;
-    const size_t end = origin_column_ + on_screen_.size();
+    const size_t end = origin_column_ + on_screen_cells_;
     // After a row filled to its end the cursor is on the next row already.
     if (wrap_pending_ || end == 0 || end % static_cast<size_t>(size_.columns) != 0) out += '\n';
     on_screen_.clear();
+    on_screen_cells_ = 0;
     on_screen_cursor_ = 0;
     return out;
 }
 
 std::string LineEditor::move_to_end() const {
-    return move(on_screen_cursor_, on_screen_.size(), on_screen_);
+    return move(on_screen_cursor_, on_screen_cells_, on_screen_);
 }
 
 std::string LineEditor::erase() const {
-    return move(on_screen_cursor_, 0, on_screen_) + erase_after(0, on_screen_.size());
+    return move(on_screen_cursor_, 0, on_screen_) + erase_after(0, on_screen_cells_);
 }
 
 std::string LineEditor::leave() {
     std::string out = move_to_end();
-    on_screen_cursor_ = on_screen_.size();
+    on_screen_cursor_ = on_screen_cells_;
     return out;
 }
 

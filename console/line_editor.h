@@ -18,9 +18,11 @@ namespace voldrin {
 // Clears the screen and puts the cursor at its top left corner.
 inline constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J";
 
-// Edits one answer at a time. Each character is shown by its printable stand-in
-// (printable_bytes: "é" is "M-CM-)", a control character "^X") and
-// counts as one for every key. Every change is drawn from the start of the
+// Edits one answer at a time. Each character counts as one for every key. A
+// letter beyond ASCII is shown as itself (in one cell, or two for a wide one);
+// anything else that is no printable ASCII by its printable stand-in
+// (printable_bytes: a byte that is no whole UTF-8 character "M-C", a control
+// character "^X"). Every change is drawn from the start of the
 // answer, which always stays on the screen: an answer that would need more
 // rows than the screen has is shown as a window of it after a "<" marker
 // (and before a ">" one when the cursor is not near its end). When the answer
@@ -73,6 +75,8 @@ class LineEditor {
 
     // The answer as typed, byte for byte.
     std::string answer() const;
+    // The answer as the screen shows it.
+    std::string shown_answer() const;
     // Characters in the answer, and the cursor's place among them (0: before
     // the first).
     size_t length() const { return chars_.size(); }
@@ -114,6 +118,7 @@ class LineEditor {
 
     // What the screen shows now, from the prompt's end.
     std::string on_screen_;
+    size_t on_screen_cells_ = 0;
     size_t on_screen_cursor_ = 0;
     bool wrap_pending_ = false;  // the prompt filled its row and nothing was written since
     size_t first_shown_ = 0;     // the first character of a windowed answer

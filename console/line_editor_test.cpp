@@ -21,30 +21,46 @@ EditKey ch(std::string_view bytes) {
     return EditKey::character(bytes);
 }
 
+// The virtual screen keeps a byte in a cell: each letter beyond ASCII is
+// written to it as one '#' per cell it takes on a terminal (two for the
+// wide ones of East Asian scripts, here those from U+3000 to U+9FFF).
+std::string cellwise(std::string_view bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out += bytes[i];
+        } else if (b >= 0xC0) {
+            out += b >= 0xE3 && b <= 0xE9 ? "##" : "#";
+        }
+    }
+    return out;
+}
+
 // A prompt on a virtual screen and the editor at it: keys go in, what the
 // editor renders is written to the screen.
 struct Typing {
     Typing(std::string shown, int columns = 80, int rows = 25)
         : shown(std::move(shown)), size{columns, rows}, screen(columns, rows) {
-        screen.write(this->shown);
+        screen.write(cellwise(this->shown));
         editor.start(this->shown, true, size);
     }
     bool press(const std::vector<EditKey>& keys) {
         bool done = false;
         for (const EditKey& k : keys) done = editor.press(k) || done;
-        screen.write(editor.render());
+        screen.write(cellwise(editor.render()));
         return done;
     }
     void type(std::string_view text) {
         for (char c : text) editor.press(ch(std::string_view(&c, 1)));
-        screen.write(editor.render());
+        screen.write(cellwise(editor.render()));
     }
     // The screen drawn anew from nothing, as after fg (by a copy of the
     // editor: this one goes on from what it drew).
     VirtualScreen redrawn() const {
         VirtualScreen fresh(size.columns, size.rows);
         LineEditor copy = editor;
-        fresh.write(copy.redraw(size));
+        fresh.write(cellwise(copy.redraw(size)));
         return fresh;
     }
 
@@ -79,13 +95,22 @@ TEST(LineEditor, KeysEditTheAnswerByCharacters) {
     const EditKey bs = key(Kind::backspace);
     const std::vector<Case> cases = {
         {"backspace", {ch("a"), ch("b"), ch("x"), bs, ch("c")}, "abc", "> abc", 3, 5},
-        // A UTF-8 character is one character, its stand-in several cells.
+        // A letter beyond ASCII is one character, shown as itself in one
+        // cell, or two for a wide one; a byte that is no whole character
+        // by its stand-in.
         {"utf-8",
          {ch("\xc3\xa9"), ch("\xe2\x82\xac"), ch("x"), bs},
          "\xc3\xa9\xe2\x82\xac",
-         "> M-CM-)M-bM-^BM-,",
+         "> ##",
          2,
-         18},
+         4},
+        {"wide and broken",
+         {ch("a"), ch("\xe6\xbc\xa2"), ch("\xc3"), ch("\xcc\x81"), ch("b")},
+         "a\xe6\xbc\xa2\xc3\xcc\x81"
+         "b",
+         "> a##M-CM-LM-^Ab",
+         5,
+         16},
         {"utf-8 all erased",
          {ch("\xc3\xa9"), ch("\xe2\x82\xac"), ch("x"), bs, bs, bs, ch("o")},
          "o",
@@ -185,9 +210,43 @@ TEST(LineEditor, KeysEditTheAnswerByCharacters) {
          {ch("a"), ch(" "), ch("\xc3\xa9"), ch("b"), key(Kind::word_left), ch("x")},
          "a x\xc3\xa9"
          "b",
-         "> a xM-CM-)b",
+         "> a x#b",
          3,
          5},
+        {"ctrl-b and ctrl-f move",
+         {ch("a"), ch("c"), key(Kind::left), ch("b"), key(Kind::right), ch("d")},
+         "abcd",
+         "> abcd",
+         4,
+         6},
+        {"ctrl-d erases under the cursor",
+         {ch("a"), ch("x"), ch("b"), key(Kind::left), key(Kind::left), key(Kind::end_of_input),
+          key(Kind::end), key(Kind::end_of_input)},
+         "ab",
+         "> ab",
+         2,
+         4},
+        {"ctrl-t in the middle and at the end",
+         {ch("b"), ch("a"), ch("d"), ch("c"), key(Kind::transpose), key(Kind::home),
+          key(Kind::right), key(Kind::transpose)},
+         "abcd",
+         "> abcd",
+         2,
+         4},
+        {"ctrl-t at the start and on one character",
+         {ch("a"), key(Kind::transpose), key(Kind::home), key(Kind::transpose)},
+         "a",
+         "> a",
+         0,
+         2},
+        {"alt-d erases the word after the cursor, alt-backspace the one before",
+         {ch("o"), ch("n"), ch("e"), ch("."), ch("t"), ch("w"), ch("o"), ch(" "), ch("x"),
+          key(Kind::word_left), key(Kind::word_left), key(Kind::kill_word_back),
+          key(Kind::kill_word_forward), key(Kind::yank)},
+         "one.two x",
+         "> one.two x",
+         7,
+         9},
         {"ctrl-l keeps the answer",
          {ch("a"), ch("b"), key(Kind::left), key(Kind::redraw), ch("x")},
          "axb",
@@ -236,6 +295,12 @@ TEST(LineEditor, EveryEditLeavesTheScreenARedrawWouldShow) {
                                        key(Kind::yank),
                                        key(Kind::word_left),
                                        key(Kind::word_right),
+                                       key(Kind::kill_word_back),
+                                       key(Kind::kill_word_forward),
+                                       key(Kind::transpose),
+                                       key(Kind::end_of_input),
+                                       ch("\xe6\xbc\xa2"),
+                                       ch("\xc3"),
                                        key(Kind::redraw)};
     struct Size {
         int columns, rows;
@@ -365,7 +430,7 @@ TEST(LineEditor, PlainEditingUsesBackspaceAndBlanksOnly) {
         // The virtual screen knows Backspace as cursor left.
         std::string moved;
         for (char c : bytes) moved += c == '\b' ? std::string("\x1b[D") : std::string(1, c);
-        screen.write(moved);
+        screen.write(cellwise(moved));
     };
     int row = 1;
     for (int step = 0; step < 300; ++step) {
@@ -379,11 +444,11 @@ TEST(LineEditor, PlainEditingUsesBackspaceAndBlanksOnly) {
             ++row;
         }
         write(editor.render());
-        // The cursor's cells: the stand-ins of the characters before it.
+        // The cursor's cells: those of the characters before it.
         LineEditor before_cursor = editor;
         before_cursor.press(key(Kind::kill_to_end));
-        const size_t cursor_cells = printable_bytes(before_cursor.answer()).size();
-        std::string shown = prompt + printable_bytes(editor.answer());
+        const size_t cursor_cells = cellwise(before_cursor.shown_answer()).size();
+        std::string shown = prompt + cellwise(editor.shown_answer());
         while (shown.back() == ' ') shown.pop_back();
         ASSERT_EQ(screen.row(row), shown) << "step " << step;
         ASSERT_EQ(screen.cursor_row(), row) << "step " << step;

@@ -49,9 +49,14 @@ TerminalConsole::TerminalConsole() : facts_(terminal::open()) {
     // Taken at once, so that keys typed ahead are not echoed before their
     // prompt is shown.
     take_terminal();
+    // A wait for a printout draws its screen again after Ctrl-Z and fg, as
+    // a prompt does.
+    terminal::set_redraw_hook(
+        [](void* console) { static_cast<TerminalConsole*>(console)->draw_screen_again(); }, this);
 }
 
 TerminalConsole::~TerminalConsole() {
+    terminal::set_redraw_hook(nullptr, nullptr);
     terminal::write_output(out_, false);
     if (modes_taken_) terminal::restore_modes();
 }
@@ -65,7 +70,9 @@ void TerminalConsole::flush() {
 
 void TerminalConsole::release_terminal() {
     flush();
-    terminal::pass_on_keys();
+    // Where the modes stay for the program started next, they are still
+    // put back should its start fail.
+    if (terminal::pass_on_keys() && modes_taken_) return;
     if (modes_taken_) terminal::restore_modes();
     modes_taken_ = false;
 }
@@ -210,7 +217,7 @@ void TerminalConsole::leave_answer() {
     if (!editing_) return;
     editing_ = false;
     show(editor_.leave());
-    if (facts_.output_is_terminal) screen_.append(printable_echo(editor_.answer()));
+    if (facts_.output_is_terminal) screen_.append(editor_.shown_answer());
 }
 
 // The answer line just ended with Return: the screen as a redraw shows it,
@@ -218,7 +225,7 @@ void TerminalConsole::leave_answer() {
 std::string TerminalConsole::ended_answer() {
     std::string line = editor_.answer();
     if (facts_.output_is_terminal) {
-        screen_.append(printable_echo(line));
+        screen_.append(editor_.shown_answer());
         screen_.append("\n");
         at_line_start_ = true;
     } else {

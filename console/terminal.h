@@ -15,24 +15,26 @@ namespace voldrin {
 // decodes: characters, whole UTF-8 ones included; Backspace and the
 // terminal's erase character; Delete; Left, Right, Home, End and their
 // readline keys; a word back and forward; the terminal's kill and
-// word-erase keys, Ctrl-K and Ctrl-Y; Ctrl-L; Return; its end-of-file key,
-// which never ends the session at a terminal; other escape sequences and
+// word-erase keys, Alt-d, Alt-Backspace, Ctrl-K and Ctrl-Y; Ctrl-T; Ctrl-L;
+// Return; its end-of-file key, which deletes under the cursor and never ends
+// the session at a terminal; other escape sequences, control keys and
 // Escape itself ignored), so that it always knows what the screen shows, and
 // draws the screen again whole after its size changed. A terminal without
 // cursor addressing (TERM=dumb) gets no escape sequence: a new screen starts
 // with a blank line, and the answer is edited with Backspace alone. "Hit any
 // key" reads one whole key (an arrow or function key with its escape
 // sequence) and leaves nothing of it behind. The terminal's modes as found
-// are restored on every way out: exit, program start, Ctrl-Z (the screen is
-// drawn again whole after fg, with the answer as typed so far) and the
-// termination signals. With answers piped in, or output not a terminal, each
-// answer line is echoed after its prompt when it ends; with output not a
-// terminal, clear writes a form feed, and keys typed at the terminal are
-// shown on it while the answer is typed. Every echo is printable ASCII (see
-// printable_echo). Input is read without read-ahead (never past the answer
-// line) and output is buffered and written once per screen: before every
-// read, before a program start and at exit. Ctrl-C throws BreakRequested at
-// the next read or output; end of input throws InputEnded.
+// are restored on every way out: exit, Ctrl-Z (the screen is drawn again
+// whole after fg, with the answer as typed so far, at a prompt or at a
+// printout's wait) and the termination signals; a program start gives them
+// back, or on POSIX keeps the terminal in the planner's modes and passes the
+// modes as found on to the program started next. With answers piped in, or output not a terminal,
+// each answer line is echoed after its prompt when it ends; with output not a terminal, clear
+// writes a form feed, and keys typed at the terminal are shown on it while the answer is typed.
+// Every echo is printable ASCII (see printable_echo). Input is read without read-ahead (never past
+// the answer line) and output is buffered and written once per screen: before every read, before a
+// program start and at exit. Ctrl-C throws BreakRequested at the next read or output; end of input
+// throws InputEnded.
 class TerminalConsole : public Console {
   public:
     TerminalConsole();

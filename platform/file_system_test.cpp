@@ -45,6 +45,7 @@ struct Call {
 //   pwrite #N OFFSET DATA      answers the error and the count written
 //   stat #N / entry NAME       answers the error, the type and the size
 //   same #N #M                 "same" when both are one file, else "other"
+//   links #N                   the number of names the file has
 //   mode NAME                  the permission bits, in octal
 //   sync #N / syncdir / close #N / remove NAME
 //   durable                    a sync point: "durable" when a power cut now
@@ -122,6 +123,8 @@ const std::vector<Row> kRows = {
       {"read C #3", "none"},
       {"same #1 #2", "same"},
       {"same #1 #3", "other"},
+      {"links #1", "2"},
+      {"links #3", "1"},
       {"pwrite #1 0 SH", "none 2"},
       {"pread #2 0 6", "none SHared"},
       {"close #1", "none"},
@@ -131,15 +134,13 @@ const std::vector<Row> kRows = {
       {"entry B", "none regular 6"}},
      {{"B", "SHared"}, {"C", "other"}},
      true},
-    {"SymlinksAreFollowedToOpenButNeverToCreateOrRemove",
+    {"ASymlinkIsNeverFollowed",
      {"file T target", "symlink L T", "symlink Dangling missing"},
      {{"entry L", "none symlink 1"},
-      {"read L #1", "none"},
-      {"stat #1", "none regular 6"},
-      {"pread #1 0 6", "none target"},
-      {"close #1", "none"},
-      {"write Dangling #2", "not_found"},
-      {"create Dangling #3", "exists"},
+      {"read L #1", "is_link"},
+      {"write L #2", "is_link"},
+      {"write Dangling #3", "is_link"},
+      {"create Dangling #4", "exists"},
       {"remove L", "none"},
       {"entry T", "none regular 6"}},
      {{"T", "target"}, {"Dangling", "<symlink to missing>"}},
@@ -187,6 +188,8 @@ const char* error_name(FileError e) {
             return "no_space";
         case FileError::is_directory:
             return "is_directory";
+        case FileError::is_link:
+            return "is_link";
         case FileError::busy:
             return "busy";
         case FileError::io:
@@ -310,7 +313,8 @@ std::vector<std::string> run_calls(Target& target, const Row& row,
         std::string answer;
         // A call on a file that did not open answers so and is not made.
         const bool on_files = call == "pread" || call == "pwrite" || call == "stat" ||
-                              call == "same" || call == "sync" || call == "close";
+                              call == "links" || call == "same" || call == "sync" ||
+                              call == "close";
         if (on_files && (!open.count(w[1]) || (call == "same" && !open.count(w[2])))) {
             answers.push_back("not open");
             continue;
@@ -347,6 +351,10 @@ std::vector<std::string> run_calls(Target& target, const Row& row,
             EXPECT_EQ(fs.status(open.at(w[1]), a), FileError::none);
             EXPECT_EQ(fs.status(open.at(w[2]), b), FileError::none);
             answer = a.device == b.device && a.file_number == b.file_number ? "same" : "other";
+        } else if (call == "links") {
+            FileStatus s;
+            const FileError e = fs.status(open.at(w[1]), s);
+            answer = e == FileError::none ? std::to_string(s.links) : error_name(e);
         } else if (call == "mode") {
             std::ostringstream octal;
             octal << std::oct << target.mode(w[1]);

@@ -30,15 +30,24 @@ EditKey control_key(unsigned char byte) {
     switch (byte) {
         case 0x01:
             return EditKey::of(Kind::home);  // Ctrl-A
+        case 0x02:
+            return EditKey::of(Kind::left);  // Ctrl-B
         case 0x05:
             return EditKey::of(Kind::end);  // Ctrl-E
+        case 0x06:
+            return EditKey::of(Kind::right);  // Ctrl-F
         case 0x0B:
             return EditKey::of(Kind::kill_to_end);  // Ctrl-K
         case 0x0C:
             return EditKey::of(Kind::redraw);  // Ctrl-L
+        case 0x14:
+            return EditKey::of(Kind::transpose);  // Ctrl-T
         case 0x19:
             return EditKey::of(Kind::yank);  // Ctrl-Y
         default:
+            // Another control key (Ctrl-G, Ctrl-O, Tab, ...) is none of the
+            // editor's: it inserts nothing.
+            if (byte < 0x20 || byte == 0x7F) return EditKey::of(Kind::ignored);
             return EditKey::character(std::string(1, static_cast<char>(byte)));
     }
 }
@@ -169,19 +178,26 @@ void KeyDecoder::feed(char byte) {
         return;
     }
     if (partial_.size() == 1) {
-        // After Escape: a sequence, Alt with b or f, or a key that cannot
-        // continue one, which is taken as typed (the Escape is ignored).
+        // After Escape: a sequence, Alt with b, f, d or Backspace, Alt with
+        // another key, which is no key of the editor's, or a control key or
+        // a letter beyond ASCII, taken as typed (the Escape is ignored).
         if (byte == '[' || byte == 'O') {
             partial_ += byte;
-        } else if (byte == 'b') {
-            partial_.clear();
+            return;
+        }
+        partial_.clear();
+        if (byte == 'b') {
             emit(EditKey::of(Kind::word_left));
         } else if (byte == 'f') {
-            partial_.clear();
             emit(EditKey::of(Kind::word_right));
-        } else {
-            partial_.clear();
+        } else if (byte == 'd') {
+            emit(EditKey::of(Kind::kill_word_forward));
+        } else if (b == 0x7F || byte == '\b' || is_control_key(b, keys_.erase)) {
+            emit(EditKey::of(Kind::kill_word_back));
+        } else if (b < 0x20 || b >= 0x80) {
             single(b);
+        } else {
+            emit(EditKey::of(Kind::ignored));
         }
         return;
     }

@@ -36,6 +36,12 @@ std::string name(const EditKey& key) {
             return "kill-line";
         case Kind::kill_word:
             return "kill-word";
+        case Kind::kill_word_back:
+            return "kill-word-back";
+        case Kind::kill_word_forward:
+            return "kill-word-forward";
+        case Kind::transpose:
+            return "transpose";
         case Kind::kill_to_end:
             return "kill-to-end";
         case Kind::yank:
@@ -76,10 +82,12 @@ TEST(KeyDecoder, BytesGiveTheKeysAUserPressed) {
     };
     const Case cases[] = {
         {{"a1"}, "[a] [1]"},
-        // Escape and a key that cannot continue a sequence: the key as typed.
+        // Escape and a key that cannot continue a sequence: Alt with it, no
+        // key of the editor's; a control key or a letter beyond ASCII as typed.
         {{"12\x1b"
           "34"},
-         "[1] [2] [3] [4]"},
+         "[1] [2] ignored [4]"},
+        {{"\x1b\xc3\xa9"}, "[\xc3\xa9]"},
         {{"\x1b\x15"}, "kill-line"},
         {{"\x1b\x1b[D"}, "left"},
         // Escape alone ends when nothing follows in time.
@@ -99,14 +107,20 @@ TEST(KeyDecoder, BytesGiveTheKeysAUserPressed) {
           "b\x1b"
           "f"},
          "word-left word-right"},
+        // Alt-d, Alt-Backspace (DEL or ^H after Escape).
+        {{"\x1b"
+          "d\x1b\x7f\x1b\b"},
+         "kill-word-forward kill-word-back kill-word-back"},
         {{"\x1b[1;5D\x1b[1;5C\x1b[1;3D\x1b[1;2C\x1bOd\x1bOc"},
          "word-left word-right word-left right word-left word-right"},
         // Not a sequence after all: ignored, and its control key counts.
         {{"\x1b[1;\x15x"}, "ignored kill-line [x]"},
         // The readline control keys and the terminal's own.
-        {{"\x01\x05\x0b\x19\x0c"}, "home end kill-to-end yank redraw"},
+        {{"\x01\x05\x0b\x19\x0c\x02\x06\x14"},
+         "home end kill-to-end yank redraw left right transpose"},
         {{"\x7f\b\x15\x17\x04"}, "backspace backspace kill-line kill-word end-of-input"},
-        {{"\x07\t"}, "[\x07] [\t]"},
+        // Control keys the editor does not know insert nothing.
+        {{"\x07\t\x0f\x1f"}, "ignored ignored ignored ignored"},
         // CR LF is one Return; CR alone and LF alone are one each.
         {{"7.5\r\n8\r\n"}, "[7] [.] [5] enter [8] enter"},
         {{"\r\r\n\n"}, "enter enter enter"},
@@ -133,7 +147,7 @@ TEST(KeyDecoder, SwitchedOffKeysResetAndAReturnCarriedOver) {
     for (char c : std::string("\x15\x17\x04\x7f")) decoder.feed(c);
     std::string keys;
     for (EditKey key; decoder.take(key);) keys += name(key) + " ";
-    EXPECT_EQ(keys, "[\x15] [\x17] [\x04] backspace ");
+    EXPECT_EQ(keys, "ignored ignored ignored backspace ");
 
     for (char c : std::string("ab\x1b[")) decoder.feed(c);
     decoder.reset();

@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/spooler.h"
+#include "platform/terminal.h"
 #include "platform/terminal_posix.h"
 
 namespace voldrin {
@@ -247,7 +248,7 @@ SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds
     size_t done = 0;
     int wait_status = 0;
     for (;;) {
-        if (g_hung_up) return cancel(SpoolResult::hung_up);
+        if (g_hung_up || input_hung_up()) return cancel(SpoolResult::hung_up);
         if (break_requested && break_requested()) return cancel(SpoolResult::interrupted);
         while (data[1] >= 0 && done < job.size()) {
             ssize_t n = ::write(data[1], job.data() + done, job.size() - done);
@@ -276,6 +277,8 @@ SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds
         const Clock::time_point now = Clock::now();
         const bool stopped = times_continued() != continued;
         continued = times_continued();
+        // Continued after Ctrl-Z: the wait's screen again.
+        if (stopped) terminal::redraw_after_continue();
         left = time_left(left, std::chrono::duration_cast<milliseconds>(now - last), stopped,
                          milliseconds(kLongestWaitMs));
         last = now;
@@ -291,9 +294,16 @@ SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds
     // What `lp` ended without reading is still in the pipe.
     int unread = 0;
     if (::ioctl(data[0], FIONREAD, &unread) != 0) unread = 0;
-    close_fd(data[0]);
 
-    if (handed_over && exited_0 && unread == 0) return SpoolResult::sent;
+    if (handed_over && exited_0 && unread == 0) {
+        close_fd(data[0]);
+        return SpoolResult::sent;
+    }
+    // A job `lp` did not take whole is never printed: what it left behind
+    // in its group (a child still reading the pipe) is ended before the
+    // failure is reported.
+    end_group(pid);
+    close_fd(data[0]);
     if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127) return SpoolResult::not_started;
     return SpoolResult::failed;
 }

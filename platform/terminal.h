@@ -96,12 +96,24 @@ Read next_byte(char& byte);
 // The program was continued after Ctrl-Z since the last call: the screen
 // needs drawing again.
 bool take_resumed();
+
+// What draws the screen again after the program was continued while it
+// waits on something other than the terminal (a printout on its way); set
+// by the console, nullptr for none. It must not throw.
+using RedrawHook = void (*)(void* context);
+void set_redraw_hook(RedrawHook hook, void* context);
+// Run by such a wait when the program was continued: the hook, if the
+// screen needs drawing again.
+void redraw_after_continue();
 // The screen's size changed since the last call.
 bool take_resized();
 
 // Before a program start: the line feed of a CR LF Return read last is no
-// Return of the program started next.
-void pass_on_keys();
+// Return of the program started next. True when the terminal keeps this
+// program's modes for the program started next, which is told the modes as
+// found (POSIX: a Return typed in between stays a Return); false when the
+// caller gives the terminal back as found (Windows).
+bool pass_on_keys();
 
 // Waits the milliseconds, or less if Ctrl-C or a hang-up comes.
 void pause(int milliseconds);

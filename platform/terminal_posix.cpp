@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -64,8 +65,17 @@ void wake() {
     errno = saved;
 }
 
+// The modes the program last put on the terminal, for a continue after
+// Ctrl-Z: two copies, the one in use named by the index, so that the
+// handler never reads one half written.
+termios g_program_modes[2]{};
+volatile sig_atomic_t g_program_modes_index = -1;
+
 void set_modes(const termios& modes) {
     if (!g_have_found_modes) return;
+    const int next = g_program_modes_index == 0 ? 1 : 0;
+    g_program_modes[next] = modes;
+    g_program_modes_index = next;
     while (::tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
     }
 }
@@ -74,9 +84,13 @@ void restore_found_modes() {
     if (g_have_found_modes) set_modes(g_found_modes);
 }
 
+void take_modes_passed_on(termios& found);
+
 void capture_found_modes() {
     if (g_have_found_modes || ::isatty(STDIN_FILENO) != 1) return;
-    if (::tcgetattr(STDIN_FILENO, &g_found_modes) == 0) g_have_found_modes = 1;
+    if (::tcgetattr(STDIN_FILENO, &g_found_modes) != 0) return;
+    take_modes_passed_on(g_found_modes);
+    g_have_found_modes = 1;
 }
 
 extern "C" void on_interrupt(int) {
@@ -117,26 +131,52 @@ extern "C" void on_terminate(int signal_number) {
 
 void install_suspend_handler();
 
+// Counts the continues (SIGCONT), so that the suspend handler knows whether
+// it was stopped and continued already.
+volatile sig_atomic_t g_continues = 0;
+
+extern "C" void on_continue(int) {
+    g_continues = g_continues + 1;
+}
+
 // SIGTSTP: give the terminal back as found, stop, and on continue set the
 // modes the program had again and have the console draw the screen anew.
+//
+// The terminal is changed only while the planner's process group has it in
+// the foreground: under a launcher that did not exec the planner, the
+// launcher stops at the same Ctrl-Z and its shell may take the terminal back
+// before this runs, and a change of the modes from the background would
+// stop the planner a second time (SIGTTOU), in the middle of the handler,
+// to be stopped once more after fg.
+// What is set again on continue is what the program last set, not what
+// the terminal had when Ctrl-Z came: by then the launcher's shell may have
+// put its own modes on it.
+//
+// Should the shell take the terminal between the check and the change, the
+// change stops the program (SIGTTOU) until fg; it is then not stopped again.
 extern "C" void on_suspend(int) {
     int saved_errno = errno;
-    termios current{};
-    bool have_current = g_have_found_modes && ::tcgetattr(STDIN_FILENO, &current) == 0;
-    if (have_current) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes);
+    auto in_foreground = [] { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); };
+    const int taken = g_program_modes_index;
+    const sig_atomic_t continues = g_continues;
+    if (g_have_found_modes && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_found_modes);
 
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(SIGTSTP, &stop, nullptr);
-    sigset_t suspend;
-    sigemptyset(&suspend);
-    sigaddset(&suspend, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
-    ::raise(SIGTSTP);
-    // Continued here.
-    install_suspend_handler();
-    if (have_current) ::tcsetattr(STDIN_FILENO, TCSANOW, &current);
+    if (g_continues == continues) {
+        struct sigaction stop {};
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        ::sigaction(SIGTSTP, &stop, nullptr);
+        sigset_t suspend;
+        sigemptyset(&suspend);
+        sigaddset(&suspend, SIGTSTP);
+        ::sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+        ::raise(SIGTSTP);
+        // Continued here.
+        install_suspend_handler();
+    }
+    if (taken >= 0 && in_foreground()) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_program_modes[taken]);
+    }
     g_resumed = 1;
     g_times_continued = g_times_continued + 1;
     wake();
@@ -145,9 +185,14 @@ extern "C" void on_suspend(int) {
 
 // Without SA_RESTART a pending read returns EINTR, so that Ctrl-C acts at
 // once; the signals that only wake a wait restart what they interrupt.
-void install_handler(int signal_number, void (*handler)(int), int flags = 0) {
+void install_handler(int signal_number, void (*handler)(int), int flags = 0,
+                     const sigset_t* held = nullptr) {
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
+    if (held) {
+        action.sa_mask = *held;
+    } else {
+        sigemptyset(&action.sa_mask);
+    }
     action.sa_flags = flags;
     action.sa_handler = handler;
     ::sigaction(signal_number, &action, nullptr);
@@ -180,8 +225,8 @@ bool input_waiting() {
 // the terminal (the console does both), signals on, Return read as the
 // carriage return it is (so that a line feed after it in pasted text is part
 // of the same Return), and no flush of typed-ahead keys on a signal key.
-termios line_modes() {
-    termios modes = g_found_modes;
+termios line_modes_of(const termios& found) {
+    termios modes = found;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
     modes.c_lflag |= ISIG | NOFLSH;
     modes.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ICRNL);
@@ -190,12 +235,65 @@ termios line_modes() {
     return modes;
 }
 
+termios line_modes() {
+    return line_modes_of(g_found_modes);
+}
+
 // The "any key" modes: as for a line, and Ctrl-S and Ctrl-Q are keys like
 // any other. Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals.
 termios key_modes() {
     termios modes = line_modes();
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     return modes;
+}
+
+// A program start keeps the terminal in the planner's modes, so that a
+// Return typed while no program reads is the carriage return it is (not a
+// line feed the terminal's own line editing made of it, which the next
+// program would take for the end of a CR LF already read) and is not echoed
+// before its prompt. The modes as the session found them go to the program
+// started next under this name: the input flags, the local flags, VMIN and
+// VTIME, which are all the planner's modes change.
+constexpr const char* kFoundModes = "VOLDRIN_FOUND_MODES";
+
+std::string modes_passed_on(const termios& found) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lx:%lx:%x:%x", static_cast<unsigned long>(found.c_iflag),
+                  static_cast<unsigned long>(found.c_lflag),
+                  static_cast<unsigned>(found.c_cc[VMIN]),
+                  static_cast<unsigned>(found.c_cc[VTIME]));
+    return text;
+}
+
+// The modes the previous program passed on become the ones found, if the
+// terminal's are indeed the planner's modes made from them (a claim of the
+// environment is checked, not trusted); else the terminal's stand.
+void take_modes_passed_on(termios& found) {
+    const char* passed = std::getenv(kFoundModes);
+    if (passed == nullptr) return;
+    std::string text = passed;
+    ::unsetenv(kFoundModes);
+    unsigned long input = 0;
+    unsigned long local = 0;
+    unsigned minimum = 0;
+    unsigned time = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%lx:%lx:%x:%x%c", &input, &local, &minimum, &time, &end) != 4) {
+        return;
+    }
+    termios claimed = found;
+    claimed.c_iflag = static_cast<tcflag_t>(input);
+    claimed.c_lflag = static_cast<tcflag_t>(local);
+    claimed.c_cc[VMIN] = static_cast<cc_t>(minimum);
+    claimed.c_cc[VTIME] = static_cast<cc_t>(time);
+    if (modes_passed_on(claimed) != text) return;
+    auto same = [&](termios made) {
+        return made.c_iflag == found.c_iflag && made.c_lflag == found.c_lflag &&
+               made.c_cc[VMIN] == found.c_cc[VMIN] && made.c_cc[VTIME] == found.c_cc[VTIME];
+    };
+    termios as_key = line_modes_of(claimed);
+    as_key.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    if (same(line_modes_of(claimed)) || same(as_key)) found = claimed;
 }
 
 int control_character(cc_t key) {
@@ -230,6 +328,14 @@ short wait_for_descriptor_or_signal(int fd, short events, int timeout_ms) {
         return 0;
     }
     return fds[1].revents;
+}
+
+bool input_hung_up() {
+    if (!g_have_found_modes) return false;
+    pollfd in{STDIN_FILENO, 0, 0};
+    if (::poll(&in, 1, 0) <= 0 || (in.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+    g_hangup = 1;
+    return true;
 }
 
 unsigned long times_continued() {
@@ -275,9 +381,13 @@ void install_signal_handlers() {
     }
     install_handler(SIGINT, on_interrupt);
     install_handler(SIGHUP, on_hangup);
-    install_handler(SIGTERM, on_terminate);
-    install_handler(SIGQUIT, on_terminate);
+    // A second termination signal, or a Ctrl-C, waits until the first one's
+    // clean end is done.
+    const sigset_t terminal_signals = handover_signals();
+    install_handler(SIGTERM, on_terminate, 0, &terminal_signals);
+    install_handler(SIGQUIT, on_terminate, 0, &terminal_signals);
     install_suspend_handler();
+    install_handler(SIGCONT, on_continue, SA_RESTART);
     install_handler(SIGWINCH, on_resize, SA_RESTART);
     install_handler(SIGCHLD, on_child_ended, SA_RESTART | SA_NOCLDSTOP);
     install_handler(SIGXFSZ, SIG_IGN);
@@ -287,8 +397,12 @@ void install_signal_handlers() {
         restore_found_modes();
         std::abort();
     });
-    // What the program that started this one held back during the hand-over.
-    const sigset_t held = handover_signals();
+    // What the program that started this one held back during the hand-over;
+    // SIGTERM and SIGQUIT only once the clean end knows what the session
+    // wrote (let_termination_through(), clean_end.h).
+    sigset_t held = handover_signals();
+    sigdelset(&held, SIGTERM);
+    sigdelset(&held, SIGQUIT);
     ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
@@ -402,18 +516,37 @@ Read next_byte(char& byte) {
     return Read::ended;
 }
 
-void pass_on_keys() {
+bool pass_on_keys() {
     if (g_keys.after_carriage_return()) {
         ::setenv(kAfterReturn, "1", 1);
     } else {
         ::unsetenv(kAfterReturn);
     }
+    if (!g_have_found_modes) {
+        ::unsetenv(kFoundModes);
+        return false;
+    }
+    return ::setenv(kFoundModes, modes_passed_on(g_found_modes).c_str(), 1) == 0;
 }
 
 bool take_resumed() {
     if (!g_resumed) return false;
     g_resumed = 0;
     return true;
+}
+
+namespace {
+RedrawHook g_redraw_hook = nullptr;
+void* g_redraw_context = nullptr;
+}  // namespace
+
+void set_redraw_hook(RedrawHook hook, void* context) {
+    g_redraw_hook = hook;
+    g_redraw_context = context;
+}
+
+void redraw_after_continue() {
+    if (g_redraw_hook && take_resumed()) g_redraw_hook(g_redraw_context);
 }
 
 bool take_resized() {

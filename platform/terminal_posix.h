@@ -12,6 +12,12 @@ namespace voldrin {
 // the events that came on fd (0 when a signal or the time ended the wait).
 short wait_for_descriptor_or_signal(int fd, short events, int timeout_ms);
 
+// The terminal on standard input went away without a SIGHUP reaching the
+// program (a launcher that ignores it passes none on): its end shows as a
+// hang-up of the descriptor. The program then ends as on SIGHUP, which this
+// notes for the console. Always false where standard input was no terminal.
+bool input_hung_up();
+
 // How many times the program was continued after Ctrl-Z so far;
 // a wait with a time limit starts its time anew when this changes.
 unsigned long times_continued();

@@ -43,8 +43,7 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
     EXPECT_EQ(intro[19], "");  // the " " line, its blank cut by the screen
     EXPECT_EQ(intro[20], kHyphens80);
     EXPECT_EQ(intro[21], "Type 1 & Press Return for DEMONSTRATION Program or");
-    EXPECT_EQ(flow.console.prompts()[0],
-              "                                 Just Press Return for REGULAR Program:....  ");
+    EXPECT_EQ(flow.console.prompts()[0], voldrin::test::kStartUpPrompt);
 
     std::string menu = flow.screens()[2];
     EXPECT_TRUE(contains(menu, "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE"));

@@ -1,6 +1,6 @@
 // Printing through a real print spooler: the real `lp`, the CUPS scheduler,
-// its text filter and a cups-pdf queue, the default destination if it is one
-// (tools/cups.sh start sets that up), else through LPDEST. Each printout is
+// its text filter and a cups-pdf queue, all of a scheduler of the test's own
+// (support/private_cups.h, tools/cups.sh start DIR). Each printout is
 // printed twice, from two directories laid out alike and with the same
 // answers: once through the stand-in `lp`, which keeps the bytes the planner
 // sent, and once through the real one. Every job must come out as a PDF of
@@ -12,8 +12,8 @@
 // of 9 points or more, and a PDF that qpdf finds sound, both as the planner
 // sent it and as it came out.
 //
-// Without a cups-pdf queue the tests are skipped; with VOLDRIN_REQUIRE_CUPS=1
-// (as CI runs them) they fail instead.
+// Where that scheduler cannot run (not as root, cups-pdf missing) the tests
+// are skipped; with VOLDRIN_REQUIRE_CUPS=1 (as CI runs them) they fail instead.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -30,6 +30,7 @@
 #include "storage/control_record.h"
 #include "support/planner_files.h"
 #include "support/printouts.h"
+#include "support/private_cups.h"
 #include "support/process.h"
 #include "support/text.h"
 
@@ -45,13 +46,13 @@ std::string trim_right(std::string text) {
     return text;
 }
 
-// A cups-pdf queue to print to, the default destination if it is one, and
-// where it writes this user's files; a reason in `missing` otherwise.
+// The private scheduler's cups-pdf queue PDF, the destination its
+// environment names (LPDEST), and where it writes its files; a reason in
+// `missing` otherwise.
 struct PdfQueue {
-    std::string name;
-    bool is_default = false;
+    std::string name = "PDF";
     std::string lp;   // the real lp
-    std::string dir;  // cups-pdf's output directory for this user
+    std::string dir;  // cups-pdf's output directory for the queue
     std::string missing;
 };
 
@@ -63,57 +64,11 @@ PdfQueue find_pdf_queue() {
             return q;
         }
     }
+    q.missing = private_cups().missing();
     q.lp = trim_right(run_command("command -v lp").output);
-    std::smatch m;
-    const std::string dest = run_command("lpstat -d 2>/dev/null").output;
-    static const std::regex default_line("destination: (\\S+)");
-    const std::string default_name = std::regex_search(dest, m, default_line) ? m[1].str() : "";
-    static const std::regex pdf_device("device for ([^:]+): cups-pdf:");
-    const std::string devices = run_command("lpstat -v 2>/dev/null").output;
-    for (auto it = std::sregex_iterator(devices.begin(), devices.end(), pdf_device);
-         it != std::sregex_iterator(); ++it) {
-        if (q.name.empty() || (*it)[1] == default_name) q.name = (*it)[1];
-    }
-    if (q.name.empty()) {
-        q.missing = "lpstat -v shows no cups-pdf queue";
-        return q;
-    }
-    q.is_default = q.name == default_name;
-    q.dir = trim_right(
-        run_command("bash " + shell_quoted(std::string(SOURCE_DIR) + "/tools/cups.sh") + " pdf-dir")
-            .output);
-    if (q.dir.empty()) q.missing = "cannot tell where cups-pdf writes its files";
+    q.dir = private_cups().pdf_dir(q.name);
     return q;
 }
-
-// Sends the planner's jobs to the queue through LPDEST while it is not the
-// default destination.
-class Destination {
-  public:
-    explicit Destination(const PdfQueue& q) {
-        if (q.is_default) return;
-        const char* before = ::getenv("LPDEST");
-        if (before) before_ = before;
-        had_ = before != nullptr;
-        ::setenv("LPDEST", q.name.c_str(), 1);
-        set_ = true;
-    }
-    ~Destination() {
-        if (!set_) return;
-        if (had_) {
-            ::setenv("LPDEST", before_.c_str(), 1);
-        } else {
-            ::unsetenv("LPDEST");
-        }
-    }
-    Destination(const Destination&) = delete;
-    Destination& operator=(const Destination&) = delete;
-
-  private:
-    bool set_ = false;
-    bool had_ = false;
-    std::string before_;
-};
 
 std::set<std::string> pdf_files(const std::string& dir) {
     std::set<std::string> names;
@@ -175,7 +130,8 @@ int pages_of(const std::string& pdf) {
 // characters per inch, 7.2 points each, from the page's edge (cups-pdf has no
 // margins).
 std::string text_of(const std::string& pdf) {
-    return run_command("pdftotext -fixed 7.2 " + shell_quoted(pdf) + " - 2>&1").output;
+    return printed_alike(
+        run_command("pdftotext -fixed 7.2 " + shell_quoted(pdf) + " - 2>&1").output);
 }
 
 // Each non-blank line the planner sent appears whole in the PDF's text, in
@@ -192,7 +148,8 @@ void expect_lines_in(const std::string& pdf_text, const std::string& job) {
         while (found < text_lines.size() && text_lines[found] != line) ++found;
         if (found == text_lines.size()) {
             ADD_FAILURE() << "missing from the PDF, in order: \"" << line << "\"\nPDF text:\n"
-                          << pdf_text;
+                          << pdf_text << "\nprinted text:\n"
+                          << job;
             return;
         }
         at = found + 1;
@@ -207,12 +164,12 @@ TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
     const PdfQueue q = find_pdf_queue();
     if (!q.missing.empty()) {
         const std::string why = "no CUPS PDF queue to print to: " + q.missing +
-                                " (sudo tools/cups.sh start sets one up)";
+                                " (tests that print through CUPS run as root)";
         if (required) FAIL() << why;
         GTEST_SKIP() << why;
     }
 
-    const Destination destination(q);
+    const PrivateCupsEnvironment environment(private_cups());
 
     // Whether pdftotext can read what the queue makes of plain text at all,
     // before any printout: it cannot unless the queue converts its PDF to
@@ -228,8 +185,9 @@ TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
         for (const std::string& file : probe) fs::remove(file);
         if (text.find("VOLDRIN PRINTING PROBE") == std::string::npos) {
             const std::string why = "pdftotext cannot read the text of " + q.name + "'s PDFs (\"" +
-                                    trim_right(text) + "\"); sudo lpadmin -p " + q.name +
-                                    " -o pdftops-renderer-default=pdftocairo mends that";
+                                    trim_right(text) +
+                                    "\"); the queue option "
+                                    "pdftops-renderer-default=pdftocairo mends that";
             if (required) FAIL() << why;
             GTEST_SKIP() << why;
         }
@@ -281,21 +239,20 @@ TEST(CupsPrintingEndToEnd, PdfPrintoutsFitOneSheetOfPaperWithMargins) {
         if (cups_required()) FAIL() << missing;
         GTEST_SKIP() << missing;
     }
+    if (!private_cups().missing().empty()) {
+        if (cups_required()) FAIL() << private_cups().missing();
+        GTEST_SKIP() << private_cups().missing();
+    }
+    const PrivateCupsEnvironment environment(private_cups());
     const std::string lp = trim_right(run_command("command -v lp").output);
     const std::vector<Printout> all = printouts();
     for (const char* queue : {"PDF-Letter", "PDF-A4"}) {
         SCOPED_TRACE(queue);
         if (run_command("lpstat -v " + shell_quoted(queue) + " 2>/dev/null")
                 .output.find("cups-pdf:") == std::string::npos) {
-            const std::string why =
-                std::string("no queue ") + queue + " (sudo tools/cups.sh start adds it)";
-            if (cups_required()) FAIL() << why;
-            GTEST_SKIP() << why;
+            FAIL() << "the private scheduler has no queue " << queue;
         }
-        const std::string dir = trim_right(
-            run_command("bash " + shell_quoted(std::string(SOURCE_DIR) + "/tools/cups.sh") +
-                        " pdf-dir '' " + shell_quoted(queue))
-                .output);
+        const std::string dir = private_cups().pdf_dir(queue);
         const EnvSetting destination("LPDEST", queue);
         for (const Printout& p : all) {
             SCOPED_TRACE(p.name);

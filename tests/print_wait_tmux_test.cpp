@@ -30,7 +30,10 @@ struct PrintWait {
     TempDir dir;
     std::unique_ptr<tmux::Pane> pane;
 
-    explicit PrintWait(const std::string& lp_body) {
+    // `launcher`: shell words run before the module; `interactive`: the
+    // module is started from an interactive shell with job control.
+    explicit PrintWait(const std::string& lp_body, const std::string& launcher = "",
+                       bool interactive = false) {
         write_control(dir, {.module_request = module_request::fresh_start,
                             .analysis_mode = kCurrentMode,
                             .program_mode = kRegularMode,
@@ -42,12 +45,18 @@ struct PrintWait {
         dir.write("bin/lp",
                   "#!/bin/sh\necho $PPID > planner-pid\nps -o pgid= -p $$ > lp-group\n" + lp_body);
         ::chmod(dir.file("bin/lp").c_str(), 0755);
-        pane = std::make_unique<tmux::Pane>(
-            dir,
-            tmux::noting_status("PATH=" + shell_quoted(dir.file("bin")) +
-                                ":$PATH; VOLDRIN_PRINT_FORMAT=text; export VOLDRIN_PRINT_FORMAT; "
-                                "trap : INT; " +
-                                shell_quoted(VOLDRINM_BIN)));
+        const std::string command = launcher + "PATH=" + shell_quoted(dir.file("bin")) +
+                                    ":$PATH; VOLDRIN_PRINT_FORMAT=text; export "
+                                    "VOLDRIN_PRINT_FORMAT; trap : INT; " +
+                                    shell_quoted(VOLDRINM_BIN);
+        if (!interactive) {
+            pane = std::make_unique<tmux::Pane>(dir, tmux::noting_status(command));
+            return;
+        }
+        pane = std::make_unique<tmux::Pane>(dir, "env PS1='$ ' bash --norc --noprofile -i");
+        if (!pane->wait_for_text("$")) return;
+        pane->type(command + "; echo \"status $?\" > status");
+        pane->keys({"Enter"});
     }
 
     // Return at the options prompt, then at the print prompt: the job goes
@@ -147,6 +156,72 @@ TEST(PrintWaitInTmux, CutShortTheSpoolerEndsWithAllItStarted) {
         // spooler's shell had started.
         EXPECT_TRUE(tmux::wait_until([&] { return group_gone(group); }, 3s));
         EXPECT_FALSE(w.dir.exists("out"));
+    }
+}
+
+// A job the spooler did not take whole is never printed, and a terminal
+// that goes away ends the wait at once, also where no SIGHUP reaches the
+// planner (a launcher that ignores it passes none on); after Ctrl-Z, fg
+// draws the wait's screen again.
+TEST(PrintWaitInTmux, NothingPrintedThatWasNotTakenWholeAndTheWaitFollowsTheTerminal) {
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
+    const struct {
+        const char* name;
+        const char* lp;
+        const char* launcher;
+        const char* act;  // "fault", "close", "suspend"
+        const char* status;
+    } cases[] = {
+        {"a wrapper that leaves the job to a child and ends at once",
+         "(sleep 1; cat > out) &\nexit 0\n", "", "fault", "status 1\n"},
+        {"the terminal closed under a launcher that ignores SIGHUP", "cat | (sleep 5; cat > out)\n",
+         "trap '' HUP; ", "close", "status 2\n"},
+        // (The shell goes on with its command line at the Ctrl-Z: no status.)
+        {"Ctrl-Z and fg at the wait", "sleep 2\ncat > out\n", "", "suspend", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string act = c.act;
+        PrintWait w(c.lp, c.launcher, act == "suspend");
+        ASSERT_TRUE(w.print()) << w.pane->text();
+        const pid_t group = w.group();
+        if (act == "fault") {
+            ASSERT_TRUE(w.pane->wait_for_text("Device fault")) << w.pane->text();
+            EXPECT_TRUE(tmux::wait_until([&] { return group_gone(group); }, 3s));
+            tmux::wait_until(
+                [&] {
+                    w.pane->keys({"q"});
+                    return w.dir.exists("status");
+                },
+                5s, 300ms);
+        } else if (act == "close") {
+            std::this_thread::sleep_for(300ms);
+            w.pane.reset();
+        } else {
+            ASSERT_TRUE(w.pane->wait_for_text(kPrinting)) << w.pane->text();
+            w.pane->keys({"C-z"});
+            ASSERT_TRUE(w.pane->wait_for_text("Stopped")) << w.pane->text();
+            w.pane->type("clear; fg");
+            w.pane->keys({"Enter"});
+            // The wait's screen again, alone, while the printout is on its way.
+            ASSERT_TRUE(w.pane->wait_for([](const std::string& t) {
+                return t.find(kPrinting) != std::string::npos && t.find("fg") == std::string::npos;
+            })) << w.pane->text();
+            EXPECT_FALSE(w.dir.exists("out"));
+            ASSERT_TRUE(w.pane->wait_for_text("CAPITAL NEEDS PLANNING MODULE")) << w.pane->text();
+            EXPECT_TRUE(w.dir.exists("out"));
+            w.pane->type("5");
+            w.pane->keys({"Enter"});
+        }
+        if (c.status) {
+            EXPECT_TRUE(tmux::wait_until([&] { return w.dir.exists("status"); }, 8s));
+            EXPECT_EQ(w.status(), c.status);
+        }
+        EXPECT_TRUE(tmux::wait_until([&] { return group_gone(group); }, 3s));
+        if (act != "suspend") {
+            std::this_thread::sleep_for(1500ms);
+            EXPECT_FALSE(w.dir.exists("out"));
+        }
     }
 }
 

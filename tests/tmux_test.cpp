@@ -387,6 +387,74 @@ TEST(TerminalInTmux, CtrlZThenFgDrawsTheScreenAgainAndKeepsTheAnswer) {
     EXPECT_EQ(dir.read("stty-stopped"), dir.read("stty-before"));
 }
 
+// Ctrl-Z and fg, again and again, bring the planner back each time, started
+// by itself or from a launcher script that does not exec it (the launcher
+// stops at the same Ctrl-Z, and its shell may take the terminal back before
+// the planner gives it up); the terminal has its modes as found while the
+// planner is stopped and after it ends.
+TEST(TerminalInTmux, CtrlZAndFgBringThePlannerBackEveryTime) {
+    if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
+    const struct {
+        const char* name;
+        std::string command;
+    } cases[] = {
+        {"started itself", shell_quoted(VOLDRIN_BIN)},
+        {"from a launcher", "sh -c " + shell_quoted(shell_quoted(VOLDRIN_BIN) + "; true")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        tmux::Pane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
+        ASSERT_TRUE(pane.ok()) << "tmux did not start";
+        ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
+        pane.type("stty -a > stty-before; " + c.command);
+        pane.keys({"Enter"});
+        Pane shown;
+        ASSERT_TRUE(wait_for_pane(
+            pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); }, shown))
+            << shown.text();
+        pane.keys({"Enter"});
+        ASSERT_TRUE(wait_for_pane(
+            pane, [&](const Pane& p) { return p.waits_at(17, kMainMenuPrompt); }, shown))
+            << shown.text();
+        Pane before;
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            pane.keys({"x"});
+            ASSERT_TRUE(wait_for_pane(
+                pane, [&](const Pane& p) { return p.waits_at(17, kMainMenuPrompt + "x"); }, before))
+                << before.text();
+            pane.keys({"C-z"});
+            ASSERT_TRUE(wait_for_pane(
+                pane, [&](const Pane& p) { return p.cursor.second != 17 && p.contains("$"); },
+                shown))
+                << shown.text();
+            std::this_thread::sleep_for(std::chrono::milliseconds(round % 3 * 20));
+            pane.type("clear; fg");
+            pane.keys({"Enter"});
+            ASSERT_TRUE(wait_for_pane(
+                pane,
+                [&](const Pane& p) { return p.rows == before.rows && p.cursor == before.cursor; },
+                shown, 5))
+                << "before:\n"
+                << before.text() << "after:\n"
+                << shown.text();
+            pane.keys({"BSpace"});
+        }
+        pane.type("5");
+        pane.keys({"Enter"});
+        ASSERT_TRUE(wait_for_pane(
+            pane,
+            [&](const Pane& p) { return p.contains(" You may turn off your system. Thank You."); },
+            shown))
+            << shown.text();
+        pane.type("stty -a > stty-after");
+        pane.keys({"Enter"});
+        ASSERT_TRUE(wait_for_file(dir, "stty-after")) << pane.text();
+        EXPECT_EQ(dir.read("stty-after"), dir.read("stty-before"));
+    }
+}
+
 // An arrow or function key at "Hit any key to return to system" is one key:
 // the program ends on it and the next program reading the terminal gets
 // nothing of its escape sequence.
@@ -520,13 +588,21 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
     };
     const std::string prompt = "Text:  ";
     const std::vector<Case> cases = {
+        // Letters beyond ASCII shown as they are, a wide one in two cells.
         {"utf-8 and backspace",
          {text("\xc3\xa9\xe2\x82\xac"
                "x"),
           press("BSpace")},
-         "M-CM-)M-bM-^BM-,",
-         23,
+         "\xc3\xa9\xe2\x82\xac",
+         9,
          "\xc3\xa9\xe2\x82\xac"},
+        {"a wide letter",
+         {text("a\xc3\xa9\xe6\xbc\xa2"), press("Left"), text("b")},
+         "a\xc3\xa9"
+         "b\xe6\xbc\xa2",
+         10,
+         "a\xc3\xa9"
+         "b\xe6\xbc\xa2"},
         {"utf-8 all erased",
          {text("\xc3\xa9\xe2\x82\xac"
                "x"),
@@ -550,15 +626,34 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
          "ab",
          9,
          "ab"},
-        {"tab ends a word", {text("one\ttwo"), press("C-w")}, "one^I", 12, "one"},
-        // Ctrl-D on an empty answer does not end the program.
+        // Control keys the editor does not know insert nothing.
+        {"tab and unknown control keys",
+         {text("one\ttwo"), press("C-g"), press("C-o"), press("C-_"), press("C-v")},
+         "onetwo",
+         13,
+         "onetwo"},
+        // Ctrl-D on an empty answer does not end the program; within one it
+        // erases under the cursor.
         {"ctrl-d", {press("C-d"), text("yes")}, "yes", 10, "yes"},
-        // Escape and a key that cannot continue a sequence: the key as typed.
+        {"ctrl-d within", {text("axb"), press("Left"), press("Left"), press("C-d")}, "ab", 8, "ab"},
+        // Escape and a key that cannot continue a sequence: Alt with it,
+        // no key of the editor's.
         {"escape then a digit",
          {text("12"), press("Escape"), text("3"), text("4")},
-         "1234",
-         11,
-         "1234"},
+         "124",
+         10,
+         "124"},
+        {"ctrl-b, ctrl-f and ctrl-t",
+         {text("ac"), press("C-b"), text("b"), press("C-f"), text("ed"), press("C-t")},
+         "abcde",
+         12,
+         "abcde"},
+        {"alt-d and alt-backspace",
+         {text("one two three"), press("M-b"), press("M-b"), press("M-d"), press("End"),
+          press("M-BSpace"), text("x")},
+         "one  x",
+         13,
+         "one  x"},
         // An arrow key split by a slow link is still one key.
         {"split arrow",
          {text("abc"), bytes("1b 5b"), pause_ms(150), text("D"), text("x")},

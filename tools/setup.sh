@@ -29,6 +29,8 @@ test_packages=(
     # The package check: dpkg-shlibdeps and file compute the package's Depends.
     "dpkg-dev                 dpkg-shlibdeps"
     "file                     file"
+    # The package's policy check (tools/check_deb.sh).
+    "lintian                  lintian"
     # Printing through a real scheduler to a PDF queue (tools/cups.sh), and
     # reading the PDFs back.
     "cups                     /usr/sbin/cupsd"
@@ -43,6 +45,9 @@ test_packages=(
     "wine                     /usr/bin/wine"
     "nsis                     makensis"
     "zip                      zip"
+    "unzip                    unzip"
+    # The manual as text for the Windows package.
+    "groff-base               groff"
 )
 
 case "${1:-}" in

@@ -14,7 +14,7 @@ windows_build=${WINDOWS_BUILD:-build-windows}
 posix_build=${POSIX_BUILD:-build}
 
 cmake -S . -B "$windows_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DVOLDRIN_WERROR=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DVOLDRIN_WERROR=ON -DVOLDRIN_TESTS=ON >/dev/null
 cmake --build "$windows_build" -j "$jobs"
 
 # No runtime DLL of the compiler (libstdc++, libgcc, libwinpthread) may be
@@ -28,6 +28,14 @@ for program in VOLDRIN VOLDRINM; do
     fi
 done
 
+# Both programs carry the planner's icon, version information and manifest.
+for program in VOLDRIN VOLDRINM; do
+    resources=$(wrestool -l "$windows_build/$program.exe")
+    for kind in 'type=group_icon' 'type=version' '--type=24 --name=1'; do
+        grep -qF -- "$kind" <<<"$resources" || { echo "$program.exe has no resource $kind" >&2; exit 1; }
+    done
+done
+
 # One Wine prefix for the run, made once (the first start takes a few
 # seconds); its server stays up for the run, so each program starts at once.
 export WINEDEBUG=-all
@@ -39,11 +47,21 @@ fi
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
+# The help is the Windows build's own: what it reads, nothing it ignores.
+help=$(wine "$windows_build/VOLDRIN.exe" '/?' </dev/null)
+for word in --print-to VOLDRIN_PRINT_TO 'default Windows printer'; do
+    grep -qF -- "$word" <<<"$help" || { echo "VOLDRIN.exe /? does not name $word" >&2; exit 1; }
+done
+if grep -qE 'lp\(|LPDEST|PRINTER |VOLDRIN_PRINT_FORMAT|man ' <<<"$help"; then
+    echo "VOLDRIN.exe /? names what the Windows build does not read" >&2
+    exit 1
+fi
+
 # The unit and memory file system tests.
 wine "$windows_build/tests/voldrin_tests.exe" </dev/null
 
 # The native test binary runs the Windows build beside the POSIX one.
-cmake -S . -B "$posix_build" -G Ninja -DVOLDRIN_WERROR=ON >/dev/null
+cmake -S . -B "$posix_build" -G Ninja -DVOLDRIN_WERROR=ON -DVOLDRIN_TESTS=ON >/dev/null
 cmake --build "$posix_build" -j "$jobs" --target voldrin_tests
 VOLDRIN_WINDOWS_BUILD="$PWD/$windows_build" VOLDRIN_WINDOWS_REQUIRED=1 \
     "$posix_build/tests/voldrin_tests" --gtest_filter='WindowsDifferential.*:WindowsInTmux.*:CleanEndEndToEnd.Windows*' </dev/null

@@ -4,23 +4,28 @@
 # (defaults build/ and build-windows/; both built already).
 #
 # Sessions of the Windows VOLDRIN.exe print on the Windows default printer,
-# which Wine takes from CUPS: tools/cups.sh start (run here, as root) makes a
-# cups-pdf queue the default, and adds PDF-Letter, with a real printer's
-# margins, which one session has as its default printer (LPDEST). A DEMONSTRATION session prints the illustration
+# which Wine takes from CUPS: a print scheduler of this run's own
+# (tools/cups.sh start DIR, in the run's temporary directory, which CUPS_SERVER
+# names) has the cups-pdf queue PDF as the destination (LPDEST), and
+# PDF-Letter, with a real printer's margins, which two sessions have as their
+# printer (LPDEST). A DEMONSTRATION session prints the illustration
 # and the two questionnaire pages, a second session the longest page there
 # is (70 lines: the LASER PRINTER set-up, the CURRENT VS. PROPOSED
 # illustration with a short column). Each printout must arrive as a PDF of
 # one page whose text (pdftotext) holds, line for line, the lines the POSIX
 # build hands to lp in the same session (runs of blanks count as one: the
-# PDF keeps the positions of the characters, not the blanks). Then, with no
-# printer at all (no scheduler to ask), the first session must end with
-# "Device timeout". Last, the printouts kept as PDF files in a folder
-# (VOLDRIN_PRINT_TO): every printout once, one page, sound (qpdf), its lines as on
-# POSIX; and a folder that is missing gives "Device fault".
+# PDF keeps the positions of the characters, not the blanks; a soft hyphen
+# read back for '-' prints the same and is said and passed). Where no
+# private scheduler can run (not as root) these sessions are skipped, unless
+# VOLDRIN_REQUIRE_CUPS=1. Then, with no printer at all (no scheduler to ask),
+# the first session must end with "Device timeout". Last, the printouts kept
+# as PDF files in a folder (VOLDRIN_PRINT_TO): every printout once, one page,
+# sound (qpdf), its lines as on POSIX; and a folder that is missing gives
+# "Device fault".
 #
 # Wine runs in $WINEPREFIX (default: wine-prefix in the Windows build
-# directory, made on first use). KEEP_PDFS=1 leaves the PDFs where the queue
-# put them (tools/cups.sh pdf-dir); otherwise they are removed once checked.
+# directory, made on first use). KEEP_PDFS=DIR copies the PDFs there before
+# the run's directory is removed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,10 +42,33 @@ done
 [ -f "$windows_build/VOLDRIN.exe" ] || fail "no Windows build in $windows_build"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cups_dir=$work/cups
+# The filters of the scheduler run as the user lp: the run's directory is open
+# to them.
+chmod 0755 "$work"
+finish() {
+    bash "$cups_sh" stop "$cups_dir" 2>/dev/null || true
+    if [ -n "${KEEP_PDFS:-}" ] && [ -d "$cups_dir/pdf" ]; then mkdir -p "$KEEP_PDFS" && cp -r "$cups_dir/pdf/." "$KEEP_PDFS"; fi
+    rm -rf "$work"
+}
+trap finish EXIT
 
 # Whitespace runs as one blank, no blank at either end, no empty lines.
 normalized() { tr -d '\r\f' | sed 's/[[:space:]]\{1,\}/ /g; s/^ //; s/ $//' | grep -v '^$' || true; }
+
+# Compares the lines the planner sent with those read back from its PDF; a
+# soft hyphen (U+00AD) read back where a hyphen was sent prints the same: said
+# and passed. A difference in substance fails with both texts.
+same_text() {  # what expected printed
+    diff -u "$2" "$3" >"$2.diff" && return 0
+    if sed 's/\xC2\xAD/-/g' "$3" | diff -q "$2" - >/dev/null; then
+        say "$1: the PDF's text reads soft hyphens (U+00AD) where the planner printed '-'; they print the same"
+        return 0
+    fi
+    head -n 40 "$2.diff" >&2
+    { echo "--- sent:"; cat "$2"; echo "--- read back from the PDF:"; cat "$3"; } >&2
+    return 1
+}
 
 # The POSIX build's jobs go through an lp that keeps each one.
 mkdir -p "$work/bin"
@@ -48,9 +76,16 @@ printf '#!/bin/sh\ncat >"$LP_JOBS/job$(ls "$LP_JOBS" | wc -l)"\n' >"$work/bin/lp
 chmod +x "$work/bin/lp"
 
 ensure_prefix
-"$cups_sh" start 2>"$work/cups.log" || { cat "$work/cups.log" >&2; fail "no CUPS queue"; }
-pdf_dir=$("$cups_sh" pdf-dir)
-mkdir -p "$pdf_dir"
+status=0
+environment=$(VOLDRIN_CUPS_OWNER=$$ bash "$cups_sh" start "$cups_dir" 2>"$work/cups.log") || status=$?
+cups=yes
+if [ "$status" -eq 77 ] && [ "${VOLDRIN_REQUIRE_CUPS:-}" != 1 ]; then
+    say "skipped the sessions through CUPS: $(cat "$work/cups.log")"
+    cups=
+elif [ "$status" -ne 0 ]; then
+    cat "$work/cups.log" >&2
+    fail "no private print scheduler"
+fi
 
 # The PDFs of a session's printouts (their document name is KOVAR), oldest
 # job first.
@@ -89,12 +124,9 @@ check_session() {  # session answers...
         [ "$pages" = 1 ] || fail "$session: $name has $pages pages, not 1"
         normalized <"$dir/jobs/job$job" >"$dir/expected"
         pdftotext -raw "$pdf_dir/$name" - | normalized >"$dir/printed"
-        if ! diff -u "$dir/expected" "$dir/printed" >"$dir/diff"; then
-            head -n 20 "$dir/diff" >&2
+        same_text "$session, printout $((job + 1))" "$dir/expected" "$dir/printed" ||
             fail "$session: $name does not hold the lines of printout $((job + 1))"
-        fi
         say "$session, printout $((job + 1)) of $(grep -c $'\r$' "$dir/jobs/job$job") lines: $name, 1 page, its text as on POSIX"
-        [ -n "${KEEP_PDFS:-}" ] || rm -f "$pdf_dir/$name"
         job=$((job + 1))
     done
     [ "$job" -eq "$jobs" ] || fail "$session: $job PDFs, not $jobs"
@@ -104,18 +136,23 @@ check_session() {  # session answers...
 # twice (the module print menu, print the illustration), then option 4, the
 # questionnaire (2), its two pages, back (0), leave without saving (3), exit (5).
 demonstration=(1 '' '' '' 2 '' '' '' 4 2 '' '' 0 3 5)
-check_session demonstration "${demonstration[@]}"
 # REGULAR mode with no figures; the printer set-up (main utilities option 3)
 # changed to LASER PRINTER; in the module the UTILITIES/EDIT MENU's change to
 # CURRENT VS. PROPOSED mode (2, 4, 2); print; leave (3), exit (5).
-check_session longest '' 3 3 1 '' '' 2 2 4 2 '' '' 3 5
+longest=('' 3 3 1 '' '' 2 2 4 2 '' '' 3 5)
+if [ -n "$cups" ]; then
+    # Only this run's scheduler, for Wine and lp alike.
+    eval "$environment"
+    pdf_dir=$(bash "$cups_sh" pdf-dir "$cups_dir" PDF)
+    check_session demonstration "${demonstration[@]}"
+    check_session longest "${longest[@]}"
 
-# The same on Letter paper with a quarter inch left and right and half an
-# inch top and bottom.
-pdf_dir=$("$cups_sh" pdf-dir "" PDF-Letter)
-mkdir -p "$pdf_dir"
-LPDEST=PDF-Letter check_session letter "${demonstration[@]}"
-LPDEST=PDF-Letter check_session letter-longest '' 3 3 1 '' '' 2 2 4 2 '' '' 3 5
+    # The same on Letter paper with a quarter inch left and right and half an
+    # inch top and bottom.
+    pdf_dir=$(bash "$cups_sh" pdf-dir "$cups_dir" PDF-Letter)
+    LPDEST=PDF-Letter check_session letter "${demonstration[@]}"
+    LPDEST=PDF-Letter check_session letter-longest "${longest[@]}"
+fi
 
 # Kept as PDF files in a folder instead: every printout once. The
 # demonstration as above, with the data sheet (4, 1) before the
@@ -139,7 +176,7 @@ for name in illustration data-sheet questionnaire-page-1 questionnaire-page-2 or
     [ "$pages" = 1 ] || fail "files: $file has $pages pages, not 1"
     normalized <"$work/files/jobs/job$job" >"$work/files/expected"
     pdftotext -layout "$file" - | normalized >"$work/files/printed"
-    diff -u "$work/files/expected" "$work/files/printed" >&2 ||
+    same_text "files: $name" "$work/files/expected" "$work/files/printed" ||
         fail "files: $file does not hold the lines of printout $((job + 1))"
     say "files: $(basename "$file"), 1 page, its text as on POSIX"
     job=$((job + 1))

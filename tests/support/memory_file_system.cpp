@@ -276,8 +276,9 @@ FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, Fil
         entries_[name] = node;
         pending_.push_back({Operation::created, name, node, 0, {}});
     } else {
-        node = resolve(name, true);
-        if (!node) return FileError::not_found;  // missing, or a dangling symlink
+        node = resolve(name, false);
+        if (!node) return FileError::not_found;
+        if (node->kind == Kind::symlink) return FileError::is_link;  // O_NOFOLLOW
         switch (node->kind) {
             case Kind::directory:
                 if (writes) return FileError::is_directory;
@@ -364,8 +365,11 @@ FileError MemoryFileSystem::status(FileHandle file, FileStatus& status) {
     if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
     Descriptor* d = descriptor(file);
     if (!d) return FileError::other;
+    uint64_t links = 0;
+    for (const auto& [name, node] : entries_) links += node == d->node ? 1 : 0;
     status = {type_of(d->node->kind), d->node->data.size(), 1,
-              static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(d->node.get()))};
+              static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(d->node.get())),
+              std::max<uint64_t>(links, 1)};
     return FileError::none;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -192,11 +193,29 @@ inline int pdf_pages(const std::string& pdf) {
     return std::regex_search(info, m, pages) ? std::stoi(m[1]) : -1;
 }
 
+// A PDF's text with each character a reader may give for one that prints the
+// same put back: a soft hyphen (U+00AD) for '-', which pdftotext reads from
+// some fonts and print filters. Says so on standard output when there was one.
+inline std::string printed_alike(std::string text) {
+    static const std::string soft_hyphen = "\xC2\xAD";
+    bool changed = false;
+    for (size_t at = text.find(soft_hyphen); at != std::string::npos;
+         at = text.find(soft_hyphen, at)) {
+        text.replace(at, soft_hyphen.size(), "-");
+        changed = true;
+    }
+    if (changed) {
+        std::cout << "note: the PDF's text reads soft hyphens (U+00AD) where the planner "
+                     "printed '-'; they print the same, compared as '-'\n";
+    }
+    return text;
+}
+
 // Each non-blank line of the text job is in the PDF's text whole and in
 // order (pdftotext -layout, runs of blanks as one).
 inline void expect_pdf_has_lines(const std::string& pdf, const std::string& text_job) {
     const std::string text =
-        run_command("pdftotext -layout " + shell_quoted(pdf) + " - 2>&1").output;
+        printed_alike(run_command("pdftotext -layout " + shell_quoted(pdf) + " - 2>&1").output);
     std::vector<std::string> read;
     for (const std::string& line : split_lines(text, "\n")) read.push_back(squeezed(line));
     size_t at = 0;
@@ -207,7 +226,8 @@ inline void expect_pdf_has_lines(const std::string& pdf, const std::string& text
         while (found < read.size() && read[found] != line) ++found;
         if (found == read.size()) {
             ADD_FAILURE() << "missing from the PDF, in order: \"" << line << "\"\nPDF text:\n"
-                          << text;
+                          << text << "\nprinted text:\n"
+                          << text_job;
             return;
         }
         at = found + 1;
