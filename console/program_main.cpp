@@ -14,28 +14,42 @@ namespace voldrin {
 int program_main(std::string_view own_name,
                  const std::function<const char*(Console&, Printer&)>& run) {
     ensure_standard_descriptors();
+    // SIGTERM and SIGQUIT wait (held since the hand-over that started this
+    // program, or from here on) until the clean end knows what the session
+    // has written: a termination before that would end it with its journal
+    // still live.
+    hold_termination();
     install_signal_handlers();
+    set_clean_end_hook([]() noexcept { end_session_files(); });
     TerminalConsole console;
     SpoolerPrinter printer(kSpoolerTimeout);
     // A printout is most often followed by a save: the journal a save needs
     // is made while the spooler has the printout, instead of at the save.
     printer.set_while_printing([] { prepare_journal(); });
     int status = run_program(console, own_name, [&]() -> int {
-        // One session per directory: a second one stops here, before any
-        // file is read or written.
-        const SessionLock lock = lock_session();
-        if (lock == SessionLock::taken) {
-            throw FatalError{"Path/File access error", fatal_location::kSessionLocked};
+        {
+            struct LetThrough {
+                ~LetThrough() { let_termination_through(); }
+            } let_through;
+            // One session per directory: a second one stops here, before any
+            // file is read or written.
+            const SessionLock lock = lock_session();
+            if (lock == SessionLock::taken) {
+                throw FatalError{"Path/File access error", fatal_location::kSessionLocked};
+            }
+            // A program the session was handed over to knows from the lock that
+            // the one before did not crash: there is nothing to recover.
+            if (lock == SessionLock::held && session_handed_over()) {
+                resume_files();
+            } else {
+                recover_files();
+            }
+            if (session_lock_made_control_file()) note_new_entry();
         }
-        // A program the session was handed over to knows from the lock that
-        // the one before did not crash: there is nothing to recover.
-        if (lock == SessionLock::held && session_handed_over()) {
-            resume_files();
-        } else {
-            recover_files();
-        }
-        set_clean_end_hook([]() noexcept { end_session_files(); });
         if (const char* next = run(console, printer)) {
+            // From here to the next program's start a termination signal
+            // waits: it is that program's clean end that counts.
+            hold_termination();
             hand_over_files();
             // The lock goes to the program started next; a start that
             // fails keeps it here, and no program started later gets it.
@@ -45,6 +59,7 @@ int program_main(std::string_view own_name,
             } catch (...) {
                 keep_session_lock();
                 take_back_files();
+                let_termination_through();
                 throw;
             }
         }

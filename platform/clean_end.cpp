@@ -17,6 +17,7 @@ void set_clean_end_hook(CleanEndHook hook) noexcept {
 }
 
 void run_clean_end_hook() noexcept {
+    TerminationHeld held;
     if (g_ran.exchange(true)) return;
     if (CleanEndHook hook = g_hook.load()) hook();
 }

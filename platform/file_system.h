@@ -24,8 +24,11 @@ namespace voldrin {
 // is opened without waiting (or refused) and is then found not to be a
 // regular file.
 enum class OpenIntent {
-    read,    // an existing file, for reading; a symlink to it is followed
-    write,   // an existing file, written in place; a symlink to it is followed
+    read,    // an existing file, for reading; never through a symlink
+             // (FileError::is_link), so that nothing in the folder can send
+             // the planner to a file elsewhere (a symlinked folder on the way
+             // to it is followed: only the last name is checked)
+    write,   // an existing file, written in place; never through a symlink
     create,  // a new file, for writing, with the user's default permissions
              // (0666 less the umask; the folder's inherited ones on
              // Windows); FileError::exists when the name is taken by
@@ -40,6 +43,7 @@ enum class [[nodiscard]] FileError{
     access_denied,  // the user may not: permissions, a read-only file or file system
     no_space,       // the disk or the user's quota is full, or the file would grow too large
     is_directory,   // a directory where a file was meant
+    is_link,        // a symbolic link (or a Windows link) where a file was meant
     busy,           // another program holds the file (a sharing violation)
     io,             // the device failed
     other,
@@ -54,6 +58,9 @@ struct FileStatus {
     // one file (a hard link, or symlinks to one target). Set by status().
     uint64_t device = 0;
     uint64_t file_number = 0;
+    // The number of names the file has (1 for a file with no hard link).
+    // Set by status().
+    uint64_t links = 1;
 };
 
 // An open file: a descriptor, a handle or a test file system's number.
@@ -70,8 +77,7 @@ class FileSystem {
                               size_t& done) = 0;
     virtual FileError write_at(FileHandle file, uint64_t offset, const void* buffer, size_t count,
                                size_t& done) = 0;
-    // The open file (the target of a symlink that was followed), with its
-    // device and file number.
+    // The open file, with its device, file number and number of links.
     virtual FileError status(FileHandle file, FileStatus& status) = 0;
     // The entry itself: a symlink is reported as a symlink.
     virtual FileError entry_status(const std::string& name, FileStatus& status) = 0;

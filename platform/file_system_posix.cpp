@@ -29,6 +29,8 @@ FileError error_of(int e) {
             return FileError::no_space;
         case EISDIR:
             return FileError::is_directory;
+        case ELOOP:  // O_NOFOLLOW met a symlink
+            return FileError::is_link;
         case EBUSY:
         case ETXTBSY:
             return FileError::busy;
@@ -75,6 +77,7 @@ FileStatus status_of(const struct stat& st) {
     s.size = static_cast<uint64_t>(st.st_size);
     s.device = static_cast<uint64_t>(st.st_dev);
     s.file_number = static_cast<uint64_t>(st.st_ino);
+    s.links = static_cast<uint64_t>(st.st_nlink);
     return s;
 }
 
@@ -86,7 +89,8 @@ class PosixFileSystem : public FileSystem {
   public:
     FileError open(const std::string& name, OpenIntent intent, FileHandle& file) override {
         // O_NONBLOCK: a FIFO opens at once (and is then refused as not regular).
-        int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        // O_NOFOLLOW: a symlink in a planner file's place is refused (ELOOP).
+        int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
         mode_t mode = 0;
         switch (intent) {
             case OpenIntent::read:
@@ -96,7 +100,7 @@ class PosixFileSystem : public FileSystem {
                 flags |= O_WRONLY;
                 break;
             case OpenIntent::create:
-                flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+                flags |= O_WRONLY | O_CREAT | O_EXCL;
                 mode = 0666;  // less the umask
                 break;
         }

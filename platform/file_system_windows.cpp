@@ -1,4 +1,5 @@
-// The file seam on Windows: CreateFileW on names in the working directory,
+// The file seam on Windows: CreateFileW on names in the working directory
+// (never through a symbolic link or junction in a file's place),
 // ReadFile and WriteFile at an offset, FlushFileBuffers, DeleteFileW.
 //
 // Every file is opened sharing reading, writing and deleting with other
@@ -107,8 +108,24 @@ class WindowsFileSystem : public FileSystem {
                 disposition = CREATE_NEW;  // fails on any entry, a link included
                 break;
         }
+        // The entry itself, not what a link in its place leads to.
         HANDLE h = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE && intent != OpenIntent::create) {
+            FILE_ATTRIBUTE_TAG_INFO tag{};
+            if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+                (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                CloseHandle(h);
+                // A symbolic link or a junction is refused; another reparse
+                // point (a cloud drive's file) is the file itself.
+                if (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+                    tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT) {
+                    return FileError::is_link;
+                }
+                h = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+            }
+        }
         if (h == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
             // A directory cannot be opened as a file: Windows says access
@@ -166,6 +183,7 @@ class WindowsFileSystem : public FileSystem {
         status.device = info.dwVolumeSerialNumber;
         status.file_number =
             (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        status.links = info.nNumberOfLinks;
         return FileError::none;
     }
 

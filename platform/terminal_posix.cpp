@@ -18,6 +18,7 @@
 
 #include "platform/clean_end.h"
 #include "platform/key_decoder.h"
+#include "platform/port_posix.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
 
@@ -184,9 +185,14 @@ extern "C" void on_suspend(int) {
 
 // Without SA_RESTART a pending read returns EINTR, so that Ctrl-C acts at
 // once; the signals that only wake a wait restart what they interrupt.
-void install_handler(int signal_number, void (*handler)(int), int flags = 0) {
+void install_handler(int signal_number, void (*handler)(int), int flags = 0,
+                     const sigset_t* held = nullptr) {
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
+    if (held) {
+        action.sa_mask = *held;
+    } else {
+        sigemptyset(&action.sa_mask);
+    }
     action.sa_flags = flags;
     action.sa_handler = handler;
     ::sigaction(signal_number, &action, nullptr);
@@ -213,12 +219,6 @@ bool wait_for_input(int timeout_ms = -1) {
 bool input_waiting() {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     return ::poll(&in, 1, 0) > 0 && in.revents != 0;
-}
-
-long long now_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The modes an answer line is read in: no canonical editing and no echo by
@@ -376,13 +376,16 @@ void discard_typed_keys() {
 void install_signal_handlers() {
     capture_found_modes();
     g_output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
-    if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (g_wake_pipe[0] < 0 && !port::close_on_exec_pipe(g_wake_pipe, true)) {
         g_wake_pipe[0] = g_wake_pipe[1] = -1;  // without it a signal still ends the read
     }
     install_handler(SIGINT, on_interrupt);
     install_handler(SIGHUP, on_hangup);
-    install_handler(SIGTERM, on_terminate);
-    install_handler(SIGQUIT, on_terminate);
+    // A second termination signal, or a Ctrl-C, waits until the first one's
+    // clean end is done.
+    const sigset_t terminal_signals = handover_signals();
+    install_handler(SIGTERM, on_terminate, 0, &terminal_signals);
+    install_handler(SIGQUIT, on_terminate, 0, &terminal_signals);
     install_suspend_handler();
     install_handler(SIGCONT, on_continue, SA_RESTART);
     install_handler(SIGWINCH, on_resize, SA_RESTART);
@@ -394,8 +397,12 @@ void install_signal_handlers() {
         restore_found_modes();
         std::abort();
     });
-    // What the program that started this one held back during the hand-over.
-    const sigset_t held = handover_signals();
+    // What the program that started this one held back during the hand-over;
+    // SIGTERM and SIGQUIT only once the clean end knows what the session
+    // wrote (let_termination_through(), clean_end.h).
+    sigset_t held = handover_signals();
+    sigdelset(&held, SIGTERM);
+    sigdelset(&held, SIGQUIT);
     ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
@@ -460,13 +467,7 @@ void write_output(std::string& out, bool stop_at_break) {
 }
 
 void write_echo(std::string_view bytes) {
-    size_t done = 0;
-    while (g_echo_fd >= 0 && done < bytes.size()) {
-        ssize_t n = ::write(g_echo_fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    if (g_echo_fd >= 0) (void)port::write_all(g_echo_fd, bytes.data(), bytes.size());
 }
 
 void note_line_end(std::string_view bytes) {
@@ -478,7 +479,7 @@ Read next_key(EditKey& key) {
         if (g_keys.take(key)) return Read::key;
         int timeout_ms = -1;
         if (g_keys.incomplete()) {
-            const long long left = g_rest_of_key_deadline - now_ms();
+            const long long left = g_rest_of_key_deadline - port::monotonic_ms();
             if (left <= 0) {
                 g_keys.time_out();
                 continue;
@@ -488,14 +489,14 @@ Read next_key(EditKey& key) {
         if (!wait_for_input(timeout_ms)) {
             // The rest of a key that did not come in time ends it; a signal
             // keeps what was begun for the next read.
-            if (g_keys.incomplete() && now_ms() >= g_rest_of_key_deadline) continue;
+            if (g_keys.incomplete() && port::monotonic_ms() >= g_rest_of_key_deadline) continue;
             return Read::interrupted;
         }
         char byte;
         const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
         if (n == 1) {
             g_keys.feed(byte);
-            if (g_keys.incomplete()) g_rest_of_key_deadline = now_ms() + kRestOfKeyMs;
+            if (g_keys.incomplete()) g_rest_of_key_deadline = port::monotonic_ms() + kRestOfKeyMs;
             continue;
         }
         if (n < 0 && errno == EINTR) return Read::interrupted;

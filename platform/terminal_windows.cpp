@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 #include "platform/clean_end.h"
 #include "platform/key_decoder.h"
@@ -133,6 +134,31 @@ void blank_from(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD from) 
     ::FillConsoleOutputAttribute(out, info.wAttributes, cells, from, &done);
 }
 
+// Erases from the cursor to the end of the window by writing blanks, which
+// every console shows at once (Wine's does not repaint what a fill call
+// changed), row by row with wrapping off so that the last column never
+// scrolls; below the window, which nobody sees, a fill does. The cursor
+// stays where it was.
+void write_blanks_below(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    DWORD mode = 0;
+    const bool have_mode = ::GetConsoleMode(out, &mode);
+    if (have_mode) ::SetConsoleMode(out, mode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
+    const SHORT bottom = std::min<SHORT>(info.srWindow.Bottom, info.dwSize.Y - 1);
+    const std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+    for (SHORT y = info.dwCursorPosition.Y; y <= bottom; ++y) {
+        const SHORT x = y == info.dwCursorPosition.Y ? info.dwCursorPosition.X : 0;
+        ::SetConsoleCursorPosition(out, COORD{x, y});
+        DWORD written = 0;
+        ::WriteConsoleW(out, row.data(), static_cast<DWORD>(info.dwSize.X - x), &written, nullptr);
+        // Written cells keep the colours the screen has.
+        ::FillConsoleOutputAttribute(out, info.wAttributes, static_cast<DWORD>(info.dwSize.X - x),
+                                     COORD{x, y}, &written);
+    }
+    if (bottom + 1 < info.dwSize.Y) blank_from(out, info, COORD{0, static_cast<SHORT>(bottom + 1)});
+    if (have_mode) ::SetConsoleMode(out, mode);
+    ::SetConsoleCursorPosition(out, info.dwCursorPosition);
+}
+
 // Carries out one terminal sequence, ESC [ parameters command, through the
 // console API: the ones the console writes (cursor up, down, right, left
 // and to a place; erase below the cursor and the whole screen). Others are
@@ -165,7 +191,7 @@ void carry_out(char command, const int (&parameter)[2], int count) {
             if (count > 0 && parameter[0] == 2) {
                 blank_from(out, info, COORD{0, 0});
             } else if (count == 0 || parameter[0] == 0) {
-                blank_from(out, info, info.dwCursorPosition);
+                write_blanks_below(out, info);
             }
             return;
         default:
@@ -461,6 +487,10 @@ Facts open() {
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     }
     facts.echo_on_terminal = g_echo != INVALID_HANDLE_VALUE;
+    // The console window is titled after the planner, not the program's path.
+    if (facts.input_is_terminal || facts.output_is_terminal) {
+        ::SetConsoleTitleW(L"KOVAR Capital Needs Planner");
+    }
     return facts;
 }
 

@@ -52,7 +52,8 @@ uint32_t get_u32(std::string_view bytes, size_t at) {
 }
 
 // The files of a block from `body` at `at` on; false when they run past its
-// end, name a file that is not the planner's own, or give a removal a record.
+// end, name a file that is not the planner's own, or give a record another
+// length than its file's (a removal's is empty).
 bool decode_block_files(std::string_view body, size_t& at, uint32_t count, LoggedSet& set) {
     for (uint32_t i = 0; i < count; ++i) {
         if (body.size() - at < 1) return false;
@@ -65,8 +66,9 @@ bool decode_block_files(std::string_view body, size_t& at, uint32_t count, Logge
         if (body.size() - at < record_length) return false;
         write.record.assign(body.substr(at, record_length));
         at += record_length;
-        if (planner_file_index(write.path) == kPlannerFileCount ||
-            (set.removal && !write.record.empty())) {
+        const size_t index = planner_file_index(write.path);
+        if (index == kPlannerFileCount ||
+            write.record.size() != (set.removal ? 0 : planner_record_length(index))) {
             return false;
         }
         set.files.push_back(std::move(write));
@@ -108,6 +110,10 @@ size_t planner_file_index(std::string_view name) {
         if (name == planner_file_name(i)) return i;
     }
     return kPlannerFileCount;
+}
+
+size_t planner_record_length(size_t index) {
+    return index == 0 ? static_cast<size_t>(kControlRecordLength) : kDataRecordLengths[index - 1];
 }
 
 uint32_t journal_crc32(std::string_view bytes) {

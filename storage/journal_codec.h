@@ -29,8 +29,9 @@
 // from offset 16 on, each whole with its CRC right, up to the first that is
 // not (zeros, a torn block, a block of an older generation left from before
 // the journal was last started afresh). Nothing else is read. A live block
-// names only planner files (OPNS.CTR, LIFA.DAT to LIFJ.DAT); one that names
-// anything else means the file is not a journal of this planner.
+// names only planner files (OPNS.CTR, LIFA.DAT to LIFJ.DAT), each record with
+// exactly its file's record length; one that names anything else, or holds a
+// record of another length, means the file is not a journal of this planner.
 //
 // When blocks are live: from the commit that appended them until the next
 // checkpoint, which makes every file they name durable and then writes a
@@ -69,6 +70,9 @@ inline constexpr size_t kPlannerFileCount = 11;
 const char* planner_file_name(size_t index);
 // The index of the planner file of that name; kPlannerFileCount when none.
 size_t planner_file_index(std::string_view name);
+// The length of the planner file's record: every record a block holds for it
+// has exactly that length.
+size_t planner_record_length(size_t index);
 
 // One set write or removal as the journal keeps it.
 struct LoggedSet {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/clean_end.h"
 #include "platform/fatal_locations.h"
 #include "platform/file_system.h"
 #include "platform/program.h"
@@ -184,6 +185,12 @@ class WriteUnderWay {
     }
     WriteUnderWay(const WriteUnderWay&) = delete;
     WriteUnderWay& operator=(const WriteUnderWay&) = delete;
+
+  private:
+    // A termination signal waits for the write's end, and is then a clean
+    // end like any other (it would otherwise find the write under way and
+    // leave its blocks live).
+    TerminationHeld held_;
 };
 
 // An open file, closed when it goes out of scope (only on the way out of a
@@ -285,39 +292,28 @@ struct FileToWrite {
     bool created = false;
 };
 
-bool is_data_file(const std::string& name) {
-    const size_t index = planner_file_index(name);
-    return index > 0 && index < kPlannerFileCount;
-}
-
 bool same_file(const FileStatus& a, const FileStatus& b) {
     return a.device == b.device && a.file_number == b.file_number;
 }
 
-// Refuses a set of which a data file is one file with another data file of
-// either set: a write through one name would change what the other holds.
-void refuse_shared_files(const std::vector<FileToWrite>& targets,
-                         const std::vector<FileStatus>& statuses, const char* location) {
-    std::vector<FileStatus> data_files;
-    std::set<std::string> in_set;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        if (!is_data_file(targets[i].write->path)) continue;
-        in_set.insert(targets[i].write->path);
-        if (!targets[i].file.is_open()) continue;
-        for (const FileStatus& earlier : data_files) {
-            if (same_file(earlier, statuses[i])) fail(FileError::access_denied, location);
-        }
-        data_files.push_back(statuses[i]);
-    }
-    if (data_files.empty()) return;
-    for (const char* name : kDataFileNames) {
-        if (in_set.count(name)) continue;
-        FileStatus other;
-        OpenFile file = open_existing(name, OpenIntent::read, location, other);
-        if (!file.is_open()) continue;
+// Refuses a file of the planner (open, its status given) that has another
+// name among the planner's files (OPNS.CTR, the data files, the journal): a
+// write through one name would change what the other holds. Only a file with
+// more than one link can: the others are not looked at.
+void refuse_second_name(const std::string& name, const FileStatus& status, const char* location) {
+    if (status.links <= 1) return;
+    FileSystem& fs = file_system();
+    for (size_t i = 0; i <= kPlannerFileCount; ++i) {
+        const std::string& other = i < kPlannerFileCount ? planner_file_string(i) : journal_name();
+        if (other == name) continue;
+        FileHandle handle = 0;
+        if (fs.open(other, OpenIntent::read, handle) != FileError::none) continue;
+        OpenFile file(handle);
+        FileStatus found;
+        check(fs.status(file.file(), found), location);
         close_or_fail(file, location);
-        for (const FileStatus& target : data_files) {
-            if (same_file(target, other)) fail(FileError::access_denied, location);
+        if (found.type == FileType::regular && same_file(found, status)) {
+            fail(FileError::access_denied, location);
         }
     }
 }
@@ -325,11 +321,10 @@ void refuse_shared_files(const std::vector<FileToWrite>& targets,
 // Opens every existing target for writing: nothing has changed yet if it throws.
 std::vector<FileToWrite> open_targets(const std::vector<RecordWrite>& set, const char* location) {
     std::vector<FileToWrite> targets;
-    std::vector<FileStatus> statuses;
     for (const RecordWrite& write : set) {
         FileStatus status;
         targets.push_back({&write, open_existing(write.path, OpenIntent::write, location, status)});
-        statuses.push_back(status);
+        if (targets.back().file.is_open()) refuse_second_name(write.path, status, location);
         if (!targets.back().file.is_open()) {
             // Missing: it will be created, which a dangling symlink in its
             // place would refuse.
@@ -339,7 +334,6 @@ std::vector<FileToWrite> open_targets(const std::vector<RecordWrite>& set, const
             if (e != FileError::not_found) fail(e, location);
         }
     }
-    refuse_shared_files(targets, statuses, location);
     return targets;
 }
 
@@ -495,8 +489,11 @@ OpenFile open_journal(const char* location) {
     FileStatus status;
     FileError e = file_system().entry_status(kJournalFileName, status);
     if (e == FileError::none && status.type == FileType::regular) {
-        OpenFile journal = open_existing(kJournalFileName, OpenIntent::write, location);
-        if (journal.is_open()) return journal;
+        OpenFile journal = open_existing(kJournalFileName, OpenIntent::write, location, status);
+        if (journal.is_open()) {
+            refuse_second_name(kJournalFileName, status, location);
+            return journal;
+        }
     } else if (e != FileError::not_found) {
         check(e, location);
     }
@@ -540,8 +537,11 @@ JournalCreation create_journal(const std::vector<LoggedSet>& sets) {
     FileHandle handle = 0;
     FileError e = fs.open(kJournalFileName, OpenIntent::create, handle);
     if (e == FileError::exists) {
-        // Not a journal of ours (the start has read it): a planted file or
-        // link is removed, never written through.
+        // Not a journal of ours (the start has read it): a planted file is
+        // removed, never written through; a link is refused.
+        FileStatus entry;
+        check(fs.entry_status(kJournalFileName, entry), kCommitFailed);
+        if (entry.type == FileType::symlink) fail(FileError::is_link, kCommitFailed);
         check(fs.remove(kJournalFileName), kCommitFailed);
         e = fs.open(kJournalFileName, OpenIntent::create, handle);
     }
@@ -569,7 +569,9 @@ std::vector<RecordWrite> uncovered_records(const std::vector<RecordWrite>& set,
         size_t n = 0;
         check(read_at_start(file, write.record, n), location);
         close_or_fail(file, location);
-        write.record.resize(n);
+        // Only a whole record is logged; a file cut short from outside stays
+        // uncovered, made durable at the end.
+        if (n != planner_record_length(planner_file_index(name))) continue;
         records.push_back(std::move(write));
     }
     return records;
@@ -583,6 +585,9 @@ bool commit(const std::vector<RecordWrite>& set, const std::vector<FileToWrite>&
             bool removal) {
     std::vector<LoggedSet> sets;
     std::vector<RecordWrite> carried = uncovered_records(set, kCommitFailed);
+    std::vector<std::string> covered;
+    for (const RecordWrite& w : carried) covered.push_back(w.path);
+    for (const RecordWrite& w : set) covered.push_back(w.path);
     if (!carried.empty()) sets.push_back({false, std::move(carried)});
     sets.push_back({removal, set});
     OpenFile journal = open_journal(kCommitFailed);
@@ -602,7 +607,7 @@ bool commit(const std::vector<RecordWrite>& set, const std::vector<FileToWrite>&
         }
         return false;
     }
-    g_uncovered.files.clear();
+    for (const std::string& name : covered) g_uncovered.files.erase(name);
     return true;
 }
 
@@ -649,6 +654,8 @@ std::optional<std::string> read_journal(bool remove_if_not_ours) {
     FileError e = fs.entry_status(kJournalFileName, entry);
     if (e == FileError::not_found) return std::nullopt;
     check(e, kRecoveryFailed);
+    // Never read or replaced through a link: the user is told.
+    if (entry.type == FileType::symlink) fail(FileError::is_link, kRecoveryFailed);
     if (entry.type == FileType::directory) return std::nullopt;
     if (entry.type == FileType::regular) {
         FileStatus status;
@@ -713,6 +720,15 @@ void bring_up_to_date(const std::string& name, const std::string& record) {
 
 // Redoes the live blocks: each file they name gets its last word there.
 void redo_live_blocks() {
+    // Nothing is written while a file it names is a link: the user is told,
+    // and the journal stays for the start after the link is gone.
+    for (const auto& [name, record] : g_journal.newest) {
+        FileStatus entry;
+        if (file_system().entry_status(name, entry) == FileError::none &&
+            entry.type == FileType::symlink) {
+            fail(FileError::is_link, kRecoveryFailed);
+        }
+    }
     for (const auto& [name, record] : g_journal.newest) {
         if (record) {
             bring_up_to_date(name, *record);
@@ -839,6 +855,11 @@ void resume_files() {
             g_uncovered = std::move(*writes);
         }
     }
+}
+
+void note_new_entry() {
+    g_uncovered.directory = true;
+    publish();
 }
 
 void hand_over_files() {

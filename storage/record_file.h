@@ -2,9 +2,9 @@
 // working directory: record 1 at the start of the file, read with zero fill,
 // written in place. All access goes through file_system() (platform/file_system.h).
 //
-// Only regular files are read or written (a symlink to one is followed); a
-// FIFO, device, socket or directory in a file's place, a file the user may
-// not write, and any failure to open other than "does not exist" throw
+// Only regular files are read or written, never through a symlink: a
+// symlink, FIFO, device, socket or directory in a file's place, a file the
+// user may not write, and any failure to open other than "does not exist" throw
 // FatalError ("Disk full" when that is the cause, else "Path/File access
 // error"). Files keep their inode, mode, owner and group, and every byte
 // after their record, which is never read.
@@ -22,6 +22,11 @@ namespace voldrin {
 inline constexpr std::array<const char*, 10> kDataFileNames = {
     "LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
     "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"};
+
+// The length of record 1 of each data file, in the order of kDataFileNames
+// (both sets share the layouts); the control record's is kControlRecordLength.
+inline constexpr std::array<size_t, 10> kDataRecordLengths = {140, 140, 98, 44, 112,
+                                                              140, 140, 98, 44, 112};
 
 // The journal (its format: journal_codec.h): the set writes since the last
 // checkpoint, kept in the directory at a fixed size and written in place.
@@ -41,10 +46,10 @@ struct RecordWrite {
 // Writes record 1 of every file in the set, in the order given, in place.
 //
 // Before anything changes every existing target is opened for writing and
-// checked, and so is every pair of names: two data file names that are one
-// file (a hard link, symlinks to one target) are refused, since a write of
-// one set would change the other. A failure there throws with no file
-// changed.
+// checked: a target that is one file with another of the planner's files
+// (OPNS.CTR, the data files, the journal) under another name, by a hard link,
+// is refused, since a write of one would change the other. A failure there
+// throws with no file changed.
 //
 // A set of more than one file is atomic and durable: its records are appended
 // to the journal VOLDRIN.JNL, which is made durable (fdatasync: the commit
@@ -102,6 +107,10 @@ void recover_files();
 // read; the journal, and what the previous program passed on, tell which
 // files the session has written since the last checkpoint, for its end.
 void resume_files();
+
+// An entry this program made in the directory outside the record layer (the
+// session lock's control file): made durable by the end of the session.
+void note_new_entry();
 
 // Just before this program hands the session over: what no journal block
 // covers is passed on to the next program, which makes it durable with its

@@ -82,12 +82,23 @@ struct Fill {
     int small = 0;
 };
 
+// The other set's shortest file: its blocks are the smallest a set of one
+// makes.
+std::pair<std::string, size_t> shortest_of_other_set(const SetCase& c) {
+    auto files = other_set(c);
+    return *std::min_element(files.begin(), files.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+}
+
 void fill(const SetCase& c, int whole, int small) {
     // Each record another than the one before: a record the journal holds
     // last for the file already is not logged again.
     const auto& [name, length] = other_set(c).front();
     for (int k = 0; k < whole; ++k) write_records({{name, std::string(length, "fg"[k % 2])}});
-    for (int k = 0; k < small; ++k) write_records({{name, k % 2 ? "y" : "x"}});
+    const auto [short_name, short_length] = shortest_of_other_set(c);
+    for (int k = 0; k < small; ++k) {
+        write_records({{short_name, std::string(short_length, "xy"[k % 2])}});
+    }
 }
 
 // The directory before the write: the case's files, and for a case with a
@@ -107,9 +118,10 @@ void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
         // A set of one first, the journal's first record once the commit
         // after it (of the set's other files) logs it: small, so that the new
         // records after a checkpoint can leave it whole and spoil the next.
-        write_records({{other_set(c).front().first, "s"}});
+        const auto [short_name, short_length] = shortest_of_other_set(c);
+        write_records({{short_name, std::string(short_length, 's')}});
         std::vector<RecordWrite> rest = records_of(other_set(c), 'a');
-        rest.erase(rest.begin());
+        std::erase_if(rest, [&](const RecordWrite& w) { return w.path == short_name; });
         write_records(rest);
         fill(c, f.whole, f.small);
         fs.crash(CrashMode::kill);
@@ -656,8 +668,6 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         {"torn", [](MemoryFileSystem& fs,
                     const std::string& j) { fs.put(kJournalFileName, j.substr(0, 30)); }},
         {"empty", [](MemoryFileSystem& fs, const std::string&) { fs.put(kJournalFileName, ""); }},
-        {"symlink", [](MemoryFileSystem& fs,
-                       const std::string&) { fs.put_symlink(kJournalFileName, "/etc/pwd"); }},
         {"FIFO", [](MemoryFileSystem& fs, const std::string&) { fs.put_fifo(kJournalFileName); }},
     };
     for (const Case& c : cases) {
@@ -674,15 +684,18 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
     }
 }
 
-TEST(SetWrite, PlantedLinkAtTheJournalIsRemovedNotWrittenThrough) {
+// A link at the journal's name is refused at the start, and at a save that
+// finds one planted since: nothing is read or written through it.
+TEST(SetWrite, PlantedLinkAtTheJournalIsRefusedNotWrittenThrough) {
     MemoryFileSystem fs;
     fs.put("/etc/pwd", "root");
     fs.put_symlink(kJournalFileName, "/etc/pwd");
     FileSystemOverride use(fs);
-    write_records(records_of(kSavedSet, 'N'));
+    EXPECT_THROW(recover_files(), FatalError);
+    EXPECT_THROW(write_records(records_of(kSavedSet, 'N')), FatalError);
     EXPECT_EQ(fs.data("/etc/pwd"), "root");
-    EXPECT_EQ(fs.listing().at(kJournalFileName).rfind("<symlink", 0), std::string::npos);
-    EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+    EXPECT_EQ(fs.listing().at(kJournalFileName), "<symlink to /etc/pwd>");
+    EXPECT_FALSE(fs.exists("LIFA.DAT"));
 }
 
 }  // namespace
@@ -826,10 +839,11 @@ TEST(PrepareJournal, MakesTheFirstSaveASingleSyncOrLeavesNoTrace) {
     }
 }
 
-// One file under two data file names, by a hard link or by symlinks to one
-// target, within a set or across the two sets: refused before anything is
-// written.
-TEST(SetWrite, OneFileUnderTwoDataFileNamesIsRefused) {
+// One file under two of the planner's names, by a hard link (within a set,
+// across the two sets, the control file or the journal and a data file, made
+// before the start or after it) or by symlinks to one target: refused before
+// anything is written.
+TEST(SetWrite, OneFileUnderTwoPlannerNamesIsRefused) {
     struct Case {
         std::string name;
         void (*plant)(MemoryFileSystem&);
@@ -845,6 +859,15 @@ TEST(SetWrite, OneFileUnderTwoDataFileNamesIsRefused) {
              fs.put_symlink("LIFA.DAT", "/elsewhere");
              fs.put_symlink("LIFH.DAT", "/elsewhere");
          }},
+        {"the control file a hard link to a data file",
+         [](MemoryFileSystem& fs) { fs.put_hard_link("OPNS.CTR", "LIFF.DAT"); }},
+        {"the journal a hard link to a data file, made after the start",
+         [](MemoryFileSystem& fs) {
+             recover_files();
+             write_records(records_of(kSavedSet, 'o'));
+             (void)fs.remove(kJournalFileName);
+             fs.put_hard_link(kJournalFileName, "LIFJ.DAT");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -852,13 +875,15 @@ TEST(SetWrite, OneFileUnderTwoDataFileNamesIsRefused) {
         for (const auto& set : {kSavedSet, kWorkingSet}) {
             for (const auto& [name, length] : set) fs.put(name, std::string(length, 'o'));
         }
-        c.plant(fs);
         FileSystemOverride use(fs);
         recover_files();
+        c.plant(fs);
         const Files before = fs.listing();
         fs.reset_counts();
         try {
-            write_records(records_of(kWorkingSet, 'N'));
+            std::vector<RecordWrite> set = records_of(kWorkingSet, 'N');
+            if (c.name.find("control") != std::string::npos) set = {{"OPNS.CTR", "c"}};
+            write_records(set);
             ADD_FAILURE() << "written";
         } catch (const FatalError& e) {
             EXPECT_EQ(e.text, "Path/File access error");
@@ -866,6 +891,21 @@ TEST(SetWrite, OneFileUnderTwoDataFileNamesIsRefused) {
         EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove), 0);
         EXPECT_EQ(fs.listing(), before);
     }
+}
+
+// An entry made outside the record layer (the control file the session lock
+// creates in a fresh folder) is made durable by the clean end.
+TEST(EndOfSession, EntryMadeByTheSessionLockIsMadeDurable) {
+    MemoryFileSystem fs;
+    FileSystemOverride use(fs);
+    recover_files();
+    fs.reset_counts();
+    end_session_files();
+    EXPECT_EQ(fs.calls(CallKind::sync_directory), 0);
+    recover_files();
+    note_new_entry();
+    end_session_files();
+    EXPECT_EQ(fs.calls(CallKind::sync_directory), 1);
 }
 
 }  // namespace

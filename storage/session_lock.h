@@ -30,6 +30,10 @@ SessionLock lock_session();
 // this session (a hand-over), rather than starting a session.
 bool session_handed_over();
 
+// Whether lock_session() created OPNS.CTR (it was missing): its entry in the
+// directory is then to be made durable by the end of the session.
+bool session_lock_made_control_file();
+
 // Lets the lock pass to the program about to replace this one: call just before starting it.
 // Does nothing when no lock is held.
 void pass_session_lock_on();

@@ -39,13 +39,17 @@ constexpr const char* kHandOverVariable = "VOLDRIN_SESSION_LOCK_FD";
 // the record pass untouched.
 constexpr off_t kLockedByte = 0x40000000;
 
-constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Never through a symlink in the control file's place.
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
 
 // The descriptor holding the lock, -1 while none is held.
 int held_descriptor = -1;
 
 // Whether it was passed on by the previous program of the session.
 bool taken_over = false;
+
+// Whether this program created the control file to lock it.
+bool made_control_file = false;
 
 // Locks the open file: exclusive when it is open for writing, shared when
 // the control file is write-protected (such a session cannot write it, and
@@ -80,17 +84,16 @@ bool is_open_for_writing(int fd) {
 // device in its place is not opened at all.
 int open_control_file() {
     struct stat named;
-    if (::stat(kControlFileName, &named) == 0 && !S_ISREG(named.st_mode)) return -1;
+    if (::lstat(kControlFileName, &named) == 0 && !S_ISREG(named.st_mode)) return -1;
     int fd = -1;
     // A second try when another session creates the file between the two opens.
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
         fd = ::open(kControlFileName, O_RDWR | kOpenFlags);
         if (fd < 0 && errno == ENOENT) {
-            // Created as the record layer creates it: 0666 less the umask,
-            // never through a symlink.
-            fd =
-                ::open(kControlFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
+            // Created as the record layer creates it: 0666 less the umask.
+            fd = ::open(kControlFileName, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
             if (fd < 0 && errno == EEXIST) continue;
+            if (fd >= 0) made_control_file = true;
         }
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             fd = ::open(kControlFileName, O_RDONLY | kOpenFlags);
@@ -117,7 +120,7 @@ int passed_on_descriptor() {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
     if (error != std::errc{} || end != text.data() + text.size() || fd <= STDERR_FILENO) return -1;
     struct stat held, named;
-    if (::fstat(fd, &held) != 0 || ::stat(kControlFileName, &named) != 0) return -1;
+    if (::fstat(fd, &held) != 0 || ::lstat(kControlFileName, &named) != 0) return -1;
     if (!S_ISREG(held.st_mode) || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
         return -1;  // not ours: left alone
     }
@@ -145,6 +148,10 @@ SessionLock lock_session() {
 
 bool session_handed_over() {
     return taken_over;
+}
+
+bool session_lock_made_control_file() {
+    return made_control_file;
 }
 
 void pass_session_lock_on() {

@@ -50,6 +50,9 @@ HANDLE held_handle = nullptr;
 // session's first one.
 bool taken_over = false;
 
+// Whether this program created the control file to lock it.
+bool made_control_file = false;
+
 std::wstring control_file_name() {
     return to_utf16(kControlFileName);
 }
@@ -77,7 +80,8 @@ SessionLock open_lock(HANDLE& lock) {
     const std::wstring name = control_file_name();
     bool writable = true;
     lock = CreateFileW(name.c_str(), DELETE | GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (lock != INVALID_HANDLE_VALUE) made_control_file = GetLastError() != ERROR_ALREADY_EXISTS;
     if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
         // A write-protected control file, which cannot be opened for
         // deleting either: the byte-range lock alone, shared. (A directory
@@ -85,7 +89,19 @@ SessionLock open_lock(HANDLE& lock) {
         // here too and leaves the session without a lock.)
         writable = false;
         lock = CreateFileW(name.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    }
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (lock != INVALID_HANDLE_VALUE &&
+        GetFileInformationByHandleEx(lock, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+         tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
+        // A link in the control file's place: no lock, and the record layer
+        // refuses the file.
+        CloseHandle(lock);
+        lock = nullptr;
+        return SessionLock::unavailable;
     }
     if (lock == INVALID_HANDLE_VALUE) {
         lock = nullptr;
@@ -161,6 +177,10 @@ SessionLock lock_session() {
 
 bool session_handed_over() {
     return taken_over;
+}
+
+bool session_lock_made_control_file() {
+    return made_control_file;
 }
 
 void pass_session_lock_on() {

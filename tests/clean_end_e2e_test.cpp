@@ -150,14 +150,6 @@ void next_start_reads_the_folder_as_it_is(const std::string& module,
              dir.write(kJournalFileName, other.read(kJournalFileName));
          },
          kEditedTotal},
-        {"a data file a symlink to a file outside the folder",
-         [](const TempDir& dir, const TempDir& aside, const TempDir& outside) {
-             outside.write("LIFA.DAT", aside.read("LIFA.DAT"));
-             ::unlink(dir.file("LIFA.DAT").c_str());
-             ASSERT_EQ(::symlink(outside.file("LIFA.DAT").c_str(), dir.file("LIFA.DAT").c_str()),
-                       0);
-         },
-         kEditedTotal},  // I(2) is in LIFB.DAT
     };
     for (const auto& [end, end_name] : ends) {
         for (const Case& c : cases) {

@@ -160,14 +160,13 @@ RunOptions next_start(const TempDir& dir) {
     return options;
 }
 
-// Links to a file outside the directory planted where the save puts its
-// journal, or at names beside the planner's own (those of temporaries some
-// other tool might use): the file is never written, a link at the journal is
-// replaced by the journal, the others are left alone, the save is made, and
-// the files keep their mode.
+// Links to a file outside the directory planted at names beside the
+// planner's own (those of temporaries some other tool might use): the file is
+// never written, the links are left alone, the save is made, and the files
+// keep their mode. (A link at one of the planner's own names is refused: the
+// trust boundary tests.)
 TEST(SaveEndToEnd, PlantedLinkIsNeverWrittenThroughAndTheSaveKeepsModes) {
-    for (const std::string& planted : {std::string(kJournalFileName), std::string("OPNS.CTR.tmp"),
-                                       std::string("LIFA.DAT.tmp")}) {
+    for (const std::string& planted : {std::string("OPNS.CTR.tmp"), std::string("LIFA.DAT.tmp")}) {
         SCOPED_TRACE(planted);
         TempDir dir;
         TempDir elsewhere;
@@ -181,14 +180,8 @@ TEST(SaveEndToEnd, PlantedLinkIsNeverWrittenThroughAndTheSaveKeepsModes) {
         EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
         EXPECT_EQ(elsewhere.read("victim"), "precious");
         struct stat st {};
-        if (planted == kJournalFileName) {
-            // The save's own journal now stands in the link's place.
-            ASSERT_EQ(::lstat(dir.file(planted).c_str(), &st), 0);
-            EXPECT_TRUE(S_ISREG(st.st_mode));
-        } else {
-            ASSERT_EQ(::lstat(dir.file(planted).c_str(), &st), 0);
-            EXPECT_TRUE(S_ISLNK(st.st_mode));
-        }
+        ASSERT_EQ(::lstat(dir.file(planted).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
         ::stat(dir.file("LIFA.DAT").c_str(), &st);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
 
