@@ -4,8 +4,8 @@
 # VOLDRIN.JNL). Every argument goes to VOLDRIN:
 #   tools/run.sh [--print-to DIR | --help | --version]
 # The first run installs the build tools when they are missing
-# (tools/setup.sh). Only the two programs are built, without the tests, in
-# build-run/ of the source tree; the build's progress and, should it fail,
+# (tools/setup.sh). Only the programs are built (the two and their paper
+# helper), without the tests, in build-run/ of the source tree; the build's progress and, should it fail,
 # the compiler's errors go to standard error, the planner's screen alone to
 # standard output.
 set -euo pipefail
@@ -26,7 +26,8 @@ if [ ! -f "$build/build.ninja" ]; then
     fi
     rm -f "$log"
 fi
-if ! cmake --build "$build" --target VOLDRIN VOLDRINM >&2; then
+# The programs and their paper helper; the tests are not configured here.
+if ! cmake --build "$build" >&2; then
     say "the build failed (the compiler's errors above); nothing was started"
     exit 1
 fi
