@@ -141,5 +141,12 @@ int main(void) {
     printf("pdf %s\n",
            takes_pdf(dest, info) && (printer == dest || takes_pdf(printer, printer_info)) ? "yes"
                                                                                           : "no");
-    return fflush(stdout) == 0 ? 0 : 1;
+    const int status = fflush(stdout) == 0 ? 0 : 1;
+    /* All given back, so that a leak checker (the sanitizer build, whose
+     * leak report would fail the helper) finds nothing left. */
+    if (printer_info != info) cupsFreeDestInfo(printer_info);
+    cupsFreeDestInfo(info);
+    if (member) cupsFreeDests(1, member);
+    cupsFreeDests(1, dest);
+    return status;
 }
