@@ -243,6 +243,12 @@ class WindowsFileSystem : public FileSystem {
         // DeleteFileW removes a symbolic link itself, never its target.
         return DeleteFileW(to_utf16(name).c_str()) ? FileError::none : last_error();
     }
+
+    FileError rename(const std::string& from, const std::string& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING: a name taken is not replaced.
+        return MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(), 0) ? FileError::none
+                                                                            : last_error();
+    }
 };
 
 }  // namespace

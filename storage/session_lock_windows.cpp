@@ -29,7 +29,9 @@
 // Windows lets it go and nothing is left behind.
 #include <windows.h>
 
+#include <cstdint>
 #include <cwchar>
+#include <random>
 #include <string>
 
 #include "platform/utf16_windows.h"
@@ -40,8 +42,13 @@ namespace voldrin {
 
 namespace {
 
-// Names the handle that carries the lock across a hand-over.
+// Names the handle that carries the lock across a hand-over, and the
+// session's token.
 constexpr const wchar_t* kHandOverVariable = L"VOLDRIN_SESSION_LOCK_HANDLE";
+constexpr const wchar_t* kTokenVariable = L"VOLDRIN_SESSION_TOKEN";
+
+// The session's token; 0 until known.
+uint64_t token = 0;
 
 // The handle holding the lock, null while none is held.
 HANDLE held_handle = nullptr;
@@ -157,6 +164,10 @@ HANDLE passed_on_handle() {
     CloseHandle(named);
     if (!ours) return nullptr;  // not ours: left alone
     SetHandleInformation(passed, HANDLE_FLAG_INHERIT, 0);
+    wchar_t text[32];
+    length = GetEnvironmentVariableW(kTokenVariable, text, 32);
+    SetEnvironmentVariableW(kTokenVariable, nullptr);
+    if (length > 0 && length < 32) token = std::wcstoull(text, nullptr, 10);
     return passed;
 }
 
@@ -183,16 +194,34 @@ bool session_lock_made_control_file() {
     return made_control_file;
 }
 
+uint64_t session_token() {
+    if (token == 0) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        try {
+            std::random_device device;
+            token = (static_cast<uint64_t>(device()) << 32) ^ device();
+        } catch (...) {
+        }
+        token ^= static_cast<uint64_t>(now.QuadPart) * 0x9E3779B97F4A7C15u;
+        token ^= static_cast<uint64_t>(GetCurrentProcessId()) << 20;
+        if (token == 0) token = 1;
+    }
+    return token;
+}
+
 void pass_session_lock_on() {
     if (!held_handle) return;
     SetHandleInformation(held_handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     std::wstring number = std::to_wstring(reinterpret_cast<uintptr_t>(held_handle));
     SetEnvironmentVariableW(kHandOverVariable, number.c_str());
+    SetEnvironmentVariableW(kTokenVariable, std::to_wstring(session_token()).c_str());
 }
 
 void keep_session_lock() {
     if (!held_handle) return;
     SetEnvironmentVariableW(kHandOverVariable, nullptr);
+    SetEnvironmentVariableW(kTokenVariable, nullptr);
     SetHandleInformation(held_handle, HANDLE_FLAG_INHERIT, 0);
 }
 
