@@ -900,6 +900,7 @@ void bring_up_to_date(const std::string& name, const std::string& record) {
         close_or_fail(created, kRecoveryFailed);
         return;
     }
+    if (e == FileError::is_link) fail(e, kRecoveryFailed);
     if (e != FileError::none) return;
     OpenFile file(handle);
     FileStatus status;

@@ -752,6 +752,29 @@ TEST(Recovery, JournalThatIsNotOursIsSetAsideAndNothingElseChanges) {
     }
 }
 
+// A journal that an earlier build wrote (version 02, no tokens, no bases),
+// its session crashed after a commit: the start finishes the set, and the
+// journal goes on in this build's version.
+TEST(Recovery, JournalOfTheEarlierVersionIsRedone) {
+    MemoryFileSystem fs;
+    for (const auto& [name, length] : kSavedSet) fs.put(name, std::string(length, 'o'));
+    std::vector<LoggedFile> files;
+    for (const RecordWrite& w : records_of(kSavedSet, 'N')) files.push_back({w.path, w.record, {}});
+    std::string journal =
+        encode_journal_header(4, 2) + encode_journal_blocks({{false, files}}, 4, 1, 2);
+    journal.resize(kJournalSize, '\0');
+    fs.put(kJournalFileName, journal);
+    FileSystemOverride use(fs);
+    recover_files();
+    EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+    EXPECT_EQ(fs.data("LIFE.DAT"), std::string(112, 'N'));
+    const JournalContents after = decode_journal(*fs.data(kJournalFileName));
+    EXPECT_TRUE(after.ours);
+    EXPECT_EQ(after.version, kJournalVersion);
+    EXPECT_TRUE(after.live.empty());
+    EXPECT_TRUE(set_aside_journals(fs).empty());
+}
+
 // A link at the journal's name is refused at the start, and at a save that
 // finds one planted since: nothing is read or written through it.
 TEST(SetWrite, PlantedLinkAtTheJournalIsRefusedNotWrittenThrough) {

@@ -34,6 +34,7 @@
 #include <random>
 #include <string>
 
+#include "platform/file_system_windows.h"
 #include "platform/utf16_windows.h"
 #include "storage/control_record.h"
 #include "storage/session_lock.h"
@@ -86,9 +87,23 @@ SessionLock open_lock(HANDLE& lock) {
     constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
     const std::wstring name = control_file_name();
     bool writable = true;
-    lock = CreateFileW(name.c_str(), DELETE | GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) made_control_file = GetLastError() != ERROR_ALREADY_EXISTS;
+    // Opened if it is there, else created new: never created through a link
+    // (a dangling one refuses the creation); a second try when another
+    // session creates it between the two.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        lock = CreateFileW(name.c_str(), DELETE | GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+        if (lock != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) break;
+        lock = CreateFileW(name.c_str(), DELETE | GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (lock != INVALID_HANDLE_VALUE) made_control_file = true;
+        if (lock != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+        lock = nullptr;
+        return SessionLock::unavailable;  // a dangling link: the record layer refuses it
+    }
     if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
         // A write-protected control file, which cannot be opened for
         // deleting either: the byte-range lock alone, shared. (A directory
@@ -100,10 +115,11 @@ SessionLock open_lock(HANDLE& lock) {
     }
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (lock != INVALID_HANDLE_VALUE &&
-        GetFileInformationByHandleEx(lock, FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
-         tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
+        ((GetFileInformationByHandleEx(lock, FileAttributeTagInfo, &tag, sizeof tag) &&
+          (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+          (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+           tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) ||
+         !opened_in_working_directory(lock, name))) {
         // A link in the control file's place: no lock, and the record layer
         // refuses the file.
         CloseHandle(lock);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@
 #include "support/process.h"
 #include "support/runs.h"
 #include "support/text.h"
+#include "support/windows_build.h"
 
 namespace voldrin::test {
 namespace {
@@ -83,7 +85,9 @@ struct Case {
     std::function<void(const TempDir& dir, const TempDir& outside)> check = nullptr;
 };
 
-TEST(TrustBoundaryEndToEnd, NothingInTheFolderSendsThePlannerElsewhere) {
+// The cases of links and second names, run with the module program given
+// (the native one, or a script that runs the Windows one under Wine).
+void nothing_sends_the_planner_elsewhere(const std::string& module) {
     const Case cases[] = {
         {"a data file a symlink to a file outside, no journal: the start refuses it",
          [](const TempDir& dir, const TempDir& outside) {
@@ -129,7 +133,7 @@ TEST(TrustBoundaryEndToEnd, NothingInTheFolderSendsThePlannerElsewhere) {
         const Entries outside_before = entries_of(outside);
         RunOptions options;
         options.input = script(c.answers);
-        RunResult r = run_in(dir, kModule, options);
+        RunResult r = run_in(dir, module, options);
         EXPECT_EQ(r.exit_status, c.exit_status) << r.output;
         EXPECT_TRUE(contains(r.output, c.shown)) << r.output;
         // Nothing written outside the folder.
@@ -139,6 +143,25 @@ TEST(TrustBoundaryEndToEnd, NothingInTheFolderSendsThePlannerElsewhere) {
         }
         if (c.check) c.check(dir, outside);
     }
+}
+
+TEST(TrustBoundaryEndToEnd, NothingInTheFolderSendsThePlannerElsewhere) {
+    nothing_sends_the_planner_elsewhere(kModule);
+}
+
+// The same with the Windows programs under Wine, which follows a POSIX
+// symlink as Windows follows its own links.
+TEST(TrustBoundaryEndToEnd, WindowsNothingInTheFolderSendsThePlannerElsewhere) {
+    const WindowsBuild build = windows_build();
+    REQUIRE_WINDOWS_BUILD(build);
+    TempDir bin;
+    for (const char* program : {"VOLDRIN.exe", "VOLDRINM.exe"}) {
+        std::filesystem::copy_file(build.directory + "/" + program, bin.file(program));
+    }
+    bin.write("run", "#!/bin/sh\nexec '" + build.wine + "' '" + bin.file("VOLDRINM.exe") + "'\n");
+    ::chmod(bin.file("run").c_str(), 0755);
+    ::chmod(bin.path().c_str(), 0755);
+    nothing_sends_the_planner_elsewhere(bin.file("run"));
 }
 
 // A folder reached through a symlinked directory is the folder itself: the
