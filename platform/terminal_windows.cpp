@@ -290,7 +290,8 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
     const DWORD modifiers = key.dwControlKeyState;
     const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     const bool alt = (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    if (alt && !ctrl && key.wVirtualKeyCode == VK_BACK) {
+    // (Wine's console on a terminal gives Alt-Backspace with Ctrl too.)
+    if (alt && key.wVirtualKeyCode == VK_BACK) {
         decoded = EditKey::of(Kind::kill_word_back);
         return true;
     }
