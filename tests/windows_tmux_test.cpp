@@ -203,9 +203,18 @@ TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
         {"ctrl-b and ctrl-f", "13", {"C-b", "C-b", "C-f"}, "2", "123"},
         {"ctrl-t", "1243", {"C-t"}, "", "1234"},
         {"ctrl-d within", "1x2", {"Left", "Left", "C-d"}, "", "12"},
-        {"alt-d and alt-backspace", "12 34 56", {"M-b", "M-b", "M-d", "C-e", "M-BSpace"}, "x",
+        {"alt-d and alt-backspace",
+         "12 34 56",
+         {"M-b", "M-b", "M-d", "C-e", "M-BSpace"},
+         "x",
          "12  x"},
         {"unknown control keys", "1", {"C-g", "C-o", "C-_"}, "2", "12"},
+        {"letters beyond ASCII",
+         "1\xc3\xa9\xe6\xbc\xa2",
+         {"Left"},
+         "2",
+         "1\xc3\xa9"
+         "2\xe6\xbc\xa2"},
     };
     TempDir dir;
     std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "1");
