@@ -7,6 +7,7 @@
 #include "console/fatal_report.h"
 #include "platform/program.h"
 #include "support/capture_printer.h"
+#include "support/expected_texts.h"
 #include "support/scripted_console.h"
 
 namespace voldrin {
@@ -82,9 +83,8 @@ TEST(TextAnswer, BlanksRemovedCaseKeptCommaRejected) {
 
 TEST(Console, PromptAndAnswerShareOneRow) {
     ScriptedConsole con({"5"});
-    const char* prompt = "Type Number of Option Desired, Then Press Return:  ";
-    EXPECT_EQ(con.ask_number(prompt), 5.0f);
-    EXPECT_EQ(con.screen().row(0), "Type Number of Option Desired, Then Press Return:  5");
+    EXPECT_EQ(con.ask_number(test::kMainMenuPrompt), 5.0f);
+    EXPECT_EQ(con.screen().row(0), test::kMainMenuPrompt + "5");
     EXPECT_EQ(con.screen().cursor_row(), 1);
     EXPECT_EQ(con.screen().cursor_column(), 0);
 }

@@ -146,7 +146,7 @@ TEST(IllustrationOutput, LinesEndInCrLfAndCarryNoOtherControlCodes) {
         ASSERT_GE(raw.size(), 2u);
         EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
         for (size_t i = 0; i < raw.size(); ++i) {
-            const unsigned char ch = raw[i];
+            const auto ch = static_cast<unsigned char>(raw[i]);
             if (ch == '\r') {
                 ASSERT_LT(i + 1, raw.size());
                 EXPECT_EQ(raw[i + 1], '\n') << "at byte " << i;

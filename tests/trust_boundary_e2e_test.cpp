@@ -42,9 +42,9 @@ const std::vector<std::string> kLookAndLeave = {"3", "5"};
 Entries entries_of(const TempDir& dir) {
     Entries all;
     for (const auto& [name, bytes] : directory_files(dir)) all[name] = bytes;
-    for (const char* name : {"OPNS.CTR", "VOLDRIN.JNL", "LIFA.DAT", "LIFB.DAT", "LIFC.DAT",
-                             "LIFD.DAT", "LIFE.DAT", "LIFF.DAT", "LIFG.DAT", "LIFH.DAT",
-                             "LIFI.DAT", "LIFJ.DAT"}) {
+    for (const char* name :
+         {"OPNS.CTR", "VOLDRIN.JNL", "LIFA.DAT", "LIFB.DAT", "LIFC.DAT", "LIFD.DAT", "LIFE.DAT",
+          "LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", "LIFJ.DAT"}) {
         char target[PATH_MAX];
         ssize_t n = ::readlink(dir.file(name).c_str(), target, sizeof target);
         if (n >= 0) all[name] = "-> " + std::string(target, static_cast<size_t>(n));
@@ -116,8 +116,7 @@ TEST(TrustBoundaryEndToEnd, NothingInTheFolderSendsThePlannerElsewhere) {
         {"OPNS.CTR a hard link to LIFA.DAT: a session that only looks",
          [](const TempDir& dir, const TempDir&) {
              ::unlink(dir.file(kControlFileName).c_str());
-             ASSERT_EQ(::link(dir.file("LIFA.DAT").c_str(), dir.file(kControlFileName).c_str()),
-                       0);
+             ASSERT_EQ(::link(dir.file("LIFA.DAT").c_str(), dir.file(kControlFileName).c_str()), 0);
          },
          kLookAndLeave, kExitFatalError, kAccessError, true},
     };

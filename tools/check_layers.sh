@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# The source folders are layers: platform/ at the bottom, then storage/, then
-# console/, then the two programs, module/ and shell/, which do not include
-# each other. Lists every include that runs from a folder to one above it (or
-# between the programs) and fails when there is one.
+# The source folders are layers: base/ (header-only helpers) at the bottom,
+# then platform/, storage/, console/, then the two programs, module/ and
+# shell/, which do not include each other. Lists every include that runs from
+# a folder to one above it (or between the programs) and fails when there is
+# one. The build's layer checks (layer_check_<layer>) catch a call upward at
+# link time; this catches what a link cannot see: an upward include used
+# only for a type, a constant or an inline function.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 level() {
     case "$1" in
-        platform) echo 0 ;; storage) echo 1 ;; console) echo 2 ;;
+        base) echo -1 ;; platform) echo 0 ;; storage) echo 1 ;; console) echo 2 ;;
         module | shell) echo 3 ;; *) echo "" ;;
     esac
 }
 status=0
-for dir in platform storage console module shell; do
+for dir in base platform storage console module shell; do
     own=$(level "$dir")
     for file in $(git ls-files "$dir/*.cpp" "$dir/*.h"); do
         # Tests sit beside the code they test and may use the test helpers.
