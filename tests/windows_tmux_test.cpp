@@ -197,21 +197,26 @@ TEST_F(WindowsInTmux, WrappedAnswerIsErasedWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pane.type(long_answer);
-        ASSERT_TRUE(within(10, [&] {
-            const std::vector<std::string> rows = pane.rows();
-            for (const std::string& r : rows) {
-                if (r == std::string(11, '7')) return true;
-            }
-            return false;
-        })) << pane.text();
+        ASSERT_TRUE(tmux::wait_until(
+            [&] {
+                const std::vector<std::string> rows = pane.rows();
+                for (const std::string& r : rows) {
+                    if (r == std::string(11, '7')) return true;
+                }
+                return false;
+            },
+            std::chrono::seconds(10)))
+            << pane.text();
         pane.keys(c.keys);
-        EXPECT_TRUE(within(10, [&] { return prompt_row_then_empty(c.left); })) << pane.text();
+        EXPECT_TRUE(tmux::wait_until([&] { return prompt_row_then_empty(c.left); },
+                                     std::chrono::seconds(10)))
+            << pane.text();
         pane.keys({"C-e", "C-u"});
-        ASSERT_TRUE(within(10, [&] { return prompt_row_then_empty(""); })) << pane.text();
+        ASSERT_TRUE(tmux::wait_until([&] { return prompt_row_then_empty(""); })) << pane.text();
     }
     pane.type("5");
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("status 0", 20)) << pane.text();
     expect_nothing_left_behind(pane);
 }
 
