@@ -7,6 +7,7 @@
 #include "console/fatal_report.h"
 #include "platform/program.h"
 #include "support/capture_printer.h"
+#include "support/expected_texts.h"
 #include "support/scripted_console.h"
 
 namespace voldrin {
@@ -82,9 +83,8 @@ TEST(TextAnswer, BlanksRemovedCaseKeptCommaRejected) {
 
 TEST(Console, PromptAndAnswerShareOneRow) {
     ScriptedConsole con({"5"});
-    const char* prompt = "Type Number of Option Desired, Then Press Return:  ";
-    EXPECT_EQ(con.ask_number(prompt), 5.0f);
-    EXPECT_EQ(con.screen().row(0), "Type Number of Option Desired, Then Press Return:  5");
+    EXPECT_EQ(con.ask_number(test::kMainMenuPrompt), 5.0f);
+    EXPECT_EQ(con.screen().row(0), test::kMainMenuPrompt + "5");
     EXPECT_EQ(con.screen().cursor_row(), 1);
     EXPECT_EQ(con.screen().cursor_column(), 0);
 }
@@ -176,8 +176,8 @@ TEST(Printer, LinesEndInCarriageReturnLineFeed) {
     p.print("B");
     p.line();
     p.line("C");
-    p.end_printout();
-    p.end_printout();  // nothing printed since: no job
+    p.end_printout(Printout::other);
+    p.end_printout(Printout::other);  // nothing printed since: no job
     EXPECT_EQ(p.raw_jobs, std::vector<std::string>{"AB\r\nC\r\n"});
 }
 
@@ -203,7 +203,7 @@ TEST(Printer, TabRule) {
         p.print(c.before);
         p.tab(c.column);
         p.print("|");
-        p.end_printout();
+        p.end_printout(Printout::other);
         ASSERT_EQ(p.raw_jobs.size(), 1u);
         EXPECT_EQ(p.raw_jobs[0], c.before + c.printed + "|")
             << '"' << c.before << "\" tab " << c.column;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "console/terminal.h"
+#include "support/expected_texts.h"
 #include "support/virtual_screen.h"
 
 namespace voldrin {
@@ -356,7 +357,7 @@ TEST(LineEditor, EnterEndsTheLineLikeTheEchoOfTheAnswer) {
 TEST(LineEditor, AnswerLongerThanTheScreenShowsItsTailAndGivesTheScreenBack) {
     std::string menu;
     for (int i = 1; i <= 17; ++i) menu += "MENU LINE " + std::to_string(i) + "\n";
-    const std::string prompt = "Type Number of Option Desired, Then Press Return:  ";
+    const std::string& prompt = test::kMainMenuPrompt;
     Typing t(menu + prompt);
     const std::vector<std::string> before = all_rows(t.screen, 25);
     std::string pasted;

@@ -113,9 +113,10 @@ void round_magnitude(float value, int decimals, std::string& int_digits, std::st
     digits.resize(keep);
     if (round_up) {
         int k = static_cast<int>(keep) - 1;
-        while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+        while (k >= 0 && digits[static_cast<size_t>(k)] == '9')
+            digits[static_cast<size_t>(k--)] = '0';
         if (k >= 0) {
-            ++digits[k];
+            ++digits[static_cast<size_t>(k)];
         } else {
             digits.insert(digits.begin(), '1');
         }
@@ -125,8 +126,8 @@ void round_magnitude(float value, int decimals, std::string& int_digits, std::st
 
 std::string group(const std::string& digits) {
     std::string out;
-    int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) out += ',';
         out += digits[i];
     }

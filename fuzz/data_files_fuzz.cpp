@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) records[i % 5] += static_cast<char>(data[i]);
 
     PlanningData first;
-    std::memset(&first, 0, sizeof first);
+    std::memset(static_cast<void*>(&first), 0, sizeof first);
     voldrin::module::decode_data_set(records, first);
     const voldrin::module::DataSetRecords encoded = voldrin::module::encode_data_set(first);
     for (size_t f = 0; f < encoded.size(); ++f) {
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
     PlanningData second;
-    std::memset(&second, 0, sizeof second);
+    std::memset(static_cast<void*>(&second), 0, sizeof second);
     voldrin::module::decode_data_set(encoded, second);
     if (!same_bits(first, second)) std::abort();
     return 0;

@@ -1,10 +1,9 @@
 #include "module/data_codec.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "base/coding.h"
 #include "module/questionnaire_lines.h"
 
 namespace voldrin::module {
@@ -109,23 +108,12 @@ FileLayout layout_of(DataFile which, PlanningData& p) {
     return layout;
 }
 
-float decode_float(const char* bytes) {
-    uint32_t bits = 0;
-    for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(bytes[i]);
-    return std::bit_cast<float>(bits);
-}
-
-void encode_float(float v, char* bytes) {
-    auto bits = std::bit_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-}
-
 void decode(std::string record, FileLayout& layout) {
     record.resize(layout.length, '\0');
     size_t at = 0;
     for (Field& f : layout.fields) {
         if (f.number) {
-            *f.number = decode_float(record.data() + at);
+            *f.number = coding::get_le_float(record.data() + at);
         } else if (f.text) {
             std::memcpy(f.text->data(), record.data() + at, 10);
         }
@@ -138,7 +126,7 @@ std::string encode(const FileLayout& layout) {
     size_t at = 0;
     for (const Field& f : layout.fields) {
         if (f.number) {
-            encode_float(*f.number, record.data() + at);
+            coding::put_le_float(record.data() + at, *f.number);
         } else if (f.text) {
             std::memcpy(record.data() + at, f.text->data(), 10);
         }

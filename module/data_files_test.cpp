@@ -101,7 +101,8 @@ std::string bytes_of(float v) {
 
 float float_at(const std::string& record, size_t at) {
     uint32_t bits = 0;
-    for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(record[at + i]);
+    for (int i = 3; i >= 0; --i)
+        bits = (bits << 8) | static_cast<uint8_t>(record[at + static_cast<size_t>(i)]);
     return std::bit_cast<float>(bits);
 }
 

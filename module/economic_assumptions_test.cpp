@@ -186,7 +186,7 @@ TEST(EconomicAssumptions, SelectorHeadingAndWhereItReturns) {
     // "1": both lines under the editing heading, kept when re-edited.
     ScriptedConsole both({"", "", "1", "", "", ""});
     EXPECT_EQ(run_assumptions(m, both, AssumptionsOpening::edit_both), Next::edit_menu);
-    for (int s : {1, 2}) {
+    for (size_t s : {1u, 2u}) {
         const std::string screen = both.screens()[s];
         EXPECT_NE(screen.find("\nEDITING ECONOMIC ASSUMPTIONS     (If Changing Data to 0, Type 1 & "
                               "Press Return)\n----------------------------\n\nF(1)"),

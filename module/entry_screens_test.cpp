@@ -294,7 +294,7 @@ TEST(FullEntry, BlankLinesBeforeTheRuleLineAndTheLongestScreensFit) {
         EXPECT_EQ(full_entry(m, con), Next::module_screen);
         const std::vector<std::string> screens = con.screens();
         ASSERT_EQ(screens.size(), 7u);  // blank, assumptions, screens 1 to 5
-        for (int s = 0; s < 5; ++s) {
+        for (size_t s = 0; s < 5; ++s) {
             EXPECT_EQ(blanks_before_rule(screens[2 + s]), c.blanks[s]) << screens[2 + s];
         }
         EXPECT_NE(screens[4].find(c.mode == kCurrentVsProposedMode ? "PRESS RETURN TO CONTINUE"
@@ -529,7 +529,7 @@ TEST(FullEntry, ReeditOfScreenFourShowsI11ToI14Again) {
     EXPECT_EQ(con.answers_left(), 0u);
     const std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 8u);  // blank, assumptions, 1, 2, 3, 4, 4 again, 5
-    for (int s : {5, 6}) {
+    for (size_t s : {5u, 6u}) {
         EXPECT_NE(screens[s].find("I(11) CURRENT TOTAL"), std::string::npos);
         EXPECT_NE(screens[s].find("I(14) CURRENT EDUCATION"), std::string::npos);
     }

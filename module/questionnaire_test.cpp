@@ -73,9 +73,9 @@ ControlRecord control(float program_mode, float analysis_mode, float printer_set
 }
 
 size_t count_of(const std::vector<std::string>& screens, const std::string& text) {
-    return std::count_if(screens.begin(), screens.end(), [&](const std::string& screen) {
-        return screen.find(text) != std::string::npos;
-    });
+    return static_cast<size_t>(std::count_if(
+        screens.begin(), screens.end(),
+        [&](const std::string& screen) { return screen.find(text) != std::string::npos; }));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,12 @@
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/arguments.h"
+#include "platform/port_posix.h"
 
 namespace voldrin {
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
+    if (argc > 0) port::note_program_name(argv[0]);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     return arguments;
@@ -17,14 +17,7 @@ bool windows_command_line() {
 }
 
 void write_standard(bool error, const std::string& text) {
-    const int fd = error ? STDERR_FILENO : STDOUT_FILENO;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
+    (void)port::write_all(error ? STDERR_FILENO : STDOUT_FILENO, text.data(), text.size());
 }
 
 }  // namespace voldrin

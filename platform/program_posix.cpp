@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "platform/fatal_locations.h"
+#include "platform/port_posix.h"
 #include "platform/program.h"
 #include "platform/terminal_posix.h"
 
@@ -25,10 +25,7 @@ void ensure_standard_descriptors() {
 }
 
 std::string executable_directory() {
-    char path[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    std::string exe(path, static_cast<size_t>(n));
+    const std::string exe = port::executable_path();
     size_t slash = exe.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
@@ -67,8 +64,10 @@ void start_program(HandOverConsole& console, std::string_view name) {
         let_through();
         throw;
     }
-    std::string program(name);
-    std::string path = executable_directory() + "/" + program;
+    std::string path = executable_directory() + "/" + std::string(name);
+    // Where the next program cannot learn its own file from the system, its
+    // argv[0] is that file's path.
+    std::string program = port::program_finds_itself() ? std::string(name) : path;
     char* argv[] = {program.data(), nullptr};
     ::execv(path.c_str(), argv);
     let_through();

@@ -21,6 +21,13 @@
 // crashed: the anchor then puts back the console's modes as it found them,
 // which the program had changed, says so on standard error and ends with
 // status 1, so that a session that did not end normally never ends with 0.
+//
+// No program outlives its session: the anchor puts each program it starts
+// into a job object that ends them when it is closed, which Windows does
+// when the anchor ends, however it ends (Task Manager's End task included).
+// Where no job can be had, the program watches the anchor itself and ends
+// at once when it is gone. Either way the session's lock goes with it, and
+// nothing of the session runs on in the folder.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -49,9 +56,82 @@ constexpr DWORD kMaxRequest = 64;
 // session: no program's name.
 constexpr std::string_view kEndMark = ".";
 
+// Names, in the same environment, an inherited handle of the anchor's own
+// process, which the program watches.
+constexpr const wchar_t* kAnchorVariable = L"VOLDRIN_ANCHOR_PROCESS";
+
 // The write end of the anchor's pipe when this program was started by an
 // anchor; null in the first program of a session.
 HANDLE g_handover_pipe = nullptr;
+
+// A handle from the environment, by its number; null when there is none.
+HANDLE handle_named_by(const wchar_t* variable) {
+    wchar_t value[32];
+    DWORD n = ::GetEnvironmentVariableW(variable, value, 32);
+    if (n == 0) return nullptr;
+    ::SetEnvironmentVariableW(variable, nullptr);
+    if (n >= 32) return nullptr;
+    wchar_t* end = nullptr;
+    unsigned long long number = std::wcstoull(value, &end, 10);
+    if (end == value || *end != L'\0' || number == 0) return nullptr;
+    return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(number));
+}
+
+// The anchor has ended: this program goes at once, as the job would end it.
+DWORD WINAPI watch_anchor(void* anchor) {
+    if (::WaitForSingleObject(anchor, INFINITE) == WAIT_OBJECT_0) {
+        ::TerminateProcess(::GetCurrentProcess(), kExitFatalError);
+    }
+    return 0;
+}
+
+// Watches the anchor named in the environment, when it is a process that
+// still runs (a claim of the environment is checked, not trusted).
+void take_anchor() {
+    HANDLE anchor = handle_named_by(kAnchorVariable);
+    if (!anchor || ::GetProcessId(anchor) == 0 || ::GetProcessId(anchor) == ::GetCurrentProcessId()) {
+        return;
+    }
+    ::SetHandleInformation(anchor, HANDLE_FLAG_INHERIT, 0);
+    if (::WaitForSingleObject(anchor, 0) != WAIT_TIMEOUT) {
+        ::TerminateProcess(::GetCurrentProcess(), kExitFatalError);
+    }
+    HANDLE thread = ::CreateThread(nullptr, 0, watch_anchor, anchor, 0, nullptr);
+    if (thread) ::CloseHandle(thread);
+}
+
+// The job of the session's programs, made by the anchor at its first
+// hand-over: closed, it ends every process in it. Null where none can be
+// made.
+HANDLE session_job() {
+    static HANDLE job = [] {
+        HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
+        if (!made) return HANDLE(nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                       sizeof limits)) {
+            ::CloseHandle(made);
+            return HANDLE(nullptr);
+        }
+        return made;
+    }();
+    return job;
+}
+
+// The anchor's own process, inheritable, for the programs it starts.
+HANDLE anchor_for_children() {
+    static HANDLE self = [] {
+        HANDLE duplicate = nullptr;
+        if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(),
+                               &duplicate, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE,
+                               0)) {
+            return HANDLE(nullptr);
+        }
+        return duplicate;
+    }();
+    return self;
+}
 
 std::wstring module_path() {
     std::wstring path(MAX_PATH, L'\0');
@@ -99,13 +179,9 @@ void write_end_mark() {
 // no process this one starts can hand over in its place. The end mark goes
 // into it at exit.
 void take_handover_pipe() {
-    wchar_t value[32];
-    DWORD n = ::GetEnvironmentVariableW(kHandoverVariable, value, 32);
-    if (n == 0 || n >= 32) return;
-    ::SetEnvironmentVariableW(kHandoverVariable, nullptr);
-    auto handle =
-        reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value, nullptr, 10)));
-    if (::GetFileType(handle) != FILE_TYPE_PIPE) return;
+    take_anchor();
+    HANDLE handle = handle_named_by(kHandoverVariable);
+    if (!handle || ::GetFileType(handle) != FILE_TYPE_PIPE) return;
     ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     g_handover_pipe = handle;
     std::atexit(write_end_mark);
@@ -136,6 +212,10 @@ bool start_child(const std::wstring& path, Started& started) {
     ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
     std::wstring value = std::to_wstring(reinterpret_cast<uintptr_t>(write_end));
     ::SetEnvironmentVariableW(kHandoverVariable, value.c_str());
+    if (HANDLE self = anchor_for_children()) {
+        ::SetEnvironmentVariableW(kAnchorVariable,
+                                  std::to_wstring(reinterpret_cast<uintptr_t>(self)).c_str());
+    }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -145,14 +225,18 @@ bool start_child(const std::wstring& path, Started& started) {
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     std::wstring command_line = L"\"" + path + L"\"";
-    BOOL ok = ::CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, nullptr, &startup, &process);
+    // Started suspended, so that it is in the job before it runs.
+    BOOL ok = ::CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                               CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
     ::SetEnvironmentVariableW(kHandoverVariable, nullptr);
+    ::SetEnvironmentVariableW(kAnchorVariable, nullptr);
     ::CloseHandle(write_end);
     if (!ok) {
         ::CloseHandle(read_end);
         return false;
     }
+    if (HANDLE job = session_job()) ::AssignProcessToJobObject(job, process.hProcess);
+    ::ResumeThread(process.hThread);
     ::CloseHandle(process.hThread);
     started = {process.hProcess, read_end};
     return true;

@@ -18,6 +18,7 @@
 
 #include "platform/clean_end.h"
 #include "platform/key_decoder.h"
+#include "platform/port_posix.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
 
@@ -220,12 +221,6 @@ bool input_waiting() {
     return ::poll(&in, 1, 0) > 0 && in.revents != 0;
 }
 
-long long now_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // The modes an answer line is read in: no canonical editing and no echo by
 // the terminal (the console does both), signals on, Return read as the
 // carriage return it is (so that a line feed after it in pasted text is part
@@ -381,7 +376,7 @@ void discard_typed_keys() {
 void install_signal_handlers() {
     capture_found_modes();
     g_output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
-    if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (g_wake_pipe[0] < 0 && !port::close_on_exec_pipe(g_wake_pipe, true)) {
         g_wake_pipe[0] = g_wake_pipe[1] = -1;  // without it a signal still ends the read
     }
     install_handler(SIGINT, on_interrupt);
@@ -472,13 +467,7 @@ void write_output(std::string& out, bool stop_at_break) {
 }
 
 void write_echo(std::string_view bytes) {
-    size_t done = 0;
-    while (g_echo_fd >= 0 && done < bytes.size()) {
-        ssize_t n = ::write(g_echo_fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    if (g_echo_fd >= 0) (void)port::write_all(g_echo_fd, bytes.data(), bytes.size());
 }
 
 void note_line_end(std::string_view bytes) {
@@ -490,7 +479,7 @@ Read next_key(EditKey& key) {
         if (g_keys.take(key)) return Read::key;
         int timeout_ms = -1;
         if (g_keys.incomplete()) {
-            const long long left = g_rest_of_key_deadline - now_ms();
+            const long long left = g_rest_of_key_deadline - port::monotonic_ms();
             if (left <= 0) {
                 g_keys.time_out();
                 continue;
@@ -500,14 +489,14 @@ Read next_key(EditKey& key) {
         if (!wait_for_input(timeout_ms)) {
             // The rest of a key that did not come in time ends it; a signal
             // keeps what was begun for the next read.
-            if (g_keys.incomplete() && now_ms() >= g_rest_of_key_deadline) continue;
+            if (g_keys.incomplete() && port::monotonic_ms() >= g_rest_of_key_deadline) continue;
             return Read::interrupted;
         }
         char byte;
         const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
         if (n == 1) {
             g_keys.feed(byte);
-            if (g_keys.incomplete()) g_rest_of_key_deadline = now_ms() + kRestOfKeyMs;
+            if (g_keys.incomplete()) g_rest_of_key_deadline = port::monotonic_ms() + kRestOfKeyMs;
             continue;
         }
         if (n < 0 && errno == EINTR) return Read::interrupted;

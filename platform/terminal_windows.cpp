@@ -27,11 +27,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 #include "platform/clean_end.h"
 #include "platform/key_decoder.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
+#include "platform/utf16_windows.h"
 
 namespace voldrin {
 
@@ -112,7 +114,24 @@ BOOL WINAPI on_control(DWORD event) {
 
 // Writes the bytes to standard output as they are. Output that cannot be
 // written is dropped: the program must still reach its end.
+// On the console, text beyond ASCII (the letters of an answer) goes as the
+// characters it is, whatever the console's code page.
 void write_bytes(std::string_view bytes) {
+    if (g_console_output && std::any_of(bytes.begin(), bytes.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        })) {
+        const std::wstring text = to_utf16(bytes);
+        size_t written = 0;
+        while (written < text.size()) {
+            DWORD n = 0;
+            if (!::WriteConsoleW(output_handle(), text.data() + written,
+                                 static_cast<DWORD>(text.size() - written), &n, nullptr) ||
+                n == 0)
+                break;
+            written += n;
+        }
+        return;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD n = 0;
@@ -131,6 +150,31 @@ void blank_from(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info, COORD from) 
     DWORD done = 0;
     ::FillConsoleOutputCharacterW(out, L' ', cells, from, &done);
     ::FillConsoleOutputAttribute(out, info.wAttributes, cells, from, &done);
+}
+
+// Erases from the cursor to the end of the window by writing blanks, which
+// every console shows at once (Wine's does not repaint what a fill call
+// changed), row by row with wrapping off so that the last column never
+// scrolls; below the window, which nobody sees, a fill does. The cursor
+// stays where it was.
+void write_blanks_below(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    DWORD mode = 0;
+    const bool have_mode = ::GetConsoleMode(out, &mode);
+    if (have_mode) ::SetConsoleMode(out, mode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
+    const SHORT bottom = std::min<SHORT>(info.srWindow.Bottom, info.dwSize.Y - 1);
+    const std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+    for (SHORT y = info.dwCursorPosition.Y; y <= bottom; ++y) {
+        const SHORT x = y == info.dwCursorPosition.Y ? info.dwCursorPosition.X : 0;
+        ::SetConsoleCursorPosition(out, COORD{x, y});
+        DWORD written = 0;
+        ::WriteConsoleW(out, row.data(), static_cast<DWORD>(info.dwSize.X - x), &written, nullptr);
+        // Written cells keep the colours the screen has.
+        ::FillConsoleOutputAttribute(out, info.wAttributes, static_cast<DWORD>(info.dwSize.X - x),
+                                     COORD{x, y}, &written);
+    }
+    if (bottom + 1 < info.dwSize.Y) blank_from(out, info, COORD{0, static_cast<SHORT>(bottom + 1)});
+    if (have_mode) ::SetConsoleMode(out, mode);
+    ::SetConsoleCursorPosition(out, info.dwCursorPosition);
 }
 
 // Carries out one terminal sequence, ESC [ parameters command, through the
@@ -165,7 +209,7 @@ void carry_out(char command, const int (&parameter)[2], int count) {
             if (count > 0 && parameter[0] == 2) {
                 blank_from(out, info, COORD{0, 0});
             } else if (count == 0 || parameter[0] == 0) {
-                blank_from(out, info, info.dwCursorPosition);
+                write_blanks_below(out, info);
             }
             return;
         default:
@@ -264,7 +308,8 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
     const DWORD modifiers = key.dwControlKeyState;
     const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     const bool alt = (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    if (alt && !ctrl && key.wVirtualKeyCode == VK_BACK) {
+    // (Wine's console on a terminal gives Alt-Backspace with Ctrl too.)
+    if (alt && key.wVirtualKeyCode == VK_BACK) {
         decoded = EditKey::of(Kind::kill_word_back);
         return true;
     }
@@ -461,6 +506,10 @@ Facts open() {
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     }
     facts.echo_on_terminal = g_echo != INVALID_HANDLE_VALUE;
+    // The console window is titled after the planner, not the program's path.
+    if (facts.input_is_terminal || facts.output_is_terminal) {
+        ::SetConsoleTitleW(L"KOVAR Capital Needs Planner");
+    }
     return facts;
 }
 

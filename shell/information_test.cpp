@@ -17,6 +17,7 @@ namespace {
 using test::kHyphens78;
 using test::kHyphens79;
 using test::kHyphens80;
+using test::kMainMenuPrompt;
 using test::run_to;
 using voldrin::test::CapturePrinter;
 using voldrin::test::ScriptedConsole;
@@ -350,7 +351,6 @@ TEST_F(InformationTest, CustomerServiceInPresentation) {
 
 TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
     Shell shell = regular();
-    const std::string main_prompt = "Type Number of Option Desired, Then Press Return:  ";
     ScriptedConsole con({"1", "", "", "", "", "", "4", "", "", ""});
     CapturePrinter printer;
     std::vector<Next> route;
@@ -363,8 +363,8 @@ TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
                                         Next::shareware_notice, Next::main_menu,
                                         Next::customer_service, Next::customer_service_page_2,
                                         Next::customer_service_page_3, Next::main_menu}));
-    EXPECT_EQ(con.prompts().front(), main_prompt);
-    EXPECT_EQ(con.prompts()[6], main_prompt);
+    EXPECT_EQ(con.prompts().front(), kMainMenuPrompt);
+    EXPECT_EQ(con.prompts()[6], kMainMenuPrompt);
     EXPECT_EQ(con.prompts().back(), kOrderPrompt);
     // The notice's write; nothing since.
     EXPECT_EQ(read_control_record(), (ControlRecord{.program_mode = kRegularMode,

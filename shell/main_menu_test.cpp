@@ -26,7 +26,7 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
     for (int column = 1; column <= 79; ++column) asterisks += column % 2 ? '*' : ' ';
     EXPECT_EQ(intro[0], asterisks);
     EXPECT_EQ(intro[14], asterisks);
-    for (int row = 1; row <= 13; ++row) {
+    for (size_t row = 1; row <= 13; ++row) {
         // Trailing blanks are cut by the virtual screen; every framed row ends in '*'.
         EXPECT_EQ(intro[row].size(), 79u) << intro[row];
         EXPECT_EQ(intro[row].front(), '*');
@@ -39,12 +39,11 @@ TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {
     EXPECT_EQ(intro[12],
               "*                                 Version 3.0                                 *");
     EXPECT_EQ(intro[15], kHyphens80);
-    for (int row = 16; row <= 18; ++row) EXPECT_EQ(intro[row].front(), ' ');
+    for (size_t row = 16; row <= 18; ++row) EXPECT_EQ(intro[row].front(), ' ');
     EXPECT_EQ(intro[19], "");  // the " " line, its blank cut by the screen
     EXPECT_EQ(intro[20], kHyphens80);
     EXPECT_EQ(intro[21], "Type 1 & Press Return for DEMONSTRATION Program or");
-    EXPECT_EQ(flow.console.prompts()[0],
-              "                                 Just Press Return for REGULAR Program:....  ");
+    EXPECT_EQ(flow.console.prompts()[0], voldrin::test::kStartUpPrompt);
 
     std::string menu = flow.screens()[2];
     EXPECT_TRUE(contains(menu, "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE"));

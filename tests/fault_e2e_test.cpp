@@ -33,7 +33,7 @@ const std::string kOptionsPrompt =
     "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
 const std::string kEditPrompt = "ENTER ITEM DESIRED OR LINE NUMBER FROM QUESTIONNAIRE TO EDIT: ";
 const std::string kHitAnyKey = "Hit any key to return to system";
-const std::string kStartUpPrompt = "Just Press Return for REGULAR Program:....  ";
+const std::string kStartUpPromptTail = "Just Press Return for REGULAR Program:....  ";
 
 // From the module screen: I(2) raised to 300,000 at the UTILITIES/EDIT MENU,
 // then back to the module screen.
@@ -47,7 +47,7 @@ void expect_next_start_shows_the_saved_case(const TempDir& dir) {
     options.input = script({"2", "3", "5"});
     RunResult next = run_in(dir, kShell, options);
     EXPECT_EQ(next.exit_status, kExitNormal) << next.output;
-    EXPECT_FALSE(contains(next.output, kStartUpPrompt)) << next.output;
+    EXPECT_FALSE(contains(next.output, kStartUpPromptTail)) << next.output;
     EXPECT_TRUE(contains(next.output, "GETTING DATA FROM DATA FILES - WAIT FOR NEW SCREEN"));
     EXPECT_TRUE(contains(next.output, kSavedTotal)) << next.output;
 }
@@ -262,7 +262,7 @@ TEST(FaultEndToEnd, CtrlCEndsWithBreakAndTheNextStartResumesByTheHandOverCode) {
         options.input = script(c.next_answers);
         RunResult next = run_in(dir, kShell, options);
         EXPECT_EQ(next.exit_status, kExitNormal) << next.output;
-        EXPECT_EQ(contains(next.output, kStartUpPrompt),
+        EXPECT_EQ(contains(next.output, kStartUpPromptTail),
                   c.at_break.handover_code != handover_code::back_to_shell)
             << next.output;
         EXPECT_TRUE(contains(next.output, "MAIN MENU OF OPTIONS:"));

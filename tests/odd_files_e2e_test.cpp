@@ -256,28 +256,28 @@ std::vector<Case> cases() {
     // presentation flag makes the module's prompt the presentation's, which
     // hands back at step 10: the shell marks option 3 but, not being in
     // DEMONSTRATION mode, asks with its ordinary prompt.
-    all.push_back({"control file of 0xFF bytes",
-                   true,
-                   std::string(27, '\xFF'),
-                   ordinary_data,
-                   joined({{""}, kShellUtilities, {"5"}}),
-                   {"GETTING DATA FROM DATA FILES", kThreeColumns,
-                    ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  \n",
-                    "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----", kRegularTitle,
-                    "             >>>>> 3 = Main Utilities Options Menu.\n",
-                    "Type Number of Option Desired, Then Press Return:  3\n",
-                    "     This Program is now set-up for REGULAR PRINTERS\n", kThankYouLine},
-                   // No start-up ran in the shell: the -1 fields stay, and so
-                   // does the step the module handed back at.
-                   {.module_request = module_request::fresh_start,
-                    .analysis_mode = -1,
-                    .presentation_step = presentation_step::module_visited,
-                    .reserved_6 = -1,
-                    .program_mode = -1,
-                    .reserved_9 = -1,
-                    .printer_setup = -1},
-                   {},
-                   0});
+    all.push_back(
+        {"control file of 0xFF bytes",
+         true,
+         std::string(27, '\xFF'),
+         ordinary_data,
+         joined({{""}, kShellUtilities, {"5"}}),
+         {"GETTING DATA FROM DATA FILES", kThreeColumns,
+          ">>>>> Press Return to continue with AUTOMATIC PRESENTATION:.....  \n",
+          "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----", kRegularTitle,
+          "             >>>>> 3 = Main Utilities Options Menu.\n", kMainMenuPrompt + "3\n",
+          "     This Program is now set-up for REGULAR PRINTERS\n", kThankYouLine},
+         // No start-up ran in the shell: the -1 fields stay, and so
+         // does the step the module handed back at.
+         {.module_request = module_request::fresh_start,
+          .analysis_mode = -1,
+          .presentation_step = presentation_step::module_visited,
+          .reserved_6 = -1,
+          .program_mode = -1,
+          .reserved_9 = -1,
+          .printer_setup = -1},
+         {},
+         0});
     // The same bytes for the shell, 10 kB long: hand-over code -1 is an
     // ordinary start; its normalising write keeps analysis mode -1 (only 0
     // and values above 2 become 1), so the module shows three columns.

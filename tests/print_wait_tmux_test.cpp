@@ -45,10 +45,10 @@ struct PrintWait {
         dir.write("bin/lp",
                   "#!/bin/sh\necho $PPID > planner-pid\nps -o pgid= -p $$ > lp-group\n" + lp_body);
         ::chmod(dir.file("bin/lp").c_str(), 0755);
-        const std::string command = launcher + "PATH=" + tmux::shell_word(dir.file("bin")) +
+        const std::string command = launcher + "PATH=" + shell_quoted(dir.file("bin")) +
                                     ":$PATH; VOLDRIN_PRINT_FORMAT=text; export "
                                     "VOLDRIN_PRINT_FORMAT; trap : INT; " +
-                                    tmux::shell_word(VOLDRINM_BIN);
+                                    shell_quoted(VOLDRINM_BIN);
         if (!interactive) {
             pane = std::make_unique<tmux::Pane>(dir, tmux::noting_status(command));
             return;

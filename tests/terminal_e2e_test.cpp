@@ -5,8 +5,10 @@
 #include <regex>
 
 #include "platform/program.h"
+#include "support/expected_texts.h"
 #include "support/live_process.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -16,22 +18,18 @@ const std::string kProbe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
 
 RunResult probe(const TempDir& dir, const std::vector<std::string>& answers,
                 FakeLp lp = FakeLp::records) {
-    RunOptions options;
-    options.input = script(answers);
-    options.lp = lp;
-    return run_in(dir, kProbe, options);
+    return run_program(dir, kProbe, answers, lp);
 }
 
 TEST(TerminalEndToEnd, PipedAnswersAreEchoedAfterTheirPrompts) {
     TempDir dir;
     RunResult r = probe(dir, {"ask", "  12.5  ", " z "});
     EXPECT_EQ(r.exit_status, 0) << r.output;
-    EXPECT_EQ(r.output,
-              "Mode:  ask\n"
-              "Type Number of Option Desired, Then Press Return:    12.5  \n"
-              "number 12.5\n"
-              "Text:   z \n"
-              "text [z]\n");
+    EXPECT_EQ(r.output, "Mode:  ask\n" + kMainMenuPrompt +
+                            "  12.5  \n"
+                            "number 12.5\n"
+                            "Text:   z \n"
+                            "text [z]\n");
 }
 
 TEST(TerminalEndToEnd, StartedProgramGoesOnReadingTheSameScript) {
@@ -45,11 +43,12 @@ TEST(TerminalEndToEnd, StartedProgramGoesOnReadingTheSameScript) {
               "Mode:  chain\n"
               "Before the start:  two\n"
               "first program read [two]\n"
-              "Mode:  ask\n"
-              "Type Number of Option Desired, Then Press Return:  7\n"
-              "number 7\n"
-              "Text:  three\n"
-              "text [three]\n");
+              "Mode:  ask\n" +
+                  kMainMenuPrompt +
+                  "7\n"
+                  "number 7\n"
+                  "Text:  three\n"
+                  "text [three]\n");
 }
 
 // A Ctrl-C that comes while one program starts the next is neither lost nor
@@ -140,16 +139,16 @@ TEST(TerminalEndToEnd, EchoOfPipedAnswersIsPrintableAndTheAnswerParsedAsTyped) {
         8);
     RunResult r = probe(dir, {"ask", "\x1b[31m5", "7", typed});
     EXPECT_EQ(r.exit_status, 0) << r.output;
-    EXPECT_EQ(r.output,
-              "Mode:  ask\n"
-              "Type Number of Option Desired, Then Press Return:  ^[[31m5\n"
-              "Redo from start\n"
-              "Type Number of Option Desired, Then Press Return:  7\n"
-              "number 7\n"
-              "Text:  a^Gb^@c^?M-i^I\n"
-              // The probe shows what it got: the bytes as typed.
-              "text [" +
-                  typed.substr(0, 7) + "]\n");
+    EXPECT_EQ(r.output, "Mode:  ask\n" + kMainMenuPrompt +
+                            "^[[31m5\n"
+                            "Redo from start\n" +
+                            kMainMenuPrompt +
+                            "7\n"
+                            "number 7\n"
+                            "Text:  a^Gb^@c^?M-i^I\n"
+                            // The probe shows what it got: the bytes as typed.
+                            "text [" +
+                            typed.substr(0, 7) + "]\n");
 }
 
 // An escape sequence in the answers (here: set the terminal's title) must

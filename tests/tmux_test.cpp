@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/expected_texts.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/tmux_pane.h"
@@ -22,7 +23,6 @@
 namespace voldrin::test {
 namespace {
 
-using tmux::shell_word;
 using tmux::wait_until;
 
 TEST(TerminalInTmux, PromptsBackspaceClearBreakAndModesRestored) {
@@ -31,11 +31,11 @@ TEST(TerminalInTmux, PromptsBackspaceClearBreakAndModesRestored) {
     const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
     // The shell survives the Ctrl-C meant for the program (a trap, unlike an
     // ignored signal, is not passed on to the program).
-    const std::string command = "trap : INT; stty -a > stty-before; " + shell_word(probe) +
-                                "; echo \"status $?\"; " + shell_word(probe) +
+    const std::string command = "trap : INT; stty -a > stty-before; " + shell_quoted(probe) +
+                                "; echo \"status $?\"; " + shell_quoted(probe) +
                                 "; echo \"status $?\"; stty -a > stty-after; echo FINISHED; "
                                 "exec sleep 600";
-    tmux::Pane pane(dir, "sh -c " + shell_word(command));
+    tmux::Pane pane(dir, "sh -c " + shell_quoted(command));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
 
     // The prompt keeps its trailing blanks; the answer follows on its row.
@@ -46,8 +46,7 @@ TEST(TerminalInTmux, PromptsBackspaceClearBreakAndModesRestored) {
     pane.type("5");
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.wait_for_text("number 5")) << pane.text();
-    EXPECT_TRUE(pane.has_row("Type Number of Option Desired, Then Press Return:  5"))
-        << pane.text();
+    EXPECT_TRUE(pane.has_row(kMainMenuPrompt + "5")) << pane.text();
 
     // Backspace erases the last character typed.
     ASSERT_TRUE(pane.wait_for_text("Text:")) << pane.text();
@@ -101,9 +100,9 @@ TEST(TerminalInTmux, ClosedTerminalEndsTheProgramWithoutWritingAFile) {
     const std::string probe = std::string(TEST_PROGRAMS_DIR) + "/term_probe";
     // The shell outlives the terminal to note how the program ended.
     const std::string command =
-        "trap '' HUP; " + shell_word(probe) + "; echo \"status $?\" > ended";
+        "trap '' HUP; " + shell_quoted(probe) + "; echo \"status $?\" > ended";
     {
-        tmux::Pane pane(dir, "sh -c " + shell_word(command));
+        tmux::Pane pane(dir, "sh -c " + shell_quoted(command));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         pane.type("save");
@@ -178,18 +177,15 @@ bool wait_for_file(const TempDir& dir, const std::string& name, int seconds = 20
 TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
     if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    const std::string command = "stty -a > stty-before; " + shell_word(VOLDRIN_BIN) +
+    const std::string command = "stty -a > stty-before; " + shell_quoted(VOLDRIN_BIN) +
                                 "; echo $? > status; stty -a > stty-after; exec sleep 600";
-    tmux::Pane pane(dir, "sh -c " + shell_word(command));
+    tmux::Pane pane(dir, "sh -c " + shell_quoted(command));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
 
     const std::string banner =
         "* * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * *";
-    const std::string start_up_prompt =
-        "                                 Just Press Return for REGULAR Program:....  ";
     const std::string divider(80, '-');
     const std::string title = "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - REGULAR MODE";
-    const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
     const std::string module_heading = "          CAPITAL NEEDS PLANNING MODULE          CURRENT";
     const std::string options_prompt =
         "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
@@ -198,7 +194,7 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
     // The introduction: the banner on the top row, the start-up prompt with
     // its two trailing blanks on row 23 and the cursor after them.
     ASSERT_TRUE(wait_for_pane(
-        pane, [&](const Pane& p) { return p.waits_at(22, start_up_prompt); }, shown))
+        pane, [&](const Pane& p) { return p.waits_at(22, kStartUpPrompt); }, shown))
         << shown.text();
     EXPECT_EQ(shown.rows[0], banner) << shown.text();
     EXPECT_EQ(shown.rows[21], "Type 1 & Press Return for DEMONSTRATION Program or") << shown.text();
@@ -207,7 +203,7 @@ TEST(TerminalInTmux, RealProgramsHandOverAndLeaveTheTerminalAsFound) {
     // Return alone: REGULAR. The main menu on a cleared screen: a divider of
     // exactly 80 hyphens fills the top row and the title follows on the next.
     auto main_menu_waits = [&](const Pane& p) {
-        return p.rows[0] == divider && p.rows[1] == title && p.waits_at(17, menu_prompt);
+        return p.rows[0] == divider && p.rows[1] == title && p.waits_at(17, kMainMenuPrompt);
     };
     pane.keys({"Enter"});
     ASSERT_TRUE(wait_for_pane(pane, main_menu_waits, shown)) << shown.text();
@@ -301,10 +297,11 @@ TEST(TerminalInTmux, TerminationSignalsLeaveTheModesAsFound) {
         TempDir dir;
         // The shell outlives the Ctrl-\ meant for the program.
         const std::string command =
-            "trap : QUIT; stty -a > stty-before; sh -c 'echo $$ > pid; exec " + shell_word(kProbe) +
+            "trap : QUIT; stty -a > stty-before; sh -c 'echo $$ > pid; exec " +
+            shell_quoted(kProbe) +
             "'; echo \"status $?\" > status; stty -a > stty-after; "
             "printf AFTER; exec sleep 600";
-        tmux::Pane pane(dir, "sh -c " + shell_word(command));
+        tmux::Pane pane(dir, "sh -c " + shell_quoted(command));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         pane.type(c.mode);
@@ -343,22 +340,21 @@ TEST(TerminalInTmux, CtrlZThenFgDrawsTheScreenAgainAndKeepsTheAnswer) {
     tmux::Pane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
-    pane.type("stty -a > stty-before; " + shell_word(VOLDRIN_BIN));
+    pane.type("stty -a > stty-before; " + shell_quoted(VOLDRIN_BIN));
     pane.keys({"Enter"});
 
-    const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
     Pane shown;
     ASSERT_TRUE(wait_for_pane(
         pane, [&](const Pane& p) { return p.contains("REGULAR Program:"); }, shown))
         << shown.text();
     pane.keys({"Enter"});
     ASSERT_TRUE(wait_for_pane(
-        pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt); }, shown))
+        pane, [&](const Pane& p) { return p.waits_at(17, kMainMenuPrompt); }, shown))
         << shown.text();
     pane.type("5");
     Pane before;
     ASSERT_TRUE(wait_for_pane(
-        pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt + "5"); }, before))
+        pane, [&](const Pane& p) { return p.waits_at(17, kMainMenuPrompt + "5"); }, before))
         << before.text();
 
     pane.keys({"C-z"});
@@ -402,10 +398,9 @@ TEST(TerminalInTmux, CtrlZAndFgBringThePlannerBackEveryTime) {
         const char* name;
         std::string command;
     } cases[] = {
-        {"started itself", shell_word(VOLDRIN_BIN)},
-        {"from a launcher", "sh -c " + shell_word(shell_word(VOLDRIN_BIN) + "; true")},
+        {"started itself", shell_quoted(VOLDRIN_BIN)},
+        {"from a launcher", "sh -c " + shell_quoted(shell_quoted(VOLDRIN_BIN) + "; true")},
     };
-    const std::string menu_prompt = "Type Number of Option Desired, Then Press Return:  ";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -420,14 +415,14 @@ TEST(TerminalInTmux, CtrlZAndFgBringThePlannerBackEveryTime) {
             << shown.text();
         pane.keys({"Enter"});
         ASSERT_TRUE(wait_for_pane(
-            pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt); }, shown))
+            pane, [&](const Pane& p) { return p.waits_at(17, kMainMenuPrompt); }, shown))
             << shown.text();
         Pane before;
         for (int round = 0; round < 12; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             pane.keys({"x"});
             ASSERT_TRUE(wait_for_pane(
-                pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt + "x"); }, before))
+                pane, [&](const Pane& p) { return p.waits_at(17, kMainMenuPrompt + "x"); }, before))
                 << before.text();
             pane.keys({"C-z"});
             ASSERT_TRUE(wait_for_pane(
@@ -469,11 +464,11 @@ TEST(TerminalInTmux, ArrowKeyAtTheFatalReportLeavesNothingBehind) {
         SCOPED_TRACE(key);
         TempDir dir;
         // What is left in the terminal's input is read within half a second.
-        const std::string command = shell_word(kProbe) +
+        const std::string command = shell_quoted(kProbe) +
                                     "; echo \"status $?\" > status; stty -icanon min 0 time 5; "
                                     "cat > leftover; stty icanon; echo CHECKED > checked; "
                                     "exec sleep 600";
-        tmux::Pane pane(dir, "sh -c " + shell_word(command));
+        tmux::Pane pane(dir, "sh -c " + shell_quoted(command));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         pane.type("missing");
@@ -520,10 +515,8 @@ Typed scribble(const std::string& s) {
 // A pane's command: the command, then its exit status noted in the file
 // "status".
 std::string noting_status(const std::string& command) {
-    return "sh -c " + shell_word(command + "; echo \"status $?\" > status; exec sleep 600");
+    return "sh -c " + shell_quoted(command + "; echo \"status $?\" > status; exec sleep 600");
 }
-
-const std::string kMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
 
 // VOLDRIN has started in the pane: Return at the start-up prompt, and the
 // main menu waits for its answer.
@@ -534,7 +527,7 @@ bool reach_main_menu(tmux::Pane& pane, Pane& shown) {
     }
     pane.keys({"Enter"});
     return wait_for_pane(
-        pane, [&](const Pane& p) { return p.waits_at(17, kMenuPrompt); }, shown);
+        pane, [&](const Pane& p) { return p.waits_at(17, kMainMenuPrompt); }, shown);
 }
 
 // Types the text and Return.
@@ -702,7 +695,7 @@ TEST(TerminalInTmux, EditingKeysWorkOnWholeCharacters) {
         {"ctrl-l", {text("ab"), scribble("GARBAGE"), press("C-l"), text("c")}, "abc", 10, "abc"},
     };
     TempDir dir;
-    tmux::Pane pane(dir, noting_status(shell_word(kProbe)));
+    tmux::Pane pane(dir, noting_status(shell_quoted(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     enter(pane, "edit");
@@ -757,7 +750,7 @@ TEST(TerminalInTmux, PastedLineEndsAreOneReturnEach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        tmux::Pane pane(dir, noting_status(shell_word(kProbe)));
+        tmux::Pane pane(dir, noting_status(shell_quoted(kProbe)));
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         std::string hex;
@@ -780,10 +773,10 @@ TEST(TerminalInTmux, DumbTerminalGetsNoEscapeSequence) {
     TempDir dir;
     // The program starts once everything it writes is being recorded.
     tmux::Pane pane(dir, noting_status("while [ ! -e go ]; do sleep 0.02; done; TERM=dumb " +
-                                       shell_word(kProbe)));
+                                       shell_quoted(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
-    ASSERT_EQ(std::system(("env -u TMUX tmux -S " + shell_word(dir.file(".tmux-socket")) +
-                           " pipe-pane -o -t probe " + shell_word("cat > " + dir.file("written")))
+    ASSERT_EQ(std::system(("env -u TMUX tmux -S " + shell_quoted(dir.file(".tmux-socket")) +
+                           " pipe-pane -o -t probe " + shell_quoted("cat > " + dir.file("written")))
                               .c_str()),
               0);
     dir.write("go", "");
@@ -809,14 +802,13 @@ TEST(TerminalInTmux, DumbTerminalGetsNoEscapeSequence) {
 TEST(TerminalInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
     if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    tmux::Pane pane(dir, noting_status(shell_word(kProbe) + " | tee log"));
+    tmux::Pane pane(dir, noting_status(shell_quoted(kProbe) + " | tee log"));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
-    const std::string number_prompt = "Type Number of Option Desired, Then Press Return:  ";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     enter(pane, "ask");
     ASSERT_TRUE(pane.wait_for_text("Press Return:")) << pane.text();
     type_into(pane, {text("12x"), press("BSpace")});
-    EXPECT_TRUE(wait_until([&] { return pane.has_row(number_prompt + "12"); })) << pane.text();
+    EXPECT_TRUE(wait_until([&] { return pane.has_row(kMainMenuPrompt + "12"); })) << pane.text();
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.wait_for_text("Text:")) << pane.text();
     type_into(pane, {text("ab")});
@@ -824,10 +816,10 @@ TEST(TerminalInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
     pane.keys({"Enter"});
     EXPECT_EQ(ended_with(dir), "status 0\n") << pane.text();
     EXPECT_TRUE(pane.wait_for_text("text [ab]")) << pane.text();
-    EXPECT_TRUE(pane.has_row(number_prompt + "12")) << pane.text();
+    EXPECT_TRUE(pane.has_row(kMainMenuPrompt + "12")) << pane.text();
     EXPECT_TRUE(pane.has_row("Text:  ab")) << pane.text();
     EXPECT_EQ(dir.read("log"),
-              "Mode:  ask\n" + number_prompt + "12\nnumber 12\nText:  ab\ntext [ab]\n");
+              "Mode:  ask\n" + kMainMenuPrompt + "12\nnumber 12\nText:  ab\ntext [ab]\n");
 }
 
 // An answer that wraps in a 60-column pane, edited across the wrap, then in
@@ -836,7 +828,7 @@ TEST(TerminalInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
 TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
     if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    tmux::Pane pane(dir, noting_status(shell_word(kProbe)), 60, 20);
+    tmux::Pane pane(dir, noting_status(shell_quoted(kProbe)), 60, 20);
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     enter(pane, "edit");
@@ -896,9 +888,8 @@ TEST(TerminalInTmux, EditingAcrossTheWrapSurvivesAResize) {
 TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
     if (!tmux::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
-    tmux::Pane pane(dir, noting_status(shell_word(VOLDRIN_BIN)));
+    tmux::Pane pane(dir, noting_status(shell_quoted(VOLDRIN_BIN)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
-    const std::string& menu_prompt = kMenuPrompt;
     Pane shown;
     Pane menu;
     ASSERT_TRUE(reach_main_menu(pane, menu)) << menu.text();
@@ -908,10 +899,10 @@ TEST(TerminalInTmux, LongPasteThenBackspaceAndCtrlUKeepTheScreen) {
     // What the rows show after the prompt and the marker, read in order, and
     // whether the cursor stands right after it.
     auto shows_tail_of = [&](const Pane& p, const std::string& answer) {
-        if (!p.rows[0].starts_with(menu_prompt + "<")) return false;
-        std::string tail = p.rows[0].substr(menu_prompt.size() + 1);
+        if (!p.rows[0].starts_with(kMainMenuPrompt + "<")) return false;
+        std::string tail = p.rows[0].substr(kMainMenuPrompt.size() + 1);
         for (size_t r = 1; r < p.rows.size(); ++r) tail += p.rows[r];
-        const int end = static_cast<int>(menu_prompt.size() + 1 + tail.size());
+        const int end = static_cast<int>(kMainMenuPrompt.size() + 1 + tail.size());
         return tail.size() > 1900 && answer.ends_with(tail) &&
                p.cursor == std::pair<int, int>{end % 80, end / 80};
     };
@@ -943,13 +934,12 @@ TEST(TerminalInTmux, CtrlZThenFgAtTheBreakWaitKeepsTheTypedAnswer) {
     tmux::Pane pane(dir, "env PS1='$ ' bash --norc --noprofile -i");
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("$")) << pane.text();
-    enter(pane, shell_word(VOLDRIN_BIN));
-    const std::string& menu_prompt = kMenuPrompt;
+    enter(pane, shell_quoted(VOLDRIN_BIN));
     Pane shown;
     ASSERT_TRUE(reach_main_menu(pane, shown)) << shown.text();
     pane.type("123");
     ASSERT_TRUE(wait_for_pane(
-        pane, [&](const Pane& p) { return p.waits_at(17, menu_prompt + "123"); }, shown))
+        pane, [&](const Pane& p) { return p.waits_at(17, kMainMenuPrompt + "123"); }, shown))
         << shown.text();
     pane.keys({"C-c"});
     Pane before;
@@ -996,8 +986,8 @@ TEST(TerminalInTmux, CtrlCWhileTheSpoolerIsBusyBreaksAtOnceAndPrintsNothing) {
               "while [ ! -e lp-release ]; do sleep 0.05; done\n"
               "mkdir -p lp-jobs && mv lp-job lp-jobs/job-1\n");
     ::chmod(dir.file("bin/lp").c_str(), 0755);
-    tmux::Pane pane(dir, noting_status("PATH=" + shell_word(dir.file("bin")) +
-                                       ":$PATH; trap : INT; " + shell_word(kProbe)));
+    tmux::Pane pane(dir, noting_status("PATH=" + shell_quoted(dir.file("bin")) +
+                                       ":$PATH; trap : INT; " + shell_quoted(kProbe)));
     ASSERT_TRUE(pane.ok()) << "tmux did not start";
     ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
     enter(pane, "print");

@@ -6,114 +6,34 @@
 // the keys was left behind, and compares the terminal's settings with those
 // it had before.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/expected_texts.h"
 #include "support/process.h"
+#include "support/shell_command.h"
+#include "support/tmux_pane.h"
 #include "support/windows_build.h"
 
 namespace voldrin::test {
 namespace {
 
-std::string shell_word(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Polls until the condition holds (true) or the deadline passes (false).
-bool within(int seconds, const std::function<bool()>& holds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return true;
-}
-
-// A tmux server of its own with one 80x25 pane running the command.
-class Pane {
-  public:
-    Pane(const TempDir& dir, const std::string& command) : socket_(dir.file(".tmux")) {
-        ok_ = tmux({"new-session", "-d", "-x", "80", "-y", "25", "-c", dir.path(), command}) == 0;
-    }
-    ~Pane() { tmux({"kill-server"}); }
-    bool ok() const { return ok_; }
-    void keys(const std::vector<std::string>& names) {
-        std::vector<std::string> args{"send-keys"};
-        args.insert(args.end(), names.begin(), names.end());
-        tmux(args);
-    }
-    void type(const std::string& text) { tmux({"send-keys", "-l", text}); }
-    std::string text() {
-        std::string out;
-        tmux({"capture-pane", "-p"}, &out);
-        return out;
-    }
-    // Every row without its trailing blanks.
-    std::vector<std::string> rows() {
-        std::vector<std::string> rows;
-        std::istringstream in(text());
-        for (std::string row; std::getline(in, row);) {
-            while (!row.empty() && row.back() == ' ') row.pop_back();
-            rows.push_back(row);
-        }
-        return rows;
-    }
-    bool shows(const std::string& wanted, int seconds = 20) {
-        return within(seconds, [&] { return text().find(wanted) != std::string::npos; });
-    }
-    bool has_row(const std::string& row) {
-        for (const std::string& r : rows()) {
-            if (r == row) return true;
-        }
-        return false;
-    }
-
-  private:
-    int tmux(const std::vector<std::string>& args, std::string* out = nullptr) {
-        std::string command = "env -u TMUX tmux -S ";
-        command += shell_word(socket_);
-        for (const std::string& a : args) {
-            command += ' ';
-            command += shell_word(a);
-        }
-        FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-        if (!p) return -1;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) {
-            if (out) out->append(buffer, n);
-        }
-        int status = ::pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string socket_;
-    bool ok_ = false;
-};
+using tmux::Pane;
 
 // The shell in the pane: the program, its status, the terminal's settings
 // before and after, and one line read after it.
 std::string session_command(const WindowsBuild& build, const std::string& program) {
-    const std::string script = "trap : INT; stty -a > stty-before; " + shell_word(build.wine) +
-                               " " + shell_word(program) +
+    const std::string script = "trap : INT; stty -a > stty-before; " + shell_quoted(build.wine) +
+                               " " + shell_quoted(program) +
                                "; echo \"status $?\"; stty -a > stty-after; read -r line; "
                                "echo \"line [$line]\"; exec sleep 600";
-    return "sh -c " + shell_word(script);
+    return "sh -c " + shell_quoted(script);
 }
-
-const std::string kStartUpPrompt =
-    "                                 Just Press Return for REGULAR Program:....";
-// The pane shows the main menu's prompt without its trailing blanks.
-const std::string kMainMenuPromptOnScreen = "Type Number of Option Desired, Then Press Return:";
 
 class WindowsInTmux : public ::testing::Test {
   protected:
@@ -129,9 +49,9 @@ class WindowsInTmux : public ::testing::Test {
                                            const std::string& option) {
         auto pane = std::make_unique<Pane>(dir, session_command(build_, program));
         EXPECT_TRUE(pane->ok());
-        EXPECT_TRUE(pane->shows(kStartUpPrompt)) << pane->text();
+        EXPECT_TRUE(pane->wait_for_text(kStartUpPromptOnScreen, 20)) << pane->text();
         pane->keys({"Enter"});
-        EXPECT_TRUE(pane->shows(kMainMenuPromptOnScreen)) << pane->text();
+        EXPECT_TRUE(pane->wait_for_text(kMainMenuPromptOnScreen, 20)) << pane->text();
         pane->type(option);
         return pane;
     }
@@ -140,17 +60,19 @@ class WindowsInTmux : public ::testing::Test {
     // key is pressed again only when the program is still there after a while.
     bool press_until_ended(Pane& pane, const std::function<void()>& press,
                            const std::string& status) {
-        return within(30, [&] {
-            press();
-            return pane.shows(status, 3);
-        });
+        return tmux::wait_until(
+            [&] {
+                press();
+                return pane.wait_for_text(status, 3);
+            },
+            std::chrono::seconds(30));
     }
     // The pane's shell reads a line after the program: what the program left
     // of the keys would come first in it.
     void expect_nothing_left_behind(Pane& pane) {
         pane.type("ok");
         pane.keys({"Enter"});
-        EXPECT_TRUE(pane.shows("line [")) << pane.text();
+        EXPECT_TRUE(pane.wait_for_text("line [", 20)) << pane.text();
         EXPECT_TRUE(pane.has_row("line [ok]")) << pane.text();
     }
     void expect_terminal_as_found(const TempDir& dir) {
@@ -171,13 +93,15 @@ TEST_F(WindowsInTmux, AnswerTypedWithBackspaceAndCursorKeys) {
     ASSERT_FALSE(HasFailure());
     Pane& pane = *shown;
     pane.keys({"BSpace"});
-    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  x5"); }))
+    ASSERT_TRUE(tmux::wait_until([&] { return pane.has_row(kMainMenuPromptOnScreen + "  x5"); },
+                                 std::chrono::seconds(10)))
         << pane.text();
     pane.keys({"Left", "Left", "DC"});
-    ASSERT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  5"); }))
+    ASSERT_TRUE(tmux::wait_until([&] { return pane.has_row(kMainMenuPromptOnScreen + "  5"); },
+                                 std::chrono::seconds(10)))
         << pane.text();
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("status 0", 20)) << pane.text();
     EXPECT_TRUE(pane.has_row(" You may turn off your system. Thank You.")) << pane.text();
     expect_nothing_left_behind(pane);
     expect_terminal_as_found(dir);
@@ -200,6 +124,21 @@ TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
         {"ctrl-w and ctrl-y", "12 34", {"C-w", "C-y", "C-y"}, "", "12 3434"},
         {"alt-b and alt-f", "12 34", {"M-b", "M-b", "M-f"}, "x", "12x 34"},
         {"ctrl-left and ctrl-right", "12 34", {"C-Left", "C-Left", "C-Right"}, "x", "12x 34"},
+        {"ctrl-b and ctrl-f", "13", {"C-b", "C-b", "C-f"}, "2", "123"},
+        {"ctrl-t", "1243", {"C-t"}, "", "1234"},
+        {"ctrl-d within", "1x2", {"Left", "Left", "C-d"}, "", "12"},
+        {"alt-d and alt-backspace",
+         "12 34 56",
+         {"M-b", "M-b", "M-d", "C-e", "M-BSpace"},
+         "x",
+         "12  x"},
+        {"unknown control keys", "1", {"C-g", "C-o", "C-_"}, "2", "12"},
+        {"letters beyond ASCII",
+         "1\xc3\xa9\xe6\xbc\xa2",
+         {"Left"},
+         "2",
+         "1\xc3\xa9"
+         "2\xe6\xbc\xa2"},
     };
     TempDir dir;
     std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "1");
@@ -211,40 +150,97 @@ TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
         pane.type(c.typed);
         pane.keys(c.keys);
         if (!c.more.empty()) pane.type(c.more);
-        EXPECT_TRUE(within(10, [&] {
-            return pane.has_row(kMainMenuPromptOnScreen + "  " + c.shown);
-        })) << pane.text();
+        EXPECT_TRUE(
+            tmux::wait_until([&] { return pane.has_row(kMainMenuPromptOnScreen + "  " + c.shown); },
+                             std::chrono::seconds(10)))
+            << pane.text();
         pane.keys({"C-e", "C-u"});
-        EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen); }))
+        EXPECT_TRUE(tmux::wait_until([&] { return pane.has_row(kMainMenuPromptOnScreen); },
+                                     std::chrono::seconds(10)))
             << pane.text();
     }
     pane.type("5");
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("status 0", 20)) << pane.text();
     expect_nothing_left_behind(pane);
     expect_terminal_as_found(dir);
+}
+
+// An answer that wrapped past the last column, erased with Ctrl-U or with
+// Backspace, leaves nothing on the row below: Wine's console shows the
+// blanks written over it.
+TEST_F(WindowsInTmux, WrappedAnswerIsErasedWhole) {
+    TempDir dir;
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "1");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"BSpace"});
+    // The row of the prompt, and that the one below it is empty.
+    auto prompt_row_then_empty = [&](const std::string& answer) {
+        const std::vector<std::string> rows = pane.rows();
+        for (size_t r = 0; r + 1 < rows.size(); ++r) {
+            if (rows[r].rfind(kMainMenuPromptOnScreen, 0) == 0) {
+                return rows[r] == kMainMenuPromptOnScreen + answer && rows[r + 1].empty();
+            }
+        }
+        return false;
+    };
+    const std::string long_answer(40, '7');  // 29 on the prompt's row, 11 below
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        std::string left;
+    } cases[] = {
+        {"ctrl-u", {"C-u"}, ""},
+        {"backspaces", std::vector<std::string>(36, "BSpace"), "  7777"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane.type(long_answer);
+        ASSERT_TRUE(tmux::wait_until(
+            [&] {
+                const std::vector<std::string> rows = pane.rows();
+                for (const std::string& r : rows) {
+                    if (r == std::string(11, '7')) return true;
+                }
+                return false;
+            },
+            std::chrono::seconds(10)))
+            << pane.text();
+        pane.keys(c.keys);
+        EXPECT_TRUE(tmux::wait_until([&] { return prompt_row_then_empty(c.left); },
+                                     std::chrono::seconds(10)))
+            << pane.text();
+        pane.keys({"C-e", "C-u"});
+        ASSERT_TRUE(tmux::wait_until([&] { return prompt_row_then_empty(""); })) << pane.text();
+    }
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_text("status 0", 20)) << pane.text();
+    expect_nothing_left_behind(pane);
 }
 
 // Output into a pipe, input from the console: what is typed shows on the
 // console as it is typed, and the pipe gets the answer's echo alone.
 TEST_F(WindowsInTmux, TypingShowsWhenOutputGoesIntoAPipe) {
     TempDir dir;
-    const std::string script = shell_word(build_.wine) + " " +
-                               shell_word(build_.directory + "/VOLDRIN.exe") +
+    const std::string script = shell_quoted(build_.wine) + " " +
+                               shell_quoted(build_.directory + "/VOLDRIN.exe") +
                                " | tee log; echo \"status $?\"; exec sleep 600";
-    Pane pane(dir, "sh -c " + shell_word(script));
+    Pane pane(dir, "sh -c " + shell_quoted(script));
     ASSERT_TRUE(pane.ok());
-    ASSERT_TRUE(pane.shows(kStartUpPrompt)) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text(kStartUpPromptOnScreen, 20)) << pane.text();
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows(kMainMenuPromptOnScreen)) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text(kMainMenuPromptOnScreen, 20)) << pane.text();
     pane.type("4x");
     pane.keys({"BSpace"});
-    EXPECT_TRUE(within(10, [&] { return pane.has_row(kMainMenuPromptOnScreen + "  4"); }))
+    EXPECT_TRUE(tmux::wait_until([&] { return pane.has_row(kMainMenuPromptOnScreen + "  4"); },
+                                 std::chrono::seconds(10)))
         << pane.text();
     pane.keys({"BSpace"});
     pane.type("5");
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("status 0", 20)) << pane.text();
     const std::string log = dir.read("log");
     EXPECT_NE(log.find(kMainMenuPromptOnScreen + "  5\n"), std::string::npos) << log;
     EXPECT_EQ(log.find('\b'), std::string::npos) << log;
@@ -259,14 +255,16 @@ TEST_F(WindowsInTmux, PastedCrLfIsOneReturnAcrossTheHandOver) {
     ASSERT_FALSE(HasFailure());
     Pane& pane = *shown;
     pane.keys({"-H", "32", "0d", "0a"});
-    ASSERT_TRUE(pane.shows("(Just Press Return to Print Report):..")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("(Just Press Return to Print Report):..", 20)) << pane.text();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     pane.type("3");
     pane.keys({"Enter"});
-    ASSERT_TRUE(within(20, [&] { return pane.has_row(kMainMenuPromptOnScreen); })) << pane.text();
+    ASSERT_TRUE(tmux::wait_until([&] { return pane.has_row(kMainMenuPromptOnScreen); },
+                                 std::chrono::seconds(20)))
+        << pane.text();
     pane.type("5");
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows("status 0")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("status 0", 20)) << pane.text();
     expect_nothing_left_behind(pane);
 }
 
@@ -278,7 +276,7 @@ TEST_F(WindowsInTmux, AnyKeyWaitTakesAnArrowKeyWhole) {
     ASSERT_FALSE(HasFailure());
     Pane& pane = *shown;
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system", 20)) << pane.text();
     EXPECT_TRUE(pane.has_row("File not found in module VOLDRIN  at address 2B00:0010"))
         << pane.text();
     ASSERT_TRUE(press_until_ended(
@@ -297,10 +295,10 @@ TEST_F(WindowsInTmux, CtrlCAtAPromptAfterAHandOverIsTheBreak) {
     ASSERT_FALSE(HasFailure());
     Pane& pane = *shown;
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.shows("(Just Press Return to Print Report):..")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("(Just Press Return to Print Report):..", 20)) << pane.text();
     pane.type("half");
     pane.keys({"C-c"});
-    ASSERT_TRUE(pane.shows("Hit any key to return to system")) << pane.text();
+    ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system", 20)) << pane.text();
     EXPECT_TRUE(pane.has_row("*Break*")) << pane.text();
     EXPECT_EQ(pane.text().find("status"), std::string::npos) << pane.text();
     ASSERT_TRUE(press_until_ended(

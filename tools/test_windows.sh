@@ -28,6 +28,14 @@ for program in VOLDRIN VOLDRINM; do
     fi
 done
 
+# Both programs carry the planner's icon, version information and manifest.
+for program in VOLDRIN VOLDRINM; do
+    resources=$(wrestool -l "$windows_build/$program.exe")
+    for kind in 'type=group_icon' 'type=version' '--type=24 --name=1'; do
+        grep -qF -- "$kind" <<<"$resources" || { echo "$program.exe has no resource $kind" >&2; exit 1; }
+    done
+done
+
 # One Wine prefix for the run, made once (the first start takes a few
 # seconds); its server stays up for the run, so each program starts at once.
 export WINEDEBUG=-all
@@ -38,6 +46,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
+
+# The help is the Windows build's own: what it reads, nothing it ignores.
+help=$(wine "$windows_build/VOLDRIN.exe" '/?' </dev/null)
+for word in --print-to VOLDRIN_PRINT_TO 'default Windows printer'; do
+    grep -qF -- "$word" <<<"$help" || { echo "VOLDRIN.exe /? does not name $word" >&2; exit 1; }
+done
+if grep -qE 'lp\(|LPDEST|PRINTER |VOLDRIN_PRINT_FORMAT|man ' <<<"$help"; then
+    echo "VOLDRIN.exe /? names what the Windows build does not read" >&2
+    exit 1
+fi
 
 # The unit and memory file system tests.
 wine "$windows_build/tests/voldrin_tests.exe" </dev/null

@@ -6,7 +6,15 @@
 
 namespace voldrin::test {
 
-inline const std::string kMainMenuPrompt = "Type Number of Option Desired, Then Press Return:  ";
+// The main menu's prompt; a terminal shows it without its trailing blanks
+// until the answer is typed.
+inline const std::string kMainMenuPromptOnScreen =
+    "Type Number of Option Desired, Then Press Return:";
+inline const std::string kMainMenuPrompt = kMainMenuPromptOnScreen + "  ";
+// The shell's start-up prompt, and as a terminal shows it.
+inline const std::string kStartUpPromptOnScreen =
+    "                                 Just Press Return for REGULAR Program:....";
+inline const std::string kStartUpPrompt = kStartUpPromptOnScreen + "  ";
 inline const std::string kStopContinue =
     ">>>>> Press Return to Continue (or Type z and Press Return to STOP):.....  ";
 inline const std::string kLoadingLine =

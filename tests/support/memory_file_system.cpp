@@ -138,13 +138,13 @@ std::vector<std::string> MemoryFileSystem::pending_list() const {
     std::vector<std::string> lines;
     for (const Operation& op : pending_) {
         switch (op.type) {
-            case Operation::create:
+            case Operation::created:
                 lines.push_back("create " + op.name);
                 break;
-            case Operation::remove:
+            case Operation::removed:
                 lines.push_back("remove " + op.name);
                 break;
-            case Operation::write:
+            case Operation::written:
                 lines.push_back("write " + op.name + " " + std::to_string(op.offset) + "+" +
                                 std::to_string(op.bytes.size()));
                 break;
@@ -157,7 +157,7 @@ void MemoryFileSystem::crash(CrashMode mode) {
     std::vector<bool> keep;
     for (const Operation& op : pending_) {
         keep.push_back(mode == CrashMode::kill ||
-                       (mode == CrashMode::keep_entries && op.type != Operation::write));
+                       (mode == CrashMode::keep_entries && op.type != Operation::written));
     }
     crash_keeping(keep);
 }
@@ -168,15 +168,15 @@ void MemoryFileSystem::crash_keeping(const std::vector<bool>& keep) {
         if (i >= keep.size() || !keep[i]) continue;
         Operation& op = pending_[i];
         switch (op.type) {
-            case Operation::create:
+            case Operation::created:
                 disk[op.name] = op.node;
                 break;
-            case Operation::remove: {
+            case Operation::removed: {
                 auto it = disk.find(op.name);
                 if (it != disk.end() && it->second == op.node) disk.erase(it);
                 break;
             }
-            case Operation::write: {
+            case Operation::written: {
                 std::string& data = op.node->durable_data;
                 if (data.size() < op.offset + op.bytes.size()) {
                     data.resize(op.offset + op.bytes.size(), '\0');
@@ -204,10 +204,10 @@ std::vector<size_t> MemoryFileSystem::deciding(const std::vector<bool>& keep) co
         if (i >= keep.size() || !keep[i]) continue;
         const Operation& op = pending_[i];
         bool covered = false;
-        if (op.type == Operation::write) {
+        if (op.type == Operation::written) {
             for (size_t j = i + 1; j < pending_.size() && j < keep.size() && !covered; ++j) {
                 const Operation& later = pending_[j];
-                covered = keep[j] && later.type == Operation::write && later.node == op.node &&
+                covered = keep[j] && later.type == Operation::written && later.node == op.node &&
                           later.offset <= op.offset &&
                           later.offset + later.bytes.size() >= op.offset + op.bytes.size();
             }
@@ -274,7 +274,7 @@ FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, Fil
         node = std::make_shared<Node>();
         node->mode = 0666u & ~umask & 07777;
         entries_[name] = node;
-        pending_.push_back({Operation::create, name, node, 0, {}});
+        pending_.push_back({Operation::created, name, node, 0, {}});
     } else {
         node = resolve(name, false);
         if (!node) return FileError::not_found;
@@ -340,8 +340,8 @@ FileError MemoryFileSystem::write_at(FileHandle file, uint64_t offset, const voi
     // One pending write per sector touched.
     for (uint64_t at = offset; at < offset + count;) {
         uint64_t end = std::min<uint64_t>((at / kSector + 1) * kSector, offset + count);
-        pending_.push_back(
-            {Operation::write, d->name, d->node, at, std::string(bytes + (at - offset), end - at)});
+        pending_.push_back({Operation::written, d->name, d->node, at,
+                            std::string(bytes + (at - offset), end - at)});
         at = end;
     }
     done = count;
@@ -388,7 +388,7 @@ FileError MemoryFileSystem::sync_data(FileHandle file) {
     if (!d) return FileError::other;
     d->node->durable_data = d->node->data;
     std::erase_if(pending_, [&](const Operation& op) {
-        return op.type == Operation::write && op.node == d->node;
+        return op.type == Operation::written && op.node == d->node;
     });
     return FileError::none;
 }
@@ -396,7 +396,7 @@ FileError MemoryFileSystem::sync_data(FileHandle file) {
 FileError MemoryFileSystem::sync_directory() {
     if (FileError e = enter(CallKind::sync_directory); e != FileError::none) return e;
     durable_entries_ = entries_;
-    std::erase_if(pending_, [](const Operation& op) { return op.type != Operation::write; });
+    std::erase_if(pending_, [](const Operation& op) { return op.type != Operation::written; });
     return FileError::none;
 }
 
@@ -415,7 +415,7 @@ FileError MemoryFileSystem::remove(const std::string& name) {
     if (it == entries_.end()) return FileError::not_found;
     if (it->second->kind == Kind::directory) return FileError::is_directory;
     if (read_only_file_system || read_only_directory) return FileError::access_denied;
-    pending_.push_back({Operation::remove, name, it->second, 0, {}});
+    pending_.push_back({Operation::removed, name, it->second, 0, {}});
     entries_.erase(it);
     return FileError::none;
 }

@@ -132,7 +132,7 @@ class MemoryFileSystem : public FileSystem {
     using NodePtr = std::shared_ptr<Node>;
     using Entries = std::map<std::string, NodePtr>;
     struct Operation {
-        enum Type { create, remove, write } type;
+        enum Type { created, removed, written } type;
         std::string name;  // of the entry; for a write, the name written through
         NodePtr node;
         uint64_t offset = 0;  // a write's

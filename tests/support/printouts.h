@@ -18,32 +18,9 @@
 #include "storage/control_record.h"
 #include "support/planner_files.h"
 #include "support/process.h"
+#include "support/shell_command.h"
 
 namespace voldrin::test {
-
-struct Command {
-    int status = -1;
-    std::string output;  // standard output only
-};
-
-// Runs a shell command line and collects its standard output.
-inline Command run_command(const std::string& line) {
-    Command c;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (!pipe) return c;
-    char buf[4096];
-    size_t n;
-    while ((n = ::fread(buf, 1, sizeof buf, pipe)) > 0) c.output.append(buf, n);
-    int status = ::pclose(pipe);
-    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return c;
-}
-
-inline std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 inline bool have_tools(const std::vector<std::string>& tools, std::string& missing) {
     for (const std::string& tool : tools) {
@@ -91,7 +68,7 @@ struct Printout {
     const char* program;
     std::vector<std::string> answers;
     size_t jobs;
-    std::vector<std::string> file_names;  // what each job is called as a file
+    std::vector<std::string> file_names;  // what each job is called as a file, after its time
 };
 
 inline ControlRecord module_start(float program_mode, float analysis_mode, float printer_setup) {
@@ -135,32 +112,35 @@ inline std::vector<Printout> printouts() {
     // 0 back to the module.
     const std::vector<std::string> data_sheet = {"4", "1", "", "0"};
     const std::vector<std::string> questionnaire = {"4", "2", "", "", "0"};
-    const std::vector<std::string> pages = {"questionnaire-page-1", "questionnaire-page-2"};
+    const std::vector<std::string> noted = {"questionnaire-with-figures-page-1",
+                                            "questionnaire-with-figures-page-2"};
+    const std::vector<std::string> blank = {"questionnaire-blank-page-1",
+                                            "questionnaire-blank-page-2"};
     return {
         {"current situation illustration, REGULAR PRINTER",
          module_with(kRegularMode, kCurrentMode, kRegularPrinter),
          VOLDRINM_BIN,
          illustration,
          1,
-         {"illustration"}},
+         {"illustration-current"}},
         {"current situation illustration, LASER PRINTER, capital short",
          module_with(kRegularMode, kCurrentMode, kLaserPrinter, current_short),
          VOLDRINM_BIN,
          illustration,
          1,
-         {"illustration"}},
+         {"illustration-current"}},
         {"current vs. proposed situation illustration, REGULAR PRINTER",
          module_with(kRegularMode, kCurrentVsProposedMode, kRegularPrinter),
          VOLDRINM_BIN,
          illustration,
          1,
-         {"illustration"}},
+         {"illustration-current-vs-proposed"}},
         {"current vs. proposed situation illustration, LASER PRINTER, proposed column short",
          module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter, proposed_short),
          VOLDRINM_BIN,
          illustration,
          1,
-         {"illustration"}},
+         {"illustration-current-vs-proposed"}},
         {"insurance information data sheet",
          module_with(kRegularMode, kCurrentMode, kRegularPrinter),
          VOLDRINM_BIN,
@@ -169,9 +149,9 @@ inline std::vector<Printout> printouts() {
          {"data-sheet"}},
         {"questionnaire with current data noted, both pages",
          module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter), VOLDRINM_BIN,
-         questionnaire, 2, pages},
+         questionnaire, 2, noted},
         {"blank questionnaire, both pages", module_with(kRegularMode, kCurrentMode, kLaserPrinter),
-         VOLDRINM_BIN, questionnaire, 2, pages},
+         VOLDRINM_BIN, questionnaire, 2, blank},
         // The shell: REGULAR mode, customer service, two pages, 1 and Return
         // print the order form; the pages again, Return to the main menu, exit.
         {"order form",

@@ -2,9 +2,6 @@
 // types them and the pane read back as the user sees it.
 #pragma once
 
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -14,14 +11,9 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/shell_command.h"
 
 namespace voldrin::test::tmux {
-
-inline std::string shell_word(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // Checks the condition every interval until it holds (true) or the time is
 // up (false).
@@ -128,18 +120,11 @@ class Pane {
 
   private:
     int run(const std::vector<std::string>& args, std::string* out = nullptr) {
-        std::string cmd = "env -u TMUX tmux -S " + shell_word(socket_);
-        for (const auto& a : args) cmd += " " + shell_word(a);
-        cmd += " 2>/dev/null";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-            if (out) out->append(buf, n);
-        }
-        int status = ::pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::string line = "env -u TMUX tmux -S " + shell_quoted(socket_);
+        for (const auto& a : args) line += " " + shell_quoted(a);
+        const Command done = run_command(line + " 2>/dev/null");
+        if (out) *out = done.output;
+        return done.status;
     }
 
     std::string socket_;
@@ -149,7 +134,7 @@ class Pane {
 // A pane's command: the command, then its exit status noted in the file
 // "status".
 inline std::string noting_status(const std::string& command) {
-    return "sh -c " + shell_word(command + "; echo \"status $?\" > status; exec sleep 600");
+    return "sh -c " + shell_quoted(command + "; echo \"status $?\" > status; exec sleep 600");
 }
 
 }  // namespace voldrin::test::tmux

@@ -28,7 +28,8 @@ void VirtualScreen::escape_sequence(std::string_view parameters, char command) {
     // A movement ends a pending wrap: the cursor is on the row's last column.
     column_ = std::min(column_, columns_ - 1);
     auto erase = [&](int r, int from) {
-        std::fill(cells_[r].begin() + from, cells_[r].end(), ' ');
+        std::string& cells = cells_[static_cast<size_t>(r)];
+        std::fill(cells.begin() + from, cells.end(), ' ');
     };
     switch (command) {
         case 'A':
@@ -90,13 +91,13 @@ void VirtualScreen::write(std::string_view text) {
             continue;
         }
         if (column_ >= columns_) new_row();
-        cells_[row_][column_] = c;
+        cells_[static_cast<size_t>(row_)][static_cast<size_t>(column_)] = c;
         ++column_;
     }
 }
 
 std::string VirtualScreen::row(int r) const {
-    std::string s = cells_.at(r);
+    std::string s = cells_.at(static_cast<size_t>(r));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
