@@ -155,13 +155,7 @@ TEST(TrustBoundaryEndToEnd, WindowsNothingInTheFolderSendsThePlannerElsewhere) {
     const WindowsBuild build = windows_build();
     REQUIRE_WINDOWS_BUILD(build);
     TempDir bin;
-    for (const char* program : {"VOLDRIN.exe", "VOLDRINM.exe"}) {
-        std::filesystem::copy_file(build.directory + "/" + program, bin.file(program));
-    }
-    bin.write("run", "#!/bin/sh\nexec '" + build.wine + "' '" + bin.file("VOLDRINM.exe") + "'\n");
-    ::chmod(bin.file("run").c_str(), 0755);
-    ::chmod(bin.path().c_str(), 0755);
-    nothing_sends_the_planner_elsewhere(bin.file("run"));
+    nothing_sends_the_planner_elsewhere(windows_module_runner(bin, build));
 }
 
 // A folder reached through a symlinked directory is the folder itself: the

@@ -429,8 +429,8 @@ FileError MemoryFileSystem::rename(const std::string& from, const std::string& t
     NodePtr node = it->second;
     entries_.erase(it);
     entries_[to] = node;
-    pending_.push_back({Operation::create, to, node, 0, {}});
-    pending_.push_back({Operation::remove, from, node, 0, {}});
+    pending_.push_back({Operation::created, to, node, 0, {}});
+    pending_.push_back({Operation::removed, from, node, 0, {}});
     return FileError::none;
 }
 
