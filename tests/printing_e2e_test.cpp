@@ -346,9 +346,9 @@ TEST(PrintingEndToEnd, PrintoutFilesAreOnTheLocalesPaper) {
         ASSERT_FALSE(run_in(dir, VOLDRINM_BIN, options).timed_out);
         const std::vector<std::string> files = files_in(dir.file("out"));
         ASSERT_EQ(files.size(), 1u);
-        EXPECT_TRUE(contains(
-            run_command("pdfinfo " + shell_quoted(dir.file("out/" + files[0]))).output,
-            std::string("Page size:       ") + c.size));
+        EXPECT_TRUE(
+            contains(run_command("pdfinfo " + shell_quoted(dir.file("out/" + files[0]))).output,
+                     std::string("Page size:       ") + c.size));
     }
 }
 
