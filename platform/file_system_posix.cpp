@@ -1,6 +1,6 @@
 // The file seam on POSIX: open(2), pread(2), pwrite(2), fstat(2), lstat(2),
 // fdatasync(2), sync_file_range(2), fsync(2) of the directory, close(2),
-// unlink(2).
+// unlink(2), rename(2).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +171,12 @@ class PosixFileSystem : public FileSystem {
 
     FileError remove(const std::string& name) override {
         return ::unlink(name.c_str()) == 0 ? FileError::none : error_of(errno);
+    }
+
+    FileError rename(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0) return FileError::exists;
+        return ::rename(from.c_str(), to.c_str()) == 0 ? FileError::none : error_of(errno);
     }
 };
 

@@ -142,11 +142,11 @@ int main(void) {
            takes_pdf(dest, info) && (printer == dest || takes_pdf(printer, printer_info)) ? "yes"
                                                                                           : "no");
     const int status = fflush(stdout) == 0 ? 0 : 1;
-    /* All given back, so that a leak checker (the sanitizer build, whose
-     * leak report would fail the helper) finds nothing left. */
-    if (printer_info != info) cupsFreeDestInfo(printer_info);
+    if (member) {
+        cupsFreeDestInfo(printer_info);
+        cupsFreeDests(1, member);
+    }
     cupsFreeDestInfo(info);
-    if (member) cupsFreeDests(1, member);
     cupsFreeDests(1, dest);
     return status;
 }
