@@ -111,8 +111,7 @@ void SpoolerPrinter::send(const std::string& job, Printout printout) {
         const DestinationAnswer destination =
             read_destination_answer(query.answer(kPaperAnswerTimeout, break_requested));
         if (!destination.takes_pdf) return job;
-        const Paper paper =
-            destination.paper ? *destination.paper : system_locale_paper();
+        const Paper paper = destination.paper ? *destination.paper : system_locale_paper();
         return pdf_document(spool.pages, printout_layout_on(paper, spool.pages),
                             printout_title(printout));
     };
