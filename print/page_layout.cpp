@@ -140,7 +140,9 @@ PageLayout layout_on(const Paper& paper, int rows, int columns) {
     layout.line_pitch = height / rows;
     layout.font_size = std::min(layout.line_pitch, width / (columns * kCourierAdvance));
     const double line_width = layout.font_size * kCourierAdvance * columns;
-    layout.left = paper.left + (width - line_width) / 2;
+    // Where the type is sized by the width the line fills it, and rounding
+    // may leave it a hair wider: it starts at the margin then, not before.
+    layout.left = paper.left + std::max(0.0, (width - line_width) / 2);
     layout.first_baseline = paper.height - paper.top - kAscent * layout.line_pitch;
     return layout;
 }
