@@ -176,8 +176,8 @@ TEST(Printer, LinesEndInCarriageReturnLineFeed) {
     p.print("B");
     p.line();
     p.line("C");
-    p.end_printout();
-    p.end_printout();  // nothing printed since: no job
+    p.end_printout(Printout::other);
+    p.end_printout(Printout::other);  // nothing printed since: no job
     EXPECT_EQ(p.raw_jobs, std::vector<std::string>{"AB\r\nC\r\n"});
 }
 
@@ -203,7 +203,7 @@ TEST(Printer, TabRule) {
         p.print(c.before);
         p.tab(c.column);
         p.print("|");
-        p.end_printout();
+        p.end_printout(Printout::other);
         ASSERT_EQ(p.raw_jobs.size(), 1u);
         EXPECT_EQ(p.raw_jobs[0], c.before + c.printed + "|")
             << '"' << c.before << "\" tab " << c.column;

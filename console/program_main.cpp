@@ -1,11 +1,11 @@
 #include "console/program_main.h"
 
 #include "console/fatal_report.h"
-#include "console/printer.h"
 #include "console/terminal.h"
 #include "platform/clean_end.h"
 #include "platform/fatal_locations.h"
 #include "platform/program.h"
+#include "print/printer.h"
 #include "storage/record_file.h"
 #include "storage/session_lock.h"
 

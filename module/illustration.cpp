@@ -5,10 +5,10 @@
 
 #include "console/console.h"
 #include "console/number_format.h"
-#include "console/printer.h"
 #include "module/analysis.h"
 #include "module/module_pieces.h"
 #include "module/questionnaire_lines.h"
+#include "print/printer.h"
 
 namespace voldrin::module {
 
@@ -260,14 +260,20 @@ void print_illustration(const Module& m, Printer& printer) {
     // matches them; the module's own copy is left as it is.
     PlanningData data = m.data;
     compute_analysis(data);
+    // The capital increase required is the one the module screen shows,
+    // after its negative net capital adjustment of each column it shows.
+    const bool one_column = m.control.analysis_mode == kCurrentMode;
+    adjust_for_negative_net_capital(data.current, data.after_tax_rate.current);
+    if (!one_column) adjust_for_negative_net_capital(data.proposed, data.after_tax_rate.proposed);
 
     if (m.control.laser_printer()) printer.blank_lines(4);
-    if (m.control.analysis_mode == kCurrentMode) {
+    if (one_column) {
         print_current_illustration(m, data, printer);
+        printer.end_printout(Printout::current_illustration);
     } else {
         print_proposed_illustration(m, data, printer);
+        printer.end_printout(Printout::current_vs_proposed_illustration);
     }
-    printer.end_printout();
 }
 
 Next print_menu(Module& m, Console& console, Printer& printer) {

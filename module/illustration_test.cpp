@@ -9,6 +9,7 @@
 
 #include "console/number_format.h"
 #include "module/analysis.h"
+#include "module/module_screen.h"
 #include "module/questionnaire_lines.h"
 #include "support/capture_printer.h"
 #include "support/module_flow.h"
@@ -276,6 +277,31 @@ TEST(CurrentVsProposedIllustration, ShortColumnWithAnIncomeSurplus) {
     Result screen = m.data.proposed;
     adjust_for_negative_net_capital(screen, m.data.after_tax_rate.proposed);
     EXPECT_EQ(screen.capital_increase, 0);
+}
+
+// A column whose net capital is above 0 but below 0.001 is short, with no
+// shortage to make up: its capital increase required is the one the module
+// screen shows after the negative net capital adjustment, on paper too.
+TEST(CurrentVsProposedIllustration, SubCentNetCapitalShowsTheScreensIncrease) {
+    Module m;
+    m.control = {.analysis_mode = kCurrentVsProposedMode, .program_mode = kRegularMode};
+    m.data.after_tax_rate = {1, 1};
+    m.data.personal_insurance.current = 0.0002f;  // net capital 0.0002
+    m.data.income_required.current = 0.0000005f;  // a shortfall's capital of 0.0004
+    ScriptedConsole con({"3"});
+    module_screen(m, con);
+    const std::string screen = con.transcript();
+    const size_t row = screen.find("CAPITAL INCREASE REQUIRED:..........");
+    ASSERT_NE(row, std::string::npos) << screen;
+    const std::string shown = screen.substr(row + 36, 36);
+
+    const std::vector<std::string> lines = print_once(m);
+    const auto printed = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("        Capital Increase Required:.");
+    });
+    ASSERT_NE(printed, lines.end());
+    EXPECT_EQ(printed->substr(35), shown);
+    EXPECT_EQ(shown, "  $        0  $        0  $        0");
 }
 
 // ---------------------------------------------------------------------------

@@ -6,11 +6,11 @@
 
 #include "console/console.h"
 #include "console/number_format.h"
-#include "console/printer.h"
 #include "module/data_files.h"
 #include "module/module.h"
 #include "module/module_pieces.h"
 #include "module/questionnaire_lines.h"
+#include "print/printer.h"
 
 namespace voldrin::module {
 
@@ -88,7 +88,7 @@ void print_data_sheet_page(Printer& p, const ControlRecord& control) {
     p.line("* (ENTER PREMIUM PER YEAR THAT YOU PAY DIRECTLY OR THROUGH PAYROLL DEDUCTION)");
     p.line(rule_line());
     p.blank_lines(control.laser_printer() ? 3 : 8);
-    p.end_printout();
+    p.end_printout(Printout::data_sheet);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +217,8 @@ void QuestionnairePages::page_1() {
     p_.line(rule_line());
     p_.line("Page 1 of 2 Pages");
     p_.blank_lines((control_.laser_printer() ? 4 : 8) + (noted_ ? 0 : 3));
-    p_.end_printout();
+    p_.end_printout(noted_ ? Printout::noted_questionnaire_page_1
+                           : Printout::blank_questionnaire_page_1);
 }
 
 void QuestionnairePages::page_2() {
@@ -268,7 +269,8 @@ void QuestionnairePages::page_2() {
     p_.line(rule_line());
     p_.line("Page 2 of 2 Pages");
     p_.blank_lines((control_.laser_printer() ? 10 : 14) + (noted_ ? 0 : 1));
-    p_.end_printout();
+    p_.end_printout(noted_ ? Printout::noted_questionnaire_page_2
+                           : Printout::blank_questionnaire_page_2);
 }
 
 // ---------------------------------------------------------------------------

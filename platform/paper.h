@@ -1,42 +1,49 @@
-// What the system says about the paper a printout goes on. The planner lays
-// each printout out on the page itself (console/pdf_paper.h turns these
-// facts into a page); here they are only found.
+// What the system says about the paper a printout goes on. The print layer
+// decides from these facts (print/page_layout.h, print/destination.h); here
+// they are only found.
 #pragma once
 
-#include <optional>
+#include <chrono>
 #include <string>
 
 namespace voldrin {
 
-// A destination's default media, in hundredths of a millimetre as IPP gives
-// them. A margin not declared is -1; a size not known is 0, and then `name`
-// may still name the media ("iso_a4_210x297mm", "na_letter_8.5x11in").
-struct MediaFacts {
-    int width = 0;
-    int height = 0;
-    int left = -1;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
-    std::string name;
+// The locale's paper, as the system has it. On POSIX: PAPERSIZE; the first
+// name in the file PAPERCONF names, else in /etc/papersize; LC_PAPER's size
+// in millimetres as the C library reports it (nl_langinfo on glibc, 0 where
+// it does not). On Windows: the user's locale paper size (LOCALE_IPAPERSIZE)
+// as a name ("letter", "a4", ...). Empty where there is none.
+struct LocalePaperFacts {
+    std::string papersize;
+    std::string paperconf;
+    double langinfo_width_mm = 0;
+    double langinfo_height_mm = 0;
+    std::string windows_paper;
 };
+LocalePaperFacts locale_paper_facts();
 
-// The default media of the destination `lp` prints to, chosen as `lp` does:
-// LPDEST, then PRINTER, then the user's default (lpoptions), then the print
-// service's. Asked of the local print service over IPP (CUPS_SERVER when
-// set, else its local socket or localhost:631), within about two seconds.
-// Nothing when there is no destination or it does not say.
-std::optional<MediaFacts> destination_media();
+// What the destination `lp` prints to says about itself, asked by the paper
+// helper: a small program beside the planner, linked with the printing
+// system's own client library, that finds the destination as `lp` does and
+// writes what it learned as lines of text (print/destination.h reads them).
+// The helper is started when the query is made, so that it runs while `lp`
+// starts, and ended (with its process group) when the query goes.
+class PaperQuery {
+  public:
+    PaperQuery();
+    ~PaperQuery();
+    PaperQuery(const PaperQuery&) = delete;
+    PaperQuery& operator=(const PaperQuery&) = delete;
 
-// The paper the user's locale names. On POSIX: the locale that LC_PAPER
-// takes (LC_ALL, LC_PAPER, LANG) as `locale`, and the first name in
-// /etc/papersize as `system_paper`. On Windows: the user's locale paper size
-// (LOCALE_IPAPERSIZE) as `system_paper` ("letter", "a4", ...). Empty where
-// there is none.
-struct LocalePaper {
-    std::string locale;
-    std::string system_paper;
+    // The helper's whole answer once it has ended well within `limit` of the
+    // query's start; "" when there is no helper, it failed, or it did not
+    // answer in time, or when `stop` says so first (Ctrl-C).
+    std::string answer(std::chrono::milliseconds limit, bool (*stop)());
+
+  private:
+    long started_ms_ = 0;
+    int pid_ = -1;
+    int output_ = -1;
 };
-LocalePaper locale_paper();
 
 }  // namespace voldrin

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/page.h"
+
 namespace voldrin {
 
 enum class SpoolResult {
@@ -22,10 +24,23 @@ enum class SpoolResult {
     hung_up,      // the terminal went away: the same
 };
 
-// A printout's text as pages of lines. Lines end in LF (the CR before it is
-// dropped); a form feed ends the page and the line it is in. A page left
-// empty by a form feed at the very end is no page.
-std::vector<std::vector<std::string>> printout_pages(std::string_view text);
+// A printout as pages of lines of text, top to bottom.
+using Pages = std::vector<std::vector<std::string>>;
+
+// Where a printout's lines go on a sheet (print/page_layout.h's rule).
+using LayoutRule = PageLayout (*)(const Paper& paper, const Pages& pages);
+
+// One printout for the spooler: on POSIX the bytes piped to `lp`, made
+// while `lp` starts (so that learning the destination's paper costs no time
+// of its own); on Windows the pages, drawn on the default printer laid out
+// by the rule on its paper and printable area. The title names the job in
+// the print queue.
+struct SpoolJob {
+    std::string title;
+    std::function<std::string()> bytes;
+    Pages pages;
+    LayoutRule layout_rule = nullptr;
+};
 
 // What the wait asks of the terminal layer: whether Ctrl-C was pressed and
 // not taken yet.
@@ -36,23 +51,21 @@ using BreakCheck = bool (*)();
 // (GDI on Windows, which sizes its type to the printer's printable area).
 bool spooler_takes_pdf();
 
-// Hands one job to the spooler: on POSIX the bytes that make_job gives are
-// piped to `lp` (made while `lp` starts, so that asking the print service
-// for the paper costs no time of its own), started
-// in a process group of its own, which is ended whole (SIGTERM, SIGKILL a
-// second later, reaped) when the wait is cut short or runs out; on Windows the
-// bytes are the printout's text (lines ending in CR LF, a form feed between
-// pages), drawn on the default printer. Time the program spends stopped
+// Hands one job to the spooler: on POSIX its bytes are piped to `lp -t
+// TITLE`, started in a process group of its own, which is ended whole
+// (SIGTERM, SIGKILL a second later, reaped) when the wait is cut short or
+// runs out; on Windows its pages are drawn on the default printer, as one
+// document named by the title. Time the program spends stopped
 // (Ctrl-Z) does not count. `while_printing`, when given, runs once while the
 // spooler has the job (on POSIX once all of it is handed over), in the time
 // the program would otherwise only wait; it must not throw.
-SpoolResult spool_job(const std::function<std::string()>& make_job,
-                      std::chrono::milliseconds timeout, BreakCheck break_requested,
-                      const std::function<void()>& while_printing = {});
+SpoolResult spool_job(const SpoolJob& job, std::chrono::milliseconds timeout,
+                      BreakCheck break_requested, const std::function<void()>& while_printing = {});
 
 // Writes the bytes to a new file in the folder named "<stem>.pdf", or
-// "<stem>-2.pdf", "<stem>-3.pdf" ... when the name is taken: an existing file
-// is never replaced, and the file appears whole or not at all. The folder
+// "<stem>_2.pdf", "<stem>_3.pdf" ... when the name is taken (each sorting
+// after the one before): an existing file is never replaced, and the file
+// appears whole or not at all. The folder
 // must exist. On success `written` holds the file's path.
 SpoolResult write_printout_file(const std::string& folder, const std::string& stem,
                                 const std::string& bytes, std::string& written);
@@ -63,7 +76,7 @@ std::string print_folder();
 // Sets it for this program and the programs it starts.
 void set_print_folder(const std::string& folder);
 
-// The local date and time as YYYY-MM-DD-HHMM, for the files' names.
+// The local date and time as YYYY-MM-DD-HHMMSS, for the files' names.
 std::string local_time_stamp();
 
 // The time left of a limit after one more slice of a wait made of short

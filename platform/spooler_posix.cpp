@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/spooler.h"
 #include "platform/terminal.h"
@@ -152,7 +153,7 @@ class SignalWatch {
 // process group of its own; false when it could not be started. posix_spawn
 // rather than fork: the planner's memory is not copied for a program that
 // replaces it at once.
-bool spawn_lp(int job_input, pid_t& pid) {
+bool spawn_lp(int job_input, const std::string& title, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
@@ -193,8 +194,13 @@ bool spawn_lp(int job_input, pid_t& pid) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &ignore, &previous);
+    // The job's title, as the print queue lists it (`lp` names a job read
+    // from its standard input "(stdin)" otherwise).
     char lp[] = "lp";
-    char* argv[] = {lp, nullptr};
+    char title_option[] = "-t";
+    std::string title_value = title;
+    char* argv[] = {lp, title_option, title_value.data(), nullptr};
+    if (title.empty()) argv[1] = nullptr;
     int error = posix_spawnp(&pid, "lp", &actions, &attributes, argv, environ);
     if (error == 0) g_group = pid;
     ::sigaction(SIGINT, &previous, nullptr);
@@ -214,13 +220,13 @@ bool spooler_takes_pdf() {
 // take all of it and end, for Ctrl-C, a hang-up and for the time to run
 // out, whichever comes first. The planner holds a reading end of its own,
 // so a spooler that stops reading never makes a write fail: the write waits.
-SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds timeout,
-                      BreakCheck break_requested, const std::function<void()>& while_printing) {
+SpoolResult spool_job(const SpoolJob& spool, milliseconds timeout, BreakCheck break_requested,
+                      const std::function<void()>& while_printing) {
     const SignalWatch watch;
     int data[2];
     if (::pipe2(data, O_CLOEXEC) != 0) return SpoolResult::not_started;
     pid_t pid = -1;
-    if (!spawn_lp(data[0], pid)) {
+    if (!spawn_lp(data[0], spool.title, pid)) {
         ::close(data[0]);
         ::close(data[1]);
         return SpoolResult::not_started;
@@ -237,7 +243,7 @@ SpoolResult spool_job(const std::function<std::string()>& make_job, milliseconds
     };
     std::string job;
     try {
-        job = make_job();
+        job = spool.bytes();
     } catch (...) {
         cancel(SpoolResult::failed);
         throw;
@@ -330,7 +336,7 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
     auto name_for = [&](int attempt) {
         std::string name = folder + "/" + stem;
         if (attempt > 1) {
-            name += '-';
+            name += '_';
             name += std::to_string(attempt);
         }
         return name + ".pdf";
@@ -395,7 +401,7 @@ std::string local_time_stamp() {
     std::tm local{};
     ::localtime_r(&now, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
     return text;
 }
 

@@ -2,10 +2,11 @@
 // default printer, drawn through GDI and handed to the print spooler; or one
 // PDF file in a folder.
 //
-// The job is the printout's text as the planner prints it (the plain-text
-// job of POSIX): lines ending in CR LF; a form feed starts a new page. The whole document is laid
-// out before the spooler is asked for anything, and a document that fails part way is aborted
-// before its end, so that the spooler prints all of it or none of it.
+// The job is the printout's pages of lines, laid out by the print layer's
+// rule on the printer's own paper and printable area, as a PDF is on a
+// destination's. The whole document is laid out before the spooler is asked
+// for anything, and a document that fails part way is aborted before its
+// end, so that the spooler prints all of it or none of it.
 //
 // The document is drawn on a thread of its own, so that a spooler that does
 // not answer (a printer printed to directly, whose port hangs) cannot hold
@@ -31,12 +32,6 @@ namespace voldrin {
 
 namespace {
 
-// The page is laid out for 80 columns and for the longest page the planner
-// prints (the current vs. proposed illustration with a short column on the
-// laser set-up), so that every printout has the same type size.
-constexpr int kColumns = 80;
-constexpr int kLongestPage = 70;
-
 // The longest single wait for the printing thread: Ctrl-C is seen this soon.
 constexpr DWORD kLongestWaitMs = 50;
 
@@ -44,19 +39,19 @@ enum class Outcome { pending, printed, no_printer, fault };
 
 using Page = std::vector<std::wstring>;
 
-// The job's pages of lines (printout_pages). The planner prints single-byte
-// characters; each maps to the code point of the same number.
-std::vector<Page> pages_of(const std::string& job) {
-    std::vector<Page> pages;
-    for (const std::vector<std::string>& lines : printout_pages(job)) {
-        Page& page = pages.emplace_back();
+// The job's pages of lines. The planner prints single-byte characters; each
+// maps to the code point of the same number.
+std::vector<Page> wide_pages(const Pages& pages) {
+    std::vector<Page> wide;
+    for (const std::vector<std::string>& lines : pages) {
+        Page& page = wide.emplace_back();
         for (const std::string& line : lines) {
-            std::wstring wide;
-            for (char c : line) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-            page.push_back(wide);
+            std::wstring text;
+            for (char c : line) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+            page.push_back(text);
         }
     }
-    return pages;
+    return wide;
 }
 
 // The default printer's name; empty when the user has none.
@@ -87,11 +82,12 @@ class PrinterDc {
 
     HDC get() const { return dc_; }
 
-    // Selects a fixed-pitch font whose cell is `height` device units high;
-    // false when none can be made.
+    // Selects a fixed-pitch font whose em (the character height, without
+    // the leading a cell adds) is `height` device units; false when none can
+    // be made.
     bool select_font(int height) {
         LOGFONTW spec{};
-        spec.lfHeight = height;  // positive: the whole cell, leading included
+        spec.lfHeight = -height;  // negative: the em, as a PDF's type size
         spec.lfWeight = FW_NORMAL;
         spec.lfCharSet = ANSI_CHARSET;
         spec.lfOutPrecision = OUT_TT_PRECIS;
@@ -121,46 +117,72 @@ class PrinterDc {
     HGDIOBJ previous_font_ = nullptr;
 };
 
-// Where the lines go on the page, in device units.
+// Where the lines go on the page, in device units from the printable
+// area's top left.
 struct Layout {
-    int left = 0;
-    int top = 0;
-    int line_pitch = 0;
-    int advance = 0;  // of every character: the columns line up whatever the font
+    double left = 0;  // of a line's first character
+    double first_baseline = 0;
+    double line_pitch = 0;
+    double advance = 0;  // of every character: the columns line up whatever the font
+    int font_height = 0;
 };
 
-// Picks the largest type with which 80 columns and `rows` lines fit the
-// printable area, selects it and says where the lines go; false when no
-// such type can be made.
-bool lay_out(PrinterDc& dc, int rows, Layout& layout) {
-    int width = GetDeviceCaps(dc.get(), HORZRES);
-    int height = GetDeviceCaps(dc.get(), VERTRES);
-    if (width < kColumns || height < rows) return false;
-    layout.line_pitch = height / rows;
-    int cell = layout.line_pitch;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (cell < 1 || !dc.select_font(cell)) return false;
-        // A fixed-pitch font advances every character by the width of one.
-        SIZE extent{};
-        if (!GetTextExtentPoint32W(dc.get(), L"M", 1, &extent) || extent.cx <= 0) return false;
-        int advance = extent.cx;
-        if (advance * kColumns <= width) {
-            layout.advance = advance;
-            layout.left = (width - advance * kColumns) / 2;
-            layout.top = 0;
-            return true;
-        }
-        // Too wide for the paper: narrower type, the line pitch unchanged.
-        cell = static_cast<int>(static_cast<long long>(cell) * width / (advance * kColumns));
+// The printer's paper and printable area in points. Margins of 0 all round
+// are none declared, and half an inch each, as for a PDF.
+Paper printer_paper(HDC dc, double dpi_x, double dpi_y) {
+    const double width = GetDeviceCaps(dc, HORZRES);
+    const double height = GetDeviceCaps(dc, VERTRES);
+    double physical_width = GetDeviceCaps(dc, PHYSICALWIDTH);
+    double physical_height = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    if (physical_width < width || physical_height < height) {
+        physical_width = width;
+        physical_height = height;
     }
-    return false;
+    const double offset_x = GetDeviceCaps(dc, PHYSICALOFFSETX);
+    const double offset_y = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    Paper paper;
+    paper.width = physical_width * 72 / dpi_x;
+    paper.height = physical_height * 72 / dpi_y;
+    const double left = offset_x * 72 / dpi_x;
+    const double top = offset_y * 72 / dpi_y;
+    const double right = (physical_width - offset_x - width) * 72 / dpi_x;
+    const double bottom = (physical_height - offset_y - height) * 72 / dpi_y;
+    if (left > 0 || top > 0 || right > 0 || bottom > 0) {
+        paper.left = left;
+        paper.top = top;
+        paper.right = right > 0 ? right : 0;
+        paper.bottom = bottom > 0 ? bottom : 0;
+    }
+    return paper;
+}
+
+// Lays the pages out on the printer's paper by the print layer's rule,
+// selects the type and says where the lines go; false when no such type can
+// be made.
+bool lay_out(PrinterDc& dc, const Pages& pages, LayoutRule rule, Layout& layout) {
+    const double dpi_x = GetDeviceCaps(dc.get(), LOGPIXELSX);
+    const double dpi_y = GetDeviceCaps(dc.get(), LOGPIXELSY);
+    if (dpi_x <= 0 || dpi_y <= 0 || !rule) return false;
+    const Paper paper = printer_paper(dc.get(), dpi_x, dpi_y);
+    const PageLayout page = rule(paper, pages);
+    const double offset_x = GetDeviceCaps(dc.get(), PHYSICALOFFSETX);
+    const double offset_y = GetDeviceCaps(dc.get(), PHYSICALOFFSETY);
+    layout.left = page.left * dpi_x / 72 - offset_x;
+    layout.first_baseline = (page.page_height - page.first_baseline) * dpi_y / 72 - offset_y;
+    layout.line_pitch = page.line_pitch * dpi_y / 72;
+    layout.advance = page.font_size * kCourierAdvance * dpi_x / 72;
+    layout.font_height = static_cast<int>(page.font_size * dpi_y / 72 + 0.5);
+    if (layout.font_height < 1 || layout.advance <= 0) return false;
+    return dc.select_font(layout.font_height);
 }
 
 // A printout on its way: what the printing thread draws and what came of it.
 // Shared by the planner and the thread, which may outlive the planner's wait.
 struct PrintRun {
+    Pages lines;
     std::vector<Page> pages;
-    int rows = 0;
+    LayoutRule rule = nullptr;
+    std::wstring title;
     std::atomic<bool> abandoned{false};
     std::atomic<Outcome> outcome{Outcome::pending};
 };
@@ -178,21 +200,27 @@ BOOL CALLBACK keep_printing(HDC, int) {
 bool draw(PrinterDc& dc, const PrintRun& run, const Layout& layout) {
     HDC hdc = dc.get();
     SetBkMode(hdc, TRANSPARENT);
-    SetTextAlign(hdc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    SetTextAlign(hdc, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
+    // Each character at its own column, rounded once: no rounding adds up
+    // along a line.
+    const auto column_x = [&](size_t column) {
+        return static_cast<int>(layout.left + static_cast<double>(column) * layout.advance + 0.5);
+    };
     std::vector<INT> advances;
     for (const Page& page : run.pages) {
         if (run.abandoned || StartPage(hdc) <= 0) return false;
-        int y = layout.top;
-        for (const std::wstring& line : page) {
+        for (size_t row = 0; row < page.size(); ++row) {
+            const std::wstring& line = page[row];
             size_t end = line.find_last_not_of(L' ');
-            if (end != std::wstring::npos) {
-                advances.assign(end + 1, layout.advance);
-                if (!ExtTextOutW(hdc, layout.left, y, 0, nullptr, line.c_str(),
-                                 static_cast<UINT>(end + 1), advances.data())) {
-                    return false;
-                }
+            if (end == std::wstring::npos) continue;
+            advances.resize(end + 1);
+            for (size_t c = 0; c <= end; ++c) advances[c] = column_x(c + 1) - column_x(c);
+            const int y = static_cast<int>(layout.first_baseline +
+                                           static_cast<double>(row) * layout.line_pitch + 0.5);
+            if (!ExtTextOutW(hdc, column_x(0), y, 0, nullptr, line.c_str(),
+                             static_cast<UINT>(end + 1), advances.data())) {
+                return false;
             }
-            y += layout.line_pitch;
         }
         if (EndPage(hdc) <= 0) return false;
     }
@@ -205,13 +233,13 @@ Outcome print_document(PrintRun& run) {
     PrinterDc dc(printer);
     if (!dc.get()) return Outcome::no_printer;
     Layout layout;
-    if (!lay_out(dc, run.rows, layout)) return Outcome::fault;
+    if (!lay_out(dc, run.lines, run.rule, layout)) return Outcome::fault;
 
     t_run = &run;
     SetAbortProc(dc.get(), keep_printing);
     DOCINFOW document{};
     document.cbSize = sizeof document;
-    document.lpszDocName = L"KOVAR";
+    document.lpszDocName = run.title.c_str();
     if (StartDocW(dc.get(), &document) <= 0) return Outcome::fault;
     if (!draw(dc, run, layout)) {
         // Nothing of a document that failed part way is printed.
@@ -265,14 +293,13 @@ bool spooler_takes_pdf() {
     return false;
 }
 
-SpoolResult spool_job(const std::function<std::string()>& make_job,
-                      std::chrono::milliseconds timeout, BreakCheck break_requested,
-                      const std::function<void()>& while_printing) {
+SpoolResult spool_job(const SpoolJob& job, std::chrono::milliseconds timeout,
+                      BreakCheck break_requested, const std::function<void()>& while_printing) {
     auto run = std::make_shared<PrintRun>();
-    run->pages = pages_of(make_job());
-    size_t longest = 0;
-    for (const Page& page : run->pages) longest = std::max(longest, page.size());
-    run->rows = std::max<int>(kLongestPage, static_cast<int>(longest));
+    run->lines = job.pages;
+    run->pages = wide_pages(job.pages);
+    run->rule = job.layout_rule;
+    run->title = to_utf16(job.title.empty() ? std::string("KOVAR") : job.title);
 
     auto* shared = new std::shared_ptr<PrintRun>(run);
     HANDLE thread = CreateThread(nullptr, 0, printing_thread, shared, 0, nullptr);
@@ -329,7 +356,7 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
     }
     for (int attempt = 1; attempt < 10000; ++attempt) {
         std::wstring name = base + to_utf16(stem);
-        if (attempt > 1) name += L"-" + std::to_wstring(attempt);
+        if (attempt > 1) name += L"_" + std::to_wstring(attempt);
         name += L".pdf";
         // Without MOVEFILE_REPLACE_EXISTING the move fails on a name taken.
         if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
@@ -360,8 +387,8 @@ std::string local_time_stamp() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u-%02u%02u", now.wYear, now.wMonth, now.wDay,
-                  now.wHour, now.wMinute);
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond);
     return text;
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/printer.h"
 #include "console/screen_pieces.h"
+#include "print/printer.h"
 #include "shell/presentation.h"
 #include "storage/control_record.h"
 
@@ -297,7 +297,7 @@ void print_order_form(const Shell& shell, Printer& printer) {
     } else {
         printer.blank_lines(4);
     }
-    printer.end_printout();
+    printer.end_printout(Printout::order_form);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
 #include "platform/program.h"
+#include "print/printer.h"
 #include "storage/control_record.h"
 #include "support/planner_files.h"
 #include "support/printouts.h"
@@ -206,7 +206,7 @@ TEST_F(StalledSpooler, SpoolerThatDoesNotAnswerTimesOut) {
         SpoolerPrinter printer(std::chrono::milliseconds(300));
         printer.print(std::string(c.job_size, 'x'));
         try {
-            printer.end_printout();
+            printer.end_printout(voldrin::Printout::other);
             ADD_FAILURE() << "the job counted as printed";
         } catch (const FatalError& error) {
             EXPECT_EQ(error.text, "Device timeout");
@@ -215,6 +215,29 @@ TEST_F(StalledSpooler, SpoolerThatDoesNotAnswerTimesOut) {
         // Reaped: no such process any more, not even a zombie.
         EXPECT_EQ(::kill(started()[0], 0), -1);
         EXPECT_EQ(errno, ESRCH);
+    }
+}
+
+// Each job sent to `lp` carries the printout's title (`lp -t`), as a print
+// queue lists it.
+TEST_F(StalledSpooler, EachJobIsTitledAsItsPrintout) {
+    const std::pair<voldrin::Printout, const char*> cases[] = {
+        {voldrin::Printout::current_illustration, "KOVAR current situation illustration"},
+        {voldrin::Printout::current_vs_proposed_illustration,
+         "KOVAR current vs. proposed situation illustration"},
+        {voldrin::Printout::blank_questionnaire_page_2, "KOVAR blank questionnaire, page 2"},
+        {voldrin::Printout::noted_questionnaire_page_1,
+         "KOVAR questionnaire with current data noted, page 1"},
+        {voldrin::Printout::data_sheet, "KOVAR insurance information data sheet"},
+        {voldrin::Printout::order_form, "KOVAR registration/order form"},
+    };
+    for (const auto& [printout, title] : cases) {
+        SCOPED_TRACE(title);
+        lp("printf '%s|' \"$@\" > '" + dir_.file("arguments") + "'\ncat > /dev/null\n");
+        SpoolerPrinter printer(std::chrono::seconds(10), PrintSettings{.folder = "", .text = true});
+        printer.line("A LINE");
+        printer.end_printout(printout);
+        EXPECT_EQ(dir_.read("arguments"), std::string("-t|") + title + "|");
     }
 }
 
@@ -233,7 +256,7 @@ std::string time_stamp(std::time_t at) {
     std::tm local{};
     ::localtime_r(&at, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
     return text;
 }
 
@@ -270,8 +293,8 @@ TEST(PrintingEndToEnd, EveryPrintoutBecomesAPdfFileInTheFolder) {
             const std::string wanted = p.file_names[i];
             // Questionnaire pages come out in the order printed; a name sorts
             // by its page.
-            EXPECT_TRUE(files[i].starts_with(wanted + "-20")) << wanted;
-            EXPECT_TRUE(files[i].ends_with(".pdf"));
+            EXPECT_TRUE(files[i].starts_with("20")) << wanted;
+            EXPECT_TRUE(files[i].ends_with("-" + wanted + ".pdf")) << wanted;
             const std::string pdf = folder + "/" + files[i];
             EXPECT_EQ(pdf_pages(pdf), 1);
             EXPECT_TRUE(contains(run_command("pdfinfo " + shell_quoted(pdf)).output, "(A4)"));
@@ -282,9 +305,56 @@ TEST(PrintingEndToEnd, EveryPrintoutBecomesAPdfFileInTheFolder) {
     }
 }
 
-// A name already taken is never written over: the new file gets "-2"; a
-// folder missing, or one that cannot be written, is "Device fault" with
-// nothing left in it, half written or whole.
+// Printout files are on the locale's paper as the system has it: PAPERSIZE,
+// then the PAPERCONF file, then LC_PAPER (a locale made for the test with
+// localedef, where it can be), then A4.
+TEST(PrintingEndToEnd, PrintoutFilesAreOnTheLocalesPaper) {
+    std::string missing;
+    if (!have_tools({"pdfinfo"}, missing)) GTEST_SKIP() << missing;
+    TempDir locales;
+    const bool made_locale =
+        run_command("localedef -i en_US -f UTF-8 " + shell_quoted(locales.file("en_US.UTF-8")) +
+                    " >/dev/null 2>&1")
+            .status == 0;
+    locales.write("papersize", "# the system's paper\nletter\n");
+    const struct {
+        const char* name;
+        const char* papersize;
+        const char* paperconf;
+        const char* lc_paper;
+        const char* size;
+    } cases[] = {
+        {"PAPERSIZE", "legal", "papersize", "en_US.UTF-8", "612 x 1008 pts"},
+        {"PAPERCONF", nullptr, "papersize", "C", "612 x 792 pts (letter)"},
+        {"LC_PAPER", nullptr, "none", "en_US.UTF-8", "612 x 792 pts (letter)"},
+        {"none", nullptr, "none", "C", "595.28 x 841.89 pts (A4)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "LC_PAPER" && !made_locale) continue;
+        TempDir dir;
+        module_with(kDemonstrationMode, kCurrentMode, kRegularPrinter)(dir);
+        ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+        const EnvSetting print_to("VOLDRIN_PRINT_TO", dir.file("out").c_str());
+        const EnvSetting papersize("PAPERSIZE", c.papersize);
+        const EnvSetting paperconf("PAPERCONF", locales.file(c.paperconf).c_str());
+        const EnvSetting locale_path("LOCPATH", locales.path().c_str());
+        const EnvSetting all("LC_ALL", nullptr);
+        const EnvSetting paper("LC_PAPER", c.lc_paper);
+        RunOptions options;
+        options.input = script({"4", "1", "", "0"});
+        ASSERT_FALSE(run_in(dir, VOLDRINM_BIN, options).timed_out);
+        const std::vector<std::string> files = files_in(dir.file("out"));
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(contains(
+            run_command("pdfinfo " + shell_quoted(dir.file("out/" + files[0]))).output,
+            std::string("Page size:       ") + c.size));
+    }
+}
+
+// A name already taken is never written over: the new file gets "_2",
+// which sorts after it; a folder missing, or one that cannot be written, is
+// "Device fault" with nothing left in it, half written or whole.
 TEST(PrintingEndToEnd, PrintoutFilesNeverReplaceOrHalfWrite) {
     const std::vector<std::string> data_sheet = {"4", "1", "", "0"};
     // The demonstration: no data file is written, only the printout.
@@ -295,8 +365,8 @@ TEST(PrintingEndToEnd, PrintoutFilesNeverReplaceOrHalfWrite) {
         ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
         const std::time_t now = std::time(nullptr);
         std::vector<std::string> earlier;
-        for (std::time_t at : {now, now + 60}) {
-            earlier.push_back("data-sheet-" + time_stamp(at) + ".pdf");
+        for (std::time_t at = now; at < now + 15; ++at) {
+            earlier.push_back(time_stamp(at) + "-data-sheet.pdf");
             dir.write("out/" + earlier.back(), "EARLIER");
         }
         const EnvSetting print_to("VOLDRIN_PRINT_TO", dir.file("out").c_str());
@@ -305,13 +375,17 @@ TEST(PrintingEndToEnd, PrintoutFilesNeverReplaceOrHalfWrite) {
         const RunResult r = run_in(dir, VOLDRINM_BIN, options);
         ASSERT_FALSE(r.timed_out);
         const std::vector<std::string> files = files_in(dir.file("out"));
-        ASSERT_EQ(files.size(), 3u) << r.output;
+        ASSERT_EQ(files.size(), earlier.size() + 1) << r.output;
         for (const std::string& name : earlier) EXPECT_EQ(dir.read("out/" + name), "EARLIER");
         bool new_one = false;
-        for (const std::string& name : files) {
-            if (name.ends_with("-2.pdf")) new_one = dir.read("out/" + name).starts_with("%PDF-");
+        for (size_t i = 1; i < files.size(); ++i) {
+            if (!files[i].ends_with("_2.pdf")) continue;
+            new_one = dir.read("out/" + files[i]).starts_with("%PDF-");
+            // Right after the one whose name it would have had.
+            EXPECT_EQ(files[i - 1].substr(0, files[i - 1].size() - 4),
+                      files[i].substr(0, files[i].size() - 6));
         }
-        EXPECT_TRUE(new_one) << files[0] << " " << files[1] << " " << files[2];
+        EXPECT_TRUE(new_one);
     }
     struct Case {
         std::string name;
@@ -380,7 +454,8 @@ TEST(PrintingEndToEnd, PrintToOptionHoldsForTheSession) {
     EXPECT_EQ(r.exit_status, kExitNormal) << r.output;
     const std::vector<std::string> files = files_in(folder);
     ASSERT_EQ(files.size(), 1u) << r.output;
-    EXPECT_TRUE(files[0].starts_with("illustration-20")) << files[0];
+    EXPECT_TRUE(files[0].starts_with("20") && files[0].ends_with("-illustration-current.pdf"))
+        << files[0];
     EXPECT_TRUE(lp_jobs(dir).empty());
 }
 

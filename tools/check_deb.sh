@@ -32,6 +32,9 @@ arch=$(dpkg --print-architecture)
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture $(field Architecture), machine $arch"
 libc6='(^|[ ,])libc6([ ,(]|$)'
 [[ "$(field Depends)" =~ $libc6 ]] || fail "Depends lacks libc6: $(field Depends)"
+# The paper helper is linked with the printing system's client library.
+libcups='(^|[ ,])libcups2([ ,(]|$)'
+[[ "$(field Depends)" =~ $libcups ]] || fail "Depends lacks libcups2: $(field Depends)"
 [ "$(field Recommends)" = "cups-client | cups-bsd" ] || fail "Recommends: $(field Recommends)"
 [ "$(basename "$deb")" = "${package}_${version}_${arch}.deb" ] || fail "file name $(basename "$deb")"
 
@@ -42,6 +45,7 @@ expect_file() {  # mode path
 }
 expect_file -rwxr-xr-x usr/bin/VOLDRIN
 expect_file -rwxr-xr-x usr/bin/VOLDRINM
+expect_file -rwxr-xr-x usr/libexec/voldrin/voldrin-paper
 expect_file -rw-r--r-- usr/share/man/man1/VOLDRIN.1.gz
 expect_file -rw-r--r-- "usr/share/doc/$package/copyright"
 ! grep -q '\.1$' <<<"$contents" || fail "uncompressed manual page in the package"

@@ -14,6 +14,10 @@ build_packages=(
     "cmake                    cmake"
     "ninja-build              ninja"
     "g++                      g++"
+    # The paper helper (print/voldrin_paper.c) is linked with the printing
+    # system's client library; without it the printouts go on the locale's
+    # paper.
+    "libcups2-dev             /usr/include/cups/cups.h"
 )
 test_packages=(
     "libgtest-dev             /usr/include/gtest/gtest.h"

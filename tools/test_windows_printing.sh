@@ -7,8 +7,9 @@
 # which Wine takes from CUPS: a print scheduler of this run's own
 # (tools/cups.sh start DIR, in the run's temporary directory, which CUPS_SERVER
 # names) has the cups-pdf queue PDF as the destination (LPDEST), and
-# PDF-Letter, with a real printer's margins, which two sessions have as their
-# printer (LPDEST). A DEMONSTRATION session prints the illustration
+# PDF-Letter and PDF-A4, with a real printer's margins, which three sessions
+# have as their printer (LPDEST), where the type must also be that of the
+# POSIX build's PDF for the queue, within 0.3 point. A DEMONSTRATION session prints the illustration
 # and the two questionnaire pages, a second session the longest page there
 # is (70 lines: the LASER PRINTER set-up, the CURRENT VS. PROPOSED
 # illustration with a short column). Each printout must arrive as a PDF of
@@ -70,6 +71,16 @@ same_text() {  # what expected printed
     return 1
 }
 
+# The type size of a PDF's text, in points: the median over its words of six
+# characters or more of the word's width over 0.6 of its characters (the
+# advance of Courier and Courier New).
+type_size() {  # pdf
+    pdftotext -bbox "$1" - 2>/dev/null |
+        sed -n 's/.*xMin="\([0-9.]*\)" yMin="[0-9.]*" xMax="\([0-9.]*\)" yMax="[0-9.]*">\([^<&]\{6,\}\)<\/word>.*/\1 \2 \3/p' |
+        awk '{ print ($2 - $1) / (0.6 * length($3)) }' | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR) printf "%.2f\n", v[int((NR + 1) / 2)]; else print 0 }'
+}
+
 # The POSIX build's jobs go through an lp that keeps each one.
 mkdir -p "$work/bin"
 printf '#!/bin/sh\ncat >"$LP_JOBS/job$(ls "$LP_JOBS" | wc -l)"\n' >"$work/bin/lp"
@@ -104,13 +115,20 @@ printed() {  # session count
 
 # Runs the session of the answers on both builds and compares each PDF with
 # the POSIX build's job.
+# With TYPE_SIZE set, each PDF's type must also be within 0.3 point of the
+# type of the PDF the POSIX build lays the same printout out as for the same
+# queue (its paper and margins).
 check_session() {  # session answers...
-    local session=$1 dir=$work/$1 jobs job=0 name pages status=0
+    local session=$1 dir=$work/$1 jobs job=0 name pages status=0 posix_type windows_type
     shift
-    mkdir -p "$dir/jobs" "$dir/posix" "$dir/windows"
+    mkdir -p "$dir/jobs" "$dir/pdf-jobs" "$dir/posix" "$dir/posix-pdf" "$dir/windows"
     printf '%s\n' "$@" >"$dir/answers"
     (cd "$dir/posix" && LP_JOBS=$dir/jobs PATH=$work/bin:$PATH VOLDRIN_PRINT_FORMAT=text "$posix_build/VOLDRIN" \
         <"$dir/answers" >output) || fail "$session: the POSIX session failed"
+    if [ -n "${TYPE_SIZE:-}" ]; then
+        (cd "$dir/posix-pdf" && LP_JOBS=$dir/pdf-jobs PATH=$work/bin:$PATH VOLDRIN_PRINT_FORMAT=pdf \
+            "$posix_build/VOLDRIN" <"$dir/answers" >output) || fail "$session: the POSIX PDF session failed"
+    fi
     jobs=$(ls "$dir/jobs" | wc -l)
     touch "$dir/stamp"
     (cd "$dir/windows" && "$wine" "$windows_build/VOLDRIN.exe" <"$dir/answers" >output) ||
@@ -127,6 +145,13 @@ check_session() {  # session answers...
         same_text "$session, printout $((job + 1))" "$dir/expected" "$dir/printed" ||
             fail "$session: $name does not hold the lines of printout $((job + 1))"
         say "$session, printout $((job + 1)) of $(grep -c $'\r$' "$dir/jobs/job$job") lines: $name, 1 page, its text as on POSIX"
+        if [ -n "${TYPE_SIZE:-}" ]; then
+            posix_type=$(type_size "$dir/pdf-jobs/job$job")
+            windows_type=$(type_size "$pdf_dir/$name")
+            awk -v a="$posix_type" -v b="$windows_type" 'BEGIN { d = a - b; exit !(d <= 0.3 && d >= -0.3 && a > 0) }' ||
+                fail "$session: $name has type of $windows_type pt, the POSIX build's PDF $posix_type pt"
+            say "$session, printout $((job + 1)): type of $windows_type pt, on POSIX $posix_type pt"
+        fi
         job=$((job + 1))
     done
     [ "$job" -eq "$jobs" ] || fail "$session: $job PDFs, not $jobs"
@@ -150,8 +175,11 @@ if [ -n "$cups" ]; then
     # The same on Letter paper with a quarter inch left and right and half an
     # inch top and bottom.
     pdf_dir=$(bash "$cups_sh" pdf-dir "$cups_dir" PDF-Letter)
-    LPDEST=PDF-Letter check_session letter "${demonstration[@]}"
-    LPDEST=PDF-Letter check_session letter-longest "${longest[@]}"
+    LPDEST=PDF-Letter TYPE_SIZE=yes check_session letter "${demonstration[@]}"
+    LPDEST=PDF-Letter TYPE_SIZE=yes check_session letter-longest "${longest[@]}"
+    # And on A4 with the same margins.
+    pdf_dir=$(bash "$cups_sh" pdf-dir "$cups_dir" PDF-A4)
+    LPDEST=PDF-A4 TYPE_SIZE=yes check_session a4-longest "${longest[@]}"
 fi
 
 # Kept as PDF files in a folder instead: every printout once. The
@@ -168,9 +196,10 @@ status=0
     <"$work/files/answers" >output) || status=$?
 [ "$status" -eq 0 ] || fail "files: the Windows session ended with status $status: $(tail -n 3 "$work/files/windows/output")"
 job=0
-for name in illustration data-sheet questionnaire-page-1 questionnaire-page-2 order-form; do
-    file=$(find "$work/files/windows/Printouts" -name "$name-20*.pdf" | head -n 1)
-    [ -n "$file" ] || fail "files: no $name-<time>.pdf in the folder: $(ls "$work/files/windows/Printouts")"
+for name in illustration-current-vs-proposed data-sheet questionnaire-with-figures-page-1 \
+    questionnaire-with-figures-page-2 order-form; do
+    file=$(find "$work/files/windows/Printouts" -name "20*-$name.pdf" | head -n 1)
+    [ -n "$file" ] || fail "files: no <time>-$name.pdf in the folder: $(ls "$work/files/windows/Printouts")"
     qpdf --check "$file" >/dev/null || fail "files: qpdf finds $file unsound"
     pages=$(pdfinfo "$file" | sed -n 's/^Pages:[[:space:]]*//p')
     [ "$pages" = 1 ] || fail "files: $file has $pages pages, not 1"

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "console/fatal_report.h"
-#include "console/printer.h"
 #include "console/terminal.h"
 #include "platform/program.h"
+#include "print/printer.h"
 #include "storage/control_record.h"
 
 using namespace voldrin;
@@ -67,7 +67,7 @@ int probe(Console& con) {
         printer.line("LINE ONE");
         printer.tab(14);
         printer.line("LINE TWO");
-        printer.end_printout();
+        printer.end_printout(Printout::other);
         con.line("printed");
         return 0;
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
+#include "print/printer.h"
 
 namespace voldrin::test {
 
@@ -14,10 +14,13 @@ class CapturePrinter : public Printer {
     std::vector<std::vector<std::string>> jobs;
     // The raw bytes of every printout.
     std::vector<std::string> raw_jobs;
+    // Which printout each was.
+    std::vector<Printout> printouts;
 
   protected:
-    void send(const std::string& job) override {
+    void send(const std::string& job, Printout printout) override {
         raw_jobs.push_back(job);
+        printouts.push_back(printout);
         std::vector<std::string> lines;
         size_t start = 0;
         for (;;) {

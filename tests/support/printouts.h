@@ -68,7 +68,7 @@ struct Printout {
     const char* program;
     std::vector<std::string> answers;
     size_t jobs;
-    std::vector<std::string> file_names;  // what each job is called as a file
+    std::vector<std::string> file_names;  // what each job is called as a file, after its time
 };
 
 inline ControlRecord module_start(float program_mode, float analysis_mode, float printer_setup) {
@@ -112,32 +112,35 @@ inline std::vector<Printout> printouts() {
     // 0 back to the module.
     const std::vector<std::string> data_sheet = {"4", "1", "", "0"};
     const std::vector<std::string> questionnaire = {"4", "2", "", "", "0"};
-    const std::vector<std::string> pages = {"questionnaire-page-1", "questionnaire-page-2"};
+    const std::vector<std::string> noted = {"questionnaire-with-figures-page-1",
+                                            "questionnaire-with-figures-page-2"};
+    const std::vector<std::string> blank = {"questionnaire-blank-page-1",
+                                            "questionnaire-blank-page-2"};
     return {
         {"current situation illustration, REGULAR PRINTER",
          module_with(kRegularMode, kCurrentMode, kRegularPrinter),
          VOLDRINM_BIN,
          illustration,
          1,
-         {"illustration"}},
+         {"illustration-current"}},
         {"current situation illustration, LASER PRINTER, capital short",
          module_with(kRegularMode, kCurrentMode, kLaserPrinter, current_short),
          VOLDRINM_BIN,
          illustration,
          1,
-         {"illustration"}},
+         {"illustration-current"}},
         {"current vs. proposed situation illustration, REGULAR PRINTER",
          module_with(kRegularMode, kCurrentVsProposedMode, kRegularPrinter),
          VOLDRINM_BIN,
          illustration,
          1,
-         {"illustration"}},
+         {"illustration-current-vs-proposed"}},
         {"current vs. proposed situation illustration, LASER PRINTER, proposed column short",
          module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter, proposed_short),
          VOLDRINM_BIN,
          illustration,
          1,
-         {"illustration"}},
+         {"illustration-current-vs-proposed"}},
         {"insurance information data sheet",
          module_with(kRegularMode, kCurrentMode, kRegularPrinter),
          VOLDRINM_BIN,
@@ -146,9 +149,9 @@ inline std::vector<Printout> printouts() {
          {"data-sheet"}},
         {"questionnaire with current data noted, both pages",
          module_with(kRegularMode, kCurrentVsProposedMode, kLaserPrinter), VOLDRINM_BIN,
-         questionnaire, 2, pages},
+         questionnaire, 2, noted},
         {"blank questionnaire, both pages", module_with(kRegularMode, kCurrentMode, kLaserPrinter),
-         VOLDRINM_BIN, questionnaire, 2, pages},
+         VOLDRINM_BIN, questionnaire, 2, blank},
         // The shell: REGULAR mode, customer service, two pages, 1 and Return
         // print the order form; the pages again, Return to the main menu, exit.
         {"order form",

@@ -1,7 +1,8 @@
-#include "console/pdf_paper.h"
+#include "print/page_layout.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -11,9 +12,7 @@ namespace {
 
 constexpr double kPointsPerInch = 72;
 constexpr double kPointsPerMm = 72 / 25.4;
-// Courier's advance is 600/1000 of its size.
-constexpr double kCourierAdvance = 0.6;
-// The baseline's depth below the top of a line's band, in sizes.
+// The baseline's depth below the top of a line's band, in line pitches.
 constexpr double kAscent = 0.8;
 
 struct NamedPaper {
@@ -33,11 +32,6 @@ constexpr NamedPaper kPapers[] = {
     {"tabloid", 279.4, 431.8},
     {"ledger", 431.8, 279.4},
 };
-
-// Territories whose paper is Letter (glibc's LC_PAPER for them); all others
-// use A4.
-constexpr const char* kLetterTerritories[] = {"US", "CA", "MX", "PH", "CL", "CO", "VE",
-                                              "CR", "GT", "PA", "SV", "NI", "DO", "PR"};
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -64,11 +58,14 @@ std::optional<Paper> pwg_size(const std::string& name) {
     const double w = std::strtod(size.c_str(), &end);
     if (!end || *end != 'x') return std::nullopt;
     const double h = std::strtod(end + 1, &end);
-    if (end != size.c_str() + size.size() - 2 || w <= 0 || h <= 0 || w > 5000 || h > 5000) {
-        return std::nullopt;
-    }
+    if (end != size.c_str() + size.size() - 2 || !(w > 0) || !(h > 0)) return std::nullopt;
     const double unit = mm ? 1 : 25.4;
     return sheet_mm(w * unit, h * unit);
+}
+
+std::optional<Paper> if_sane(std::optional<Paper> paper) {
+    if (paper && !sane_paper(*paper)) return std::nullopt;
+    return paper;
 }
 
 }  // namespace
@@ -76,7 +73,7 @@ std::optional<Paper> pwg_size(const std::string& name) {
 std::optional<Paper> paper_named(std::string_view name) {
     const std::string n = lower(name);
     if (n.empty()) return std::nullopt;
-    if (auto pwg = pwg_size(n)) return pwg;
+    if (auto pwg = pwg_size(n)) return if_sane(pwg);
     for (const NamedPaper& p : kPapers) {
         if (n == p.name) return sheet_mm(p.width_mm, p.height_mm);
     }
@@ -84,52 +81,50 @@ std::optional<Paper> paper_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<Paper> paper_of_locale(std::string_view locale) {
-    // language[_territory][.codeset][@modifier]
-    const size_t underscore = locale.find('_');
-    if (underscore == std::string_view::npos) return std::nullopt;
-    std::string_view territory = locale.substr(underscore + 1);
-    territory = territory.substr(0, territory.find_first_of(".@"));
-    if (territory.size() != 2) return std::nullopt;
-    for (const char* t : kLetterTerritories) {
-        if (territory == t) return paper_named("letter");
-    }
-    return paper_named("a4");
+bool sane_paper(const Paper& p) {
+    // A hundredth of a point either way: sizes converted from millimetres.
+    constexpr double kSlack = 0.01;
+    const auto side = [](double length) {
+        return length >= 3 * kPointsPerInch - kSlack && length <= 20 * kPointsPerInch + kSlack;
+    };
+    if (!side(p.width) || !side(p.height)) return false;
+    if (!(p.left >= 0 && p.right >= 0 && p.top >= 0 && p.bottom >= 0)) return false;
+    return p.width - p.left - p.right >= p.width / 2 && p.height - p.top - p.bottom >= p.height / 2;
 }
 
-std::optional<Paper> paper_of(const MediaFacts& media) {
-    std::optional<Paper> paper;
-    if (media.width > 0 && media.height > 0) {
-        paper = sheet_mm(media.width / 100.0, media.height / 100.0);
-    } else {
-        paper = paper_named(media.name);
-    }
-    if (!paper) return std::nullopt;
-    const bool declared = media.left >= 0 && media.right >= 0 && media.top >= 0 &&
-                          media.bottom >= 0 &&
-                          media.left + media.right + media.top + media.bottom > 0;
+std::optional<Paper> paper_of_media(long width, long height, long left, long right, long top,
+                                    long bottom) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    Paper paper = sheet_mm(static_cast<double>(width) / 100.0, static_cast<double>(height) / 100.0);
+    const bool declared =
+        left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && left + right + top + bottom > 0;
     if (declared) {
-        paper->left = media.left / 100.0 * kPointsPerMm;
-        paper->right = media.right / 100.0 * kPointsPerMm;
-        paper->top = media.top / 100.0 * kPointsPerMm;
-        paper->bottom = media.bottom / 100.0 * kPointsPerMm;
-        // Margins that leave no page are no margins.
-        if (paper->left + paper->right >= paper->width / 2 ||
-            paper->top + paper->bottom >= paper->height / 2) {
-            paper->left = paper->right = paper->top = paper->bottom = kPointsPerInch / 2;
+        paper.left = static_cast<double>(left) / 100.0 * kPointsPerMm;
+        paper.right = static_cast<double>(right) / 100.0 * kPointsPerMm;
+        paper.top = static_cast<double>(top) / 100.0 * kPointsPerMm;
+        paper.bottom = static_cast<double>(bottom) / 100.0 * kPointsPerMm;
+    }
+    return if_sane(paper);
+}
+
+Paper locale_paper(const LocalePaperFacts& facts) {
+    if (auto p = paper_named(facts.papersize)) return *p;
+    if (auto p = paper_named(facts.paperconf)) return *p;
+    // The C library gives whole millimetres (216 x 279 for Letter): the
+    // paper within a millimetre of a size is that paper.
+    for (const NamedPaper& p : kPapers) {
+        if (std::abs(facts.langinfo_width_mm - p.width_mm) <= 1 &&
+            std::abs(facts.langinfo_height_mm - p.height_mm) <= 1) {
+            return sheet_mm(p.width_mm, p.height_mm);
         }
     }
-    return paper;
-}
-
-Paper paper_without_destination(const LocalePaper& locale) {
-    if (auto p = paper_of_locale(locale.locale)) return *p;
-    if (auto p = paper_named(locale.system_paper)) return *p;
+    if (auto p = if_sane(sheet_mm(facts.langinfo_width_mm, facts.langinfo_height_mm))) return *p;
+    if (auto p = paper_named(facts.windows_paper)) return *p;
     return *paper_named("a4");
 }
 
-PdfLayout layout_on(const Paper& paper, int rows, int columns) {
-    PdfLayout layout;
+PageLayout layout_on(const Paper& paper, int rows, int columns) {
+    PageLayout layout;
     layout.page_width = paper.width;
     layout.page_height = paper.height;
     const double width = paper.width - paper.left - paper.right;

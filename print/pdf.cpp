@@ -1,9 +1,7 @@
-#include "console/pdf.h"
+#include "print/pdf.h"
 
 #include <charconv>
 #include <cstdio>
-
-#include "platform/spooler.h"
 
 namespace voldrin {
 
@@ -120,12 +118,29 @@ std::string pdf_string(std::string_view line) {
     return out + ")";
 }
 
-std::vector<PdfPage> pages_of_text(std::string_view text) {
-    return printout_pages(text);
+Pages pages_of_text(std::string_view text) {
+    Pages pages(1);
+    std::string line;
+    bool open_line = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (c == '\n' || c == '\f') {
+            if (c == '\n' || open_line) pages.back().push_back(line);
+            line.clear();
+            open_line = false;
+            if (c == '\f') pages.emplace_back();
+            continue;
+        }
+        line += c;
+        open_line = true;
+    }
+    if (open_line) pages.back().push_back(line);
+    if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
+    return pages;
 }
 
-std::string pdf_document(const std::vector<PdfPage>& pages, const PdfLayout& layout,
-                         std::string_view title) {
+std::string pdf_document(const Pages& pages, const PageLayout& layout, std::string_view title) {
     // Objects: 1 catalog, 2 page tree, 3 font, 4 document information, then
     // each page and its content stream.
     const size_t count = 4 + 2 * pages.size();

@@ -11,17 +11,10 @@
 #include <string_view>
 #include <vector>
 
-namespace voldrin {
+#include "platform/page.h"
+#include "platform/spooler.h"
 
-// Where the lines go, in points (1/72 inch) from the page's lower left.
-struct PdfLayout {
-    double page_width = 0;
-    double page_height = 0;
-    double font_size = 0;
-    double line_pitch = 0;
-    double left = 0;            // x of each line's first column
-    double first_baseline = 0;  // y of the first line's baseline
-};
+namespace voldrin {
 
 using PdfPage = std::vector<std::string>;
 
@@ -29,15 +22,15 @@ using PdfPage = std::vector<std::string>;
 // line is only the distance to the next. Bytes of a line are taken as
 // UTF-8 where they form it, else as the DOS code page of the data files
 // (437); what WinAnsiEncoding has no glyph for prints as "?".
-std::string pdf_document(const std::vector<PdfPage>& pages, const PdfLayout& layout,
-                         std::string_view title = {});
+std::string pdf_document(const Pages& pages, const PageLayout& layout, std::string_view title = {});
 
 // A line as the content stream holds it: a PDF string, WinAnsi bytes with
 // "(", ")" and "\" escaped and bytes above 126 in octal.
 std::string pdf_string(std::string_view line);
 
-// A printout's text (lines ending in CR LF or LF, a form feed between
-// pages) as pages of lines.
-std::vector<PdfPage> pages_of_text(std::string_view text);
+// A printout's text as pages of lines. Lines end in LF (the CR before it is
+// dropped); a form feed ends the page and the line it is in. A page left
+// empty by a form feed at the very end is no page.
+Pages pages_of_text(std::string_view text);
 
 }  // namespace voldrin
