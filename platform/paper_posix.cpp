@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/paper.h"
+#include "platform/port_posix.h"
 
 extern char** environ;
 
@@ -33,12 +34,6 @@ constexpr const char* kHelper = "voldrin-paper";
 
 // The longest single wait for the helper: Ctrl-C is seen this soon.
 constexpr int kLongestWaitMs = 50;
-
-long now_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 std::string env(const char* name) {
     const char* value = ::getenv(name);
@@ -61,10 +56,7 @@ std::string first_name_in(const std::string& file) {
 
 // The folder the running program is in ("" when it cannot be told).
 std::string own_folder() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    std::string exe(path, static_cast<size_t>(n));
+    const std::string exe = port::executable_path();
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
@@ -99,7 +91,7 @@ bool print_service_to_ask() {
     }
     // The scheduler's port on localhost, by number: a refused connection
     // answers at once.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = port::close_on_exec_socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return true;
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -136,12 +128,12 @@ LocalePaperFacts locale_paper_facts() {
     return facts;
 }
 
-PaperQuery::PaperQuery() : started_ms_(now_ms()) {
+PaperQuery::PaperQuery() : started_ms_(port::monotonic_ms()) {
     if (!print_service_to_ask()) return;
     const std::string helper = helper_path();
     if (helper.empty()) return;
     int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    if (!port::close_on_exec_pipe(out, false)) return;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (posix_spawn_file_actions_init(&actions) != 0) {
@@ -153,9 +145,7 @@ PaperQuery::PaperQuery() : started_ms_(now_ms()) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
+    port::spawn_with_standard_descriptors_only(actions);
     // A group of its own, so that the terminal's keys do not reach it and
     // it can be ended with whatever it started; the signals' defaults.
     sigset_t defaults;
@@ -194,11 +184,11 @@ PaperQuery::~PaperQuery() {
 
 std::string PaperQuery::answer(std::chrono::milliseconds limit, bool (*stop)()) {
     if (pid_ <= 0 || output_ < 0) return {};
-    const long deadline = started_ms_ + static_cast<long>(limit.count());
+    const long long deadline = started_ms_ + static_cast<long long>(limit.count());
     std::string text;
     for (;;) {
         if (stop && stop()) return {};
-        const long left = deadline - now_ms();
+        const long long left = deadline - port::monotonic_ms();
         if (left <= 0) return {};
         pollfd in{output_, POLLIN, 0};
         const int ready =
@@ -222,7 +212,7 @@ std::string PaperQuery::answer(std::chrono::milliseconds limit, bool (*stop)()) 
         const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
         if (ended == pid_) break;
         if (ended < 0 && errno != EINTR) return {};
-        if (now_ms() >= deadline || (stop && stop())) return {};
+        if (port::monotonic_ms() >= deadline || (stop && stop())) return {};
         timespec pause{0, 2 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
     }

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,9 +17,12 @@
 #include <ctime>
 #include <string>
 
+#include "platform/port_posix.h"
 #include "platform/spooler.h"
 #include "platform/terminal.h"
 #include "platform/terminal_posix.h"
+
+extern char** environ;
 
 namespace voldrin {
 
@@ -38,38 +40,16 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-// Every descriptor from 3 up is closed by an exec, whoever opened it, so that
-// `lp` gets its standard ones only. (The planner itself needs none of them
-// across its own program start either.)
-void close_others_on_exec() {
-#ifdef CLOSE_RANGE_CLOEXEC
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-#endif
-    rlimit limit{};
-    long last = 1024;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        last = static_cast<long>(limit.rlim_cur);
-    }
-    if (last > 65536) last = 65536;
-    for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-long monotonic_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Ends the spooler's process group, `lp` (its leader) and whatever it
 // started: SIGTERM to all of them; SIGKILL to what is left once `lp` has
 // ended or a second has passed; then `lp` is reaped. Async-signal-safe: the
 // termination signals' handler calls it too.
 void end_group(pid_t group) {
     ::kill(-group, SIGTERM);
-    const long deadline = monotonic_ms() + 1000;
+    const long long deadline = port::monotonic_ms() + 1000;
     int wait_status;
     bool reaped = false;
-    while (monotonic_ms() < deadline) {
+    while (port::monotonic_ms() < deadline) {
         const pid_t ended = ::waitpid(group, &wait_status, WNOHANG);
         if (ended == group || (ended < 0 && errno != EINTR)) {
             reaped = true;
@@ -166,7 +146,10 @@ bool spawn_lp(int job_input, const std::string& title, pid_t& pid) {
     posix_spawn_file_actions_adddup2(&actions, job_input, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    close_others_on_exec();
+    // Every descriptor from 3 up is closed by the exec, whoever opened it, so
+    // that `lp` gets its standard ones only. (The planner itself needs none
+    // of them across its own program start either.)
+    port::close_others_on_exec();
     // The planner ignores SIGPIPE and SIGXFSZ; the spooler gets the defaults.
     sigset_t defaults;
     sigemptyset(&defaults);
@@ -224,7 +207,7 @@ SpoolResult spool_job(const SpoolJob& spool, milliseconds timeout, BreakCheck br
                       const std::function<void()>& while_printing) {
     const SignalWatch watch;
     int data[2];
-    if (::pipe2(data, O_CLOEXEC) != 0) return SpoolResult::not_started;
+    if (!port::close_on_exec_pipe(data, false)) return SpoolResult::not_started;
     pid_t pid = -1;
     if (!spawn_lp(data[0], spool.title, pid)) {
         ::close(data[0]);
@@ -324,13 +307,7 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
     struct stat about {};
     if (::stat(folder.c_str(), &about) != 0 || !S_ISDIR(about.st_mode)) return SpoolResult::failed;
     auto write_all = [&](int fd) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
+        if (!port::write_all(fd, bytes.data(), bytes.size())) return false;
         return ::fsync(fd) == 0 || errno == EINVAL;
     };
     auto name_for = [&](int attempt) {
@@ -343,7 +320,7 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
     };
 
     std::string temporary = folder + "/." + stem + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const int fd = port::make_temporary_file(temporary);
     if (fd < 0) return SpoolResult::failed;
     ::fchmod(
         fd, 0666 & ~[] {
