@@ -182,40 +182,56 @@ PaperQuery::~PaperQuery() {
     }
 }
 
+namespace {
+
+// All the helper writes until it closes its output, before the deadline;
+// false when it fails, says too much, runs out of time or is stopped.
+bool read_all(int output, long long deadline, bool (*stop)(), std::string& text) {
+    for (;;) {
+        if (stop && stop()) return false;
+        const long long left = deadline - port::monotonic_ms();
+        if (left <= 0) return false;
+        pollfd in{output, POLLIN, 0};
+        const int ready =
+            ::poll(&in, 1, static_cast<int>(left < kLongestWaitMs ? left : kLongestWaitMs));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        char buffer[1024];
+        const ssize_t n = ::read(output, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > 65536) return false;
+    }
+}
+
+// The helper's end, before the deadline: its status, or false when it
+// cannot be waited for, runs out of time or is stopped.
+bool wait_for_end(pid_t pid, long long deadline, bool (*stop)(), int& status) {
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return true;
+        if (ended < 0 && errno != EINTR) return false;
+        if (port::monotonic_ms() >= deadline || (stop && stop())) return false;
+        timespec pause{0, 2 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace
+
 std::string PaperQuery::answer(std::chrono::milliseconds limit, bool (*stop)()) {
     if (pid_ <= 0 || output_ < 0) return {};
     const long long deadline = started_ms_ + static_cast<long long>(limit.count());
     std::string text;
-    for (;;) {
-        if (stop && stop()) return {};
-        const long long left = deadline - port::monotonic_ms();
-        if (left <= 0) return {};
-        pollfd in{output_, POLLIN, 0};
-        const int ready =
-            ::poll(&in, 1, static_cast<int>(left < kLongestWaitMs ? left : kLongestWaitMs));
-        if (ready < 0 && errno != EINTR) return {};
-        if (ready <= 0) continue;
-        char buffer[1024];
-        const ssize_t n = ::read(output_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {};
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > 65536) return {};
-    }
+    if (!read_all(output_, deadline, stop, text)) return {};
     // The answer is whole once the helper has ended well; it ends at once
     // after closing its output.
     ::close(output_);
     output_ = -1;
     int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-        if (ended == pid_) break;
-        if (ended < 0 && errno != EINTR) return {};
-        if (port::monotonic_ms() >= deadline || (stop && stop())) return {};
-        timespec pause{0, 2 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
+    if (!wait_for_end(pid_, deadline, stop, status)) return {};
     pid_ = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return text;
