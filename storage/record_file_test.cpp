@@ -121,7 +121,9 @@ void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
         const auto [short_name, short_length] = shortest_of_other_set(c);
         write_records({{short_name, std::string(short_length, 's')}});
         std::vector<RecordWrite> rest = records_of(other_set(c), 'a');
-        std::erase_if(rest, [&](const RecordWrite& w) { return w.path == short_name; });
+        // (A named copy: clang before 16 cannot capture a structured binding.)
+        const std::string set_alone = short_name;
+        std::erase_if(rest, [&](const RecordWrite& w) { return w.path == set_alone; });
         write_records(rest);
         fill(c, f.whole, f.small);
         fs.crash(CrashMode::kill);
