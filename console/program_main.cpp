@@ -39,10 +39,12 @@ int program_main(std::string_view own_name,
             }
             // A program the session was handed over to knows from the lock that
             // the one before did not crash: there is nothing to recover.
+            // The token, passed on with the lock, tells this session's
+            // journal blocks from a crashed one's.
             if (lock == SessionLock::held && session_handed_over()) {
-                resume_files();
+                resume_files(session_token());
             } else {
-                recover_files();
+                recover_files(session_token());
             }
             if (session_lock_made_control_file()) note_new_entry();
         }

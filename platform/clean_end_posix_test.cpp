@@ -45,7 +45,8 @@ std::string run_child(void (*body)(), int& status) {
     std::string said;
     char buffer[256];
     ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        said.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
     int raw = 0;
     ::waitpid(pid, &raw, 0);
@@ -79,8 +80,7 @@ TEST(CleanEnd, TerminationHeldBackWaitsThenEndsCleanlyAndWhole) {
              say("never;");
          },
          "scope ends;end begins;end done;"},
-        {"the end run at the program's own end, a signal during it",
-         [] { run_clean_end_hook(); },
+        {"the end run at the program's own end, a signal during it", [] { run_clean_end_hook(); },
          "end begins;end done;"},
     };
     for (const Case& c : cases) {
@@ -89,9 +89,9 @@ TEST(CleanEnd, TerminationHeldBackWaitsThenEndsCleanlyAndWhole) {
         EXPECT_EQ(run_child(c.body, status), c.said);
         // The first signal's status; the program's own end then ends with
         // the signal that came during it.
-        EXPECT_EQ(status, kExitSignalBase + (std::string(c.name).find("own end") != std::string::npos
-                                                 ? SIGQUIT
-                                                 : SIGTERM));
+        EXPECT_EQ(status, kExitSignalBase +
+                              (std::string(c.name).find("own end") != std::string::npos ? SIGQUIT
+                                                                                        : SIGTERM));
     }
 }
 

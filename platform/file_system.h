@@ -95,6 +95,9 @@ class FileSystem {
     virtual FileError close(FileHandle file) = 0;
     // Removes the entry; never follows a symlink.
     virtual FileError remove(const std::string& name) = 0;
+    // Gives the entry `from` the name `to` instead; FileError::exists when
+    // `to` is taken (nothing is replaced).
+    virtual FileError rename(const std::string& from, const std::string& to) = 0;
 };
 
 // The platform's file system (file_system_<platform>.cpp).

@@ -1,7 +1,7 @@
 // The file seam on POSIX: open(2), pread(2), pwrite(2), fstat(2), lstat(2),
 // the durable sync of a file's data and its write-back started (fdatasync(2)
 // and sync_file_range(2) on Linux, F_FULLFSYNC on macOS: port_posix.h), fsync(2)
-// of the directory, close(2), unlink(2).
+// of the directory, close(2), unlink(2), rename(2).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,6 +167,12 @@ class PosixFileSystem : public FileSystem {
 
     FileError remove(const std::string& name) override {
         return ::unlink(name.c_str()) == 0 ? FileError::none : error_of(errno);
+    }
+
+    FileError rename(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0) return FileError::exists;
+        return ::rename(from.c_str(), to.c_str()) == 0 ? FileError::none : error_of(errno);
     }
 };
 

@@ -10,6 +10,8 @@
 // range another program has locked makes the read or write fail at once; no
 // call waits for the other program. Names are the file system's: compared
 // without regard to case, so that opns.ctr is OPNS.CTR.
+#include "platform/file_system_windows.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -89,6 +91,22 @@ bool is_read_only(HANDLE file) {
            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// The final path of the open file or directory (links resolved); "" where
+// the system cannot say.
+std::wstring final_path(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(n + 1);
+    }
+}
+
 class WindowsFileSystem : public FileSystem {
   public:
     FileError open(const std::string& name, OpenIntent intent, FileHandle& file) override {
@@ -134,6 +152,10 @@ class WindowsFileSystem : public FileSystem {
                 return disposition == CREATE_NEW ? FileError::exists : FileError::is_directory;
             }
             return error_of(error);
+        }
+        if (intent != OpenIntent::create && !opened_in_working_directory(h, path)) {
+            CloseHandle(h);
+            return FileError::is_link;
         }
         if (intent == OpenIntent::write && is_read_only(h)) {
             // Windows refuses to open such a file for writing; Wine run by
@@ -243,9 +265,38 @@ class WindowsFileSystem : public FileSystem {
         // DeleteFileW removes a symbolic link itself, never its target.
         return DeleteFileW(to_utf16(name).c_str()) ? FileError::none : last_error();
     }
+
+    FileError rename(const std::string& from, const std::string& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING: a name taken is not replaced.
+        return MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(), 0) ? FileError::none
+                                                                            : last_error();
+    }
 };
 
 }  // namespace
+
+bool opened_in_working_directory(HANDLE file, const std::wstring& name) {
+    // The working directory's final path, found again only when it changes.
+    static std::wstring directory_name;
+    static std::wstring directory_path;
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring current(length, L'\0');
+    current.resize(GetCurrentDirectoryW(length, current.data()));
+    if (current != directory_name || directory_path.empty()) {
+        HANDLE directory = CreateFileW(L".", FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (directory == INVALID_HANDLE_VALUE) return true;
+        directory_path = final_path(directory);
+        CloseHandle(directory);
+        directory_name = current;
+    }
+    const std::wstring opened = final_path(file);
+    if (opened.empty() || directory_path.empty()) return true;
+    const std::wstring expected =
+        directory_path + (directory_path.back() == L'\\' ? L"" : L"\\") + name;
+    return CompareStringOrdinal(opened.c_str(), static_cast<int>(opened.size()), expected.c_str(),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
 
 FileSystem& platform_file_system() {
     static WindowsFileSystem windows;

@@ -89,7 +89,8 @@ DWORD WINAPI watch_anchor(void* anchor) {
 // still runs (a claim of the environment is checked, not trusted).
 void take_anchor() {
     HANDLE anchor = handle_named_by(kAnchorVariable);
-    if (!anchor || ::GetProcessId(anchor) == 0 || ::GetProcessId(anchor) == ::GetCurrentProcessId()) {
+    if (!anchor || ::GetProcessId(anchor) == 0 ||
+        ::GetProcessId(anchor) == ::GetCurrentProcessId()) {
         return;
     }
     ::SetHandleInformation(anchor, HANDLE_FLAG_INHERIT, 0);

@@ -33,6 +33,7 @@
 #include "platform/key_decoder.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
+#include "platform/utf16_windows.h"
 
 namespace voldrin {
 
@@ -113,7 +114,24 @@ BOOL WINAPI on_control(DWORD event) {
 
 // Writes the bytes to standard output as they are. Output that cannot be
 // written is dropped: the program must still reach its end.
+// On the console, text beyond ASCII (the letters of an answer) goes as the
+// characters it is, whatever the console's code page.
 void write_bytes(std::string_view bytes) {
+    if (g_console_output && std::any_of(bytes.begin(), bytes.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        })) {
+        const std::wstring text = to_utf16(bytes);
+        size_t written = 0;
+        while (written < text.size()) {
+            DWORD n = 0;
+            if (!::WriteConsoleW(output_handle(), text.data() + written,
+                                 static_cast<DWORD>(text.size() - written), &n, nullptr) ||
+                n == 0)
+                break;
+            written += n;
+        }
+        return;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD n = 0;
@@ -376,7 +394,8 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
     const DWORD modifiers = key.dwControlKeyState;
     const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     const bool alt = (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    if (alt && !ctrl && key.wVirtualKeyCode == VK_BACK) {
+    // (Wine's console on a terminal gives Alt-Backspace with Ctrl too.)
+    if (alt && key.wVirtualKeyCode == VK_BACK) {
         decoded = EditKey::of(Kind::kill_word_back);
         return true;
     }

@@ -83,7 +83,7 @@ TEST(PageLayout, LocalePaperOrder) {
         {{"letter", "a4", 210, 297, "a4"}, 612},
         {{"", "letter", 210, 297, ""}, 612},
         {{"bogus", "letter", 210, 297, ""}, 612},
-        {{"", "", 216, 279, ""}, 612},  // glibc's Letter for en_US, es_BO, ...
+        {{"", "", 216, 279, ""}, 612},     // glibc's Letter for en_US, es_BO, ...
         {{"", "", 250, 353, ""}, 708.66},  // B4: no name, a sane size
         {{"", "", 210, 297, "letter"}, 595.28},
         {{"", "bogus", 1, 1, ""}, 595.28},  // no sane size: A4

@@ -141,5 +141,12 @@ int main(void) {
     printf("pdf %s\n",
            takes_pdf(dest, info) && (printer == dest || takes_pdf(printer, printer_info)) ? "yes"
                                                                                           : "no");
-    return fflush(stdout) == 0 ? 0 : 1;
+    const int status = fflush(stdout) == 0 ? 0 : 1;
+    if (member) {
+        cupsFreeDestInfo(printer_info);
+        cupsFreeDests(1, member);
+    }
+    cupsFreeDestInfo(info);
+    cupsFreeDests(1, dest);
+    return status;
 }

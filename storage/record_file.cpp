@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
@@ -61,14 +62,20 @@ uint32_t next_generation(uint32_t generation) {
 // The journal as this program knows it: read at its start, or made by one
 // of its commits.
 struct KnownJournal {
-    bool present = false;  // VOLDRIN.JNL is a journal of ours, its entry durable
+    bool present = false;                // VOLDRIN.JNL is a journal of ours, its entry durable
+    uint32_t version = kJournalVersion;  // of its header and blocks
     uint32_t generation = 0;
     uint32_t next_sequence = 1;
     uint64_t end = kJournalHeaderSize;  // where the next block goes
     // Each file the live blocks name, with its newest record there (nullopt:
     // removed).
     std::map<std::string, std::optional<std::string>> newest;
+    // The session's token, which every block it appends carries.
+    uint64_t token = 0;
 };
+
+// No journal known: what the program knows of the session stays.
+void forget_journal();
 
 // What this program has written since the last checkpoint that no journal
 // block covers (no journal yet, or a directory without one): each file with
@@ -292,6 +299,11 @@ struct FileToWrite {
     bool created = false;
 };
 
+bool is_data_file(const std::string& name) {
+    const size_t index = planner_file_index(name);
+    return index > 0 && index < kPlannerFileCount;
+}
+
 bool same_file(const FileStatus& a, const FileStatus& b) {
     return a.device == b.device && a.file_number == b.file_number;
 }
@@ -446,14 +458,29 @@ void checkpoint(const OpenFile& journal, const char* location) {
     check(sync_pending_files(), location);
     check(write_next_header(journal.file(), g_journal.generation), location);
     g_journal.generation = next_generation(g_journal.generation);
+    g_journal.version = kJournalVersion;
     forget_since_checkpoint();
     publish();
+}
+
+// The sets as blocks of this session: its token, and each file's base only
+// where no earlier block of the generation names the file.
+std::vector<LoggedSet> blocks_of(std::vector<LoggedSet> sets) {
+    std::set<std::string> named;
+    for (const auto& [name, record] : g_journal.newest) named.insert(name);
+    for (LoggedSet& set : sets) {
+        set.token = g_journal.token;
+        for (LoggedFile& file : set.files) {
+            if (!named.insert(file.path).second) file.base.reset();
+        }
+    }
+    return sets;
 }
 
 void note_logged(const std::vector<LoggedSet>& sets) {
     g_journal.next_sequence += static_cast<uint32_t>(sets.size());
     for (const LoggedSet& set : sets) {
-        for (const RecordWrite& write : set.files) {
+        for (const LoggedFile& write : set.files) {
             g_journal.newest[write.path] =
                 set.removal ? std::nullopt : std::optional<std::string>(write.record);
         }
@@ -466,10 +493,25 @@ void note_logged(const std::vector<LoggedSet>& sets) {
 // written of the blocks is spoilt, so that no start takes them for a commit.
 FileError append(const OpenFile& journal, const std::vector<LoggedSet>& sets, bool durable,
                  const char* location) {
-    std::string bytes = encode_journal_blocks(sets, g_journal.generation, g_journal.next_sequence);
+    // A journal of an earlier version is emptied in its own format first:
+    // the blocks appended then are of this one, under a header of this one.
+    if (g_journal.version != kJournalVersion) checkpoint(journal, location);
+    std::string bytes =
+        encode_journal_blocks(blocks_of(sets), g_journal.generation, g_journal.next_sequence);
     if (g_journal.end + bytes.size() > kJournalSize) {
+        // After the checkpoint each file holds, durable, its newest record
+        // before it: the base of its first block in the new generation.
+        const auto before = g_journal.newest;
         checkpoint(journal, location);
-        bytes = encode_journal_blocks(sets, g_journal.generation, g_journal.next_sequence);
+        std::vector<LoggedSet> again = sets;
+        for (LoggedSet& set : again) {
+            for (LoggedFile& file : set.files) {
+                auto it = before.find(file.path);
+                if (!file.base && it != before.end() && it->second) file.base = *it->second;
+            }
+        }
+        bytes =
+            encode_journal_blocks(blocks_of(again), g_journal.generation, g_journal.next_sequence);
     }
     FileError e = write_bytes(journal, g_journal.end, bytes);
     if (e == FileError::none && durable) e = file_system().sync_data(journal.file());
@@ -497,8 +539,14 @@ OpenFile open_journal(const char* location) {
     } else if (e != FileError::not_found) {
         check(e, location);
     }
-    g_journal = {};
+    forget_journal();
     return {};
+}
+
+void forget_journal() {
+    const uint64_t token = g_journal.token;
+    g_journal = {};
+    g_journal.token = token;
 }
 
 enum class JournalCreation { created, refused };
@@ -510,7 +558,7 @@ enum class JournalCreation { created, refused };
 // durable, and its entry in the directory too. A failure removes it again.
 FileError fill_new_journal(FileHandle handle, const std::vector<LoggedSet>& sets) {
     FileSystem& fs = file_system();
-    std::string image = encode_journal_header(1) + encode_journal_blocks(sets, 1, 1);
+    std::string image = encode_journal_header(1) + encode_journal_blocks(blocks_of(sets), 1, 1);
     const uint64_t end = image.size();
     image.resize(std::max<size_t>(image.size(), kJournalSize), '\0');
     FileError e = write_bytes(handle, 0, image.data(), image.size());
@@ -522,7 +570,10 @@ FileError fill_new_journal(FileHandle handle, const std::vector<LoggedSet>& sets
         (void)fs.remove(kJournalFileName);
         return e;
     }
-    g_journal = {true, 1, 1, end, {}};
+    forget_journal();
+    g_journal.present = true;
+    g_journal.generation = 1;
+    g_journal.end = end;
     // The directory's entries made so far are durable with the journal's.
     g_uncovered.directory = false;
     note_logged(sets);
@@ -552,10 +603,11 @@ JournalCreation create_journal(const std::vector<LoggedSet>& sets) {
 }
 
 // The sets of one no block covers, as they are now: logged with the next
-// commit, ahead of it.
-std::vector<RecordWrite> uncovered_records(const std::vector<RecordWrite>& set,
-                                           const char* location) {
-    std::vector<RecordWrite> records;
+// commit, ahead of it (with no base: what the file held before them is not
+// known).
+std::vector<LoggedFile> uncovered_records(const std::vector<RecordWrite>& set,
+                                          const char* location) {
+    std::vector<LoggedFile> records;
     for (const auto& uncovered : g_uncovered.files) {
         const std::string& name = uncovered.first;
         const size_t length = uncovered.second;
@@ -565,7 +617,7 @@ std::vector<RecordWrite> uncovered_records(const std::vector<RecordWrite>& set,
         }
         OpenFile file = open_existing(name, OpenIntent::read, location);
         if (!file.is_open()) continue;
-        RecordWrite write{name, std::string(length, '\0')};
+        LoggedFile write{name, std::string(length, '\0'), std::nullopt};
         size_t n = 0;
         check(read_at_start(file, write.record, n), location);
         close_or_fail(file, location);
@@ -577,6 +629,43 @@ std::vector<RecordWrite> uncovered_records(const std::vector<RecordWrite>& set,
     return records;
 }
 
+// What a data file holds as its record now ("" when it is missing). The
+// targets of a set write have been checked to be regular files; a removal's
+// may be links, which have no base (nullopt).
+std::optional<std::string> record_now(const std::string& name, const char* location) {
+    FileSystem& fs = file_system();
+    FileHandle handle = 0;
+    FileError e = fs.open(name, OpenIntent::read, handle);
+    if (e == FileError::not_found) return std::string();
+    if (e == FileError::is_link) return std::nullopt;
+    check(e, location);
+    OpenFile file(handle);
+    FileStatus status;
+    check(fs.status(file.file(), status), location);
+    if (status.type != FileType::regular) return std::nullopt;
+    std::string record(planner_record_length(planner_file_index(name)), '\0');
+    size_t n = 0;
+    check(read_at_start(file, record, n), location);
+    close_or_fail(file, location);
+    record.resize(n);
+    return record;
+}
+
+// The files of a set as the journal logs them: each data file that no block
+// of the generation names yet with its base, the record it holds now, so that
+// a start can tell the files this set was written over from any others.
+std::vector<LoggedFile> logged_files(const std::vector<RecordWrite>& set) {
+    std::vector<LoggedFile> files;
+    for (const RecordWrite& write : set) {
+        LoggedFile file{write.path, write.record, std::nullopt};
+        if (is_data_file(write.path) && !g_journal.newest.count(write.path)) {
+            file.base = record_now(write.path, kCommitFailed);
+        }
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
 // Commits the set (records to write, or files to remove) through the journal:
 // once this returns, the next start finishes the set whatever happens. False
 // when the directory does not let the journal be created: the set is then
@@ -584,12 +673,12 @@ std::vector<RecordWrite> uncovered_records(const std::vector<RecordWrite>& set,
 bool commit(const std::vector<RecordWrite>& set, const std::vector<FileToWrite>& targets,
             bool removal) {
     std::vector<LoggedSet> sets;
-    std::vector<RecordWrite> carried = uncovered_records(set, kCommitFailed);
+    std::vector<LoggedFile> carried = uncovered_records(set, kCommitFailed);
     std::vector<std::string> covered;
-    for (const RecordWrite& w : carried) covered.push_back(w.path);
+    for (const LoggedFile& w : carried) covered.push_back(w.path);
     for (const RecordWrite& w : set) covered.push_back(w.path);
     if (!carried.empty()) sets.push_back({false, std::move(carried)});
-    sets.push_back({removal, set});
+    sets.push_back({removal, logged_files(set)});
     OpenFile journal = open_journal(kCommitFailed);
     // From here on a failure may come after the commit point.
     g_set_unfinished.store(true);
@@ -623,7 +712,9 @@ void write_one(FileToWrite& t) {
     if (journal.is_open()) {
         auto newest = g_journal.newest.find(write.path);
         if (newest == g_journal.newest.end() || newest->second != write.record) {
-            check(append(journal, {{false, {write}}}, false, kWriteFailed), kWriteFailed);
+            check(append(journal, {{false, {{write.path, write.record, std::nullopt}}}}, false,
+                         kWriteFailed),
+                  kWriteFailed);
         }
         close_or_fail(journal, kWriteFailed);
         covered = true;
@@ -644,46 +735,153 @@ void remove_in_order(const std::vector<RecordWrite>& set, const char* location) 
     }
 }
 
-// The journal's bytes; nullopt when there is none, or none the planner could
-// have written (anything but a regular file, larger than any journal).
-// A directory in its place is left (it cannot be removed; the next set write
-// reports it); anything else that is not ours is removed.
-std::optional<std::string> read_journal(bool remove_if_not_ours) {
+// What stands at the journal's name.
+struct FoundJournal {
+    enum Kind {
+        none,        // nothing
+        left,        // a directory: left where it is (the next set write reports it)
+        unreadable,  // nothing the planner could have written: not a regular
+                     // file, or larger than any journal
+        read,        // a regular file: its bytes
+    } kind = none;
+    std::string bytes;
+};
+
+// Reads what stands at the journal's name; a link there is refused.
+FoundJournal read_journal() {
     FileSystem& fs = file_system();
     FileStatus entry;
     FileError e = fs.entry_status(kJournalFileName, entry);
-    if (e == FileError::not_found) return std::nullopt;
+    if (e == FileError::not_found) return {};
     check(e, kRecoveryFailed);
     // Never read or replaced through a link: the user is told.
     if (entry.type == FileType::symlink) fail(FileError::is_link, kRecoveryFailed);
-    if (entry.type == FileType::directory) return std::nullopt;
-    if (entry.type == FileType::regular) {
-        FileStatus status;
-        OpenFile journal =
-            open_existing(kJournalFileName, OpenIntent::read, kRecoveryFailed, status);
-        if (journal.is_open() && status.size <= kJournalLimit) {
-            std::string bytes(static_cast<size_t>(status.size), '\0');
-            size_t n = 0;
-            check(read_at_start(journal, bytes, n), kRecoveryFailed);
-            bytes.resize(n);
-            close_or_fail(journal, kRecoveryFailed);
-            return bytes;
-        }
-    }
-    if (remove_if_not_ours) {
-        e = fs.remove(kJournalFileName);
-        if (e != FileError::not_found) check(e, kRecoveryFailed);
-    }
-    return std::nullopt;
+    if (entry.type == FileType::directory) return {FoundJournal::left, {}};
+    if (entry.type != FileType::regular) return {FoundJournal::unreadable, {}};
+    FileStatus status;
+    OpenFile journal = open_existing(kJournalFileName, OpenIntent::read, kRecoveryFailed, status);
+    if (!journal.is_open()) return {};
+    if (status.size > kJournalLimit) return {FoundJournal::unreadable, {}};
+    std::string bytes(static_cast<size_t>(status.size), '\0');
+    size_t n = 0;
+    check(read_at_start(journal, bytes, n), kRecoveryFailed);
+    bytes.resize(n);
+    close_or_fail(journal, kRecoveryFailed);
+    return {FoundJournal::read, std::move(bytes)};
 }
 
-// Learns the journal's live blocks; false when it is not a journal of ours.
-bool take_journal(const std::string& bytes, JournalContents& contents) {
-    contents = decode_journal(bytes);
-    if (!contents.ours) return false;
-    g_journal = {true, contents.generation, contents.next_sequence, contents.end, {}};
+// Learns the journal's live blocks (a journal of ours).
+void take_journal(const JournalContents& contents) {
+    forget_journal();
+    g_journal.present = true;
+    g_journal.version = contents.version;
+    g_journal.generation = contents.generation;
+    g_journal.end = contents.end;
     note_logged(contents.live);
     g_journal.next_sequence = contents.next_sequence;
+}
+
+// The local time as YYYYMMDD-HHMMSS.
+std::string local_timestamp() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    char text[32] = "00000000-000000";
+    if (local) std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", local);
+    return text;
+}
+
+// Sets a journal that is not applied aside, never deleting it: it gets a
+// name that says so and when (-2, -3 added when that is taken), and the
+// start goes on with the folder's files as they are.
+void set_journal_aside() {
+    const std::string aside = std::string(kJournalFileName) + ".not-applied-" + local_timestamp();
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? aside : aside + "-" + std::to_string(n);
+        FileError e = file_system().rename(kJournalFileName, name);
+        if (e == FileError::exists && n < 1000) continue;
+        if (e == FileError::not_found) return;
+        check(e, kRecoveryFailed);
+        break;
+    }
+    g_uncovered.directory = true;
+}
+
+// What the live blocks say of one data file: its base (from the first block
+// that names it, where that has one), its records in order, whether it was
+// removed.
+struct FileHistory {
+    std::optional<std::string> base;
+    std::vector<std::string> records;
+    bool removed = false;
+};
+
+// Whether what the file holds is what a crash can leave of the journal's
+// writes of it: at each byte of its record its base's byte or one of its
+// records'; past the end of its base (the file grew) also none or a zero (a
+// new size without its bytes); nothing at all where it was removed.
+bool fits(const std::string& now, bool missing, const FileHistory& history, size_t length) {
+    if (missing && history.removed) return true;
+    const std::string& base = *history.base;
+    for (size_t i = 0; i < length; ++i) {
+        const bool grown = i >= base.size();
+        if (i >= now.size()) {
+            if (!grown && !history.removed) return false;
+            continue;
+        }
+        const char byte = now[i];
+        if ((!grown && byte == base[i]) || (grown && byte == '\0')) continue;
+        if (std::none_of(history.records.begin(), history.records.end(),
+                         [&](const std::string& r) { return i < r.size() && r[i] == byte; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the live blocks were written over the folder's files: every data
+// file they give a base is, byte for byte, its base, one of its new records
+// or a mix of them that a cut-short write can leave. Otherwise they were
+// written over other files (another folder's journal copied in, files put
+// back from a copy or replaced since the crash), and none of them applies.
+// A file that is a link, or not a regular file, is refused before anything
+// is written.
+bool journal_applies(const JournalContents& contents) {
+    std::map<std::string, FileHistory> histories;
+    for (const LoggedSet& set : contents.live) {
+        for (const LoggedFile& file : set.files) {
+            const bool first = !histories.count(file.path);
+            FileHistory& history = histories[file.path];
+            if (first) history.base = file.base;
+            if (set.removal) {
+                history.removed = true;
+            } else {
+                history.records.push_back(file.record);
+            }
+        }
+    }
+    FileSystem& fs = file_system();
+    for (const auto& [name, history] : histories) {
+        if (!is_data_file(name) || !history.base) continue;
+        FileHandle handle = 0;
+        FileError e = fs.open(name, OpenIntent::read, handle);
+        const bool missing = e == FileError::not_found;
+        std::string now;
+        if (!missing) {
+            check(e, kRecoveryFailed);
+            OpenFile file(handle);
+            FileStatus status;
+            check(fs.status(file.file(), status), kRecoveryFailed);
+            if (status.type != FileType::regular) fail(FileError::access_denied, kRecoveryFailed);
+            now.assign(planner_record_length(planner_file_index(name)), '\0');
+            size_t n = 0;
+            check(read_at_start(file, now, n), kRecoveryFailed);
+            close_or_fail(file, kRecoveryFailed);
+            now.resize(n);
+        }
+        if (!fits(now, missing, history, planner_record_length(planner_file_index(name)))) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -702,6 +900,7 @@ void bring_up_to_date(const std::string& name, const std::string& record) {
         close_or_fail(created, kRecoveryFailed);
         return;
     }
+    if (e == FileError::is_link) fail(e, kRecoveryFailed);
     if (e != FileError::none) return;
     OpenFile file(handle);
     FileStatus status;
@@ -742,12 +941,48 @@ void redo_live_blocks() {
     }
 }
 
+void forget_everything();
+
+// The journal at a start that recovers: a crashed session's sets are
+// finished, when they were written over the folder's files, then made
+// durable, so that no later start redoes them (the entries of files it
+// created, too); a journal that does not apply is set aside; one of a
+// version this build does not know is left as it is, and the start refused.
+void recover_journal() {
+    const FoundJournal found = read_journal();
+    if (found.kind == FoundJournal::none || found.kind == FoundJournal::left) return;
+    if (found.kind == FoundJournal::unreadable) {
+        set_journal_aside();
+        return;
+    }
+    const JournalContents contents = decode_journal(found.bytes);
+    if (contents.unknown_version) fail(FileError::access_denied, kRecoveryFailed);
+    if (contents.blank) {
+        // Its making was cut short: it holds nothing.
+        FileError e = file_system().remove(kJournalFileName);
+        if (e != FileError::not_found) check(e, kRecoveryFailed);
+        return;
+    }
+    if (!contents.ours || (!contents.live.empty() && !journal_applies(contents))) {
+        set_journal_aside();
+        return;
+    }
+    take_journal(contents);
+    if (contents.live.empty()) return;
+    redo_live_blocks();
+    g_uncovered.directory = true;
+    OpenFile journal = open_existing(kJournalFileName, OpenIntent::write, kRecoveryFailed);
+    if (!journal.is_open()) return;
+    checkpoint(journal, kRecoveryFailed);
+    close_or_fail(journal, kRecoveryFailed);
+}
+
 void forget_everything() {
     // Made now, at the start: the end may run in a signal handler.
     (void)planner_file_string(0);
     (void)journal_name();
     g_set_unfinished.store(false);
-    g_journal = {};
+    forget_journal();
     g_uncovered = {};
     g_handed_over = false;
 }
@@ -819,37 +1054,32 @@ void remove_files(const std::vector<std::string>& paths) {
     }
 }
 
-void recover_files() {
+void recover_files(uint64_t session_token) {
     WriteUnderWay under_way{WriteUnderWay::Start{}};
     forget_everything();
+    g_journal.token = session_token;
     // Only a program the session was handed over to takes writes passed on.
     (void)take_passed_on_value(kUncoveredWritesName);
-    std::optional<std::string> bytes = read_journal(true);
-    if (!bytes) return;
-    JournalContents contents;
-    if (!take_journal(*bytes, contents)) {
-        FileError e = file_system().remove(kJournalFileName);
-        if (e != FileError::not_found) check(e, kRecoveryFailed);
-        return;
-    }
-    if (contents.live.empty()) return;
-    // The last session crashed: its sets are finished, then made durable,
-    // so that no later start redoes them; the entries of files it created,
-    // too.
-    redo_live_blocks();
-    g_uncovered.directory = true;
-    OpenFile journal = open_existing(kJournalFileName, OpenIntent::write, kRecoveryFailed);
-    if (!journal.is_open()) return;
-    checkpoint(journal, kRecoveryFailed);
-    close_or_fail(journal, kRecoveryFailed);
+    recover_journal();
 }
 
-void resume_files() {
+void resume_files(uint64_t session_token) {
     WriteUnderWay under_way{WriteUnderWay::Start{}};
     forget_everything();
-    std::optional<std::string> bytes = read_journal(false);
+    g_journal.token = session_token;
+    const FoundJournal found = read_journal();
     JournalContents contents;
-    if (bytes) take_journal(*bytes, contents);
+    if (found.kind == FoundJournal::read) contents = decode_journal(found.bytes);
+    // Blocks of another session: this start did not come from the previous
+    // program of the session that wrote them (a hand-over made by hand after
+    // a crash), and recovers as any start does.
+    if (std::any_of(contents.live.begin(), contents.live.end(),
+                    [&](const LoggedSet& set) { return set.token != session_token; })) {
+        (void)take_passed_on_value(kUncoveredWritesName);
+        recover_journal();
+        return;
+    }
+    if (contents.ours) take_journal(contents);
     if (std::optional<std::string> passed = take_passed_on_value(kUncoveredWritesName)) {
         if (std::optional<UncoveredWrites> writes = parse_uncovered(*passed)) {
             g_uncovered = std::move(*writes);

@@ -93,20 +93,30 @@ void write_records(const std::vector<RecordWrite>& set);
 void remove_files(const std::vector<std::string>& paths);
 
 // The start of a session (its first program): when the journal holds live
-// blocks, the last session crashed, and its sets are finished: each file they
-// name gets its last record there (only a file that holds another is written),
-// then a checkpoint makes that durable, so that no later start redoes them. A
-// journal that is not the planner's (damaged header, a block naming another
-// file, larger than any journal) is removed. After a clean end this reads the
-// journal alone and writes nothing. Silent; a failure throws FatalError. Call
-// before the first file is read.
-void recover_files();
+// blocks, the last session crashed, and its sets are finished where they
+// were written over the files the folder holds: every data file they name is
+// its record from before that session first wrote it, one of the new ones,
+// or a mix of them that a cut-short write can leave. Each file they name then
+// gets its last record there (only a file that holds another is written),
+// and a checkpoint makes that durable, so that no later start redoes them.
+// A journal that does not apply (its blocks were written over other files: a
+// copy of another folder's journal, files put back or replaced since) and
+// one that is not the planner's (damaged, naming another file, larger than
+// any journal) is set aside as VOLDRIN.JNL.not-applied-YYYYMMDD-HHMMSS and
+// the files are read as they are; one of a version this build does not know
+// is left untouched and the start refused ("Path/File access error"). After
+// a clean end this reads the journal alone and writes nothing. Silent; a
+// failure throws FatalError. Call before the first file is read. The blocks
+// this program appends carry the session's token.
+void recover_files(uint64_t session_token = 0);
 
 // The start of the next program of a session, after a hand-over: the
 // previous program did not crash, so nothing is redone and no data file is
 // read; the journal, and what the previous program passed on, tell which
-// files the session has written since the last checkpoint, for its end.
-void resume_files();
+// files the session has written since the last checkpoint, for its end. A
+// start whose token is not the one the live blocks carry did not come from
+// their session: it recovers as recover_files() does.
+void resume_files(uint64_t session_token = 0);
 
 // An entry this program made in the directory outside the record layer (the
 // session lock's control file): made durable by the end of the session.

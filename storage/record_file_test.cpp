@@ -13,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/program.h"
+#include "storage/journal_codec.h"
 #include "support/memory_file_system.h"
 
 namespace voldrin {
@@ -631,10 +632,21 @@ std::string other_format_journal(const std::vector<RecordWrite>& set, bool remov
     return out;
 }
 
-TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
+// The entries of the journal's name set aside by a start: each with what it holds.
+Files set_aside_journals(const MemoryFileSystem& fs) {
+    Files aside;
+    for (const auto& [name, bytes] : fs.listing()) {
+        if (name.rfind(std::string(kJournalFileName) + ".not-applied-", 0) == 0)
+            aside[name] = bytes;
+    }
+    return aside;
+}
+
+TEST(Recovery, JournalThatIsNotOursIsSetAsideAndNothingElseChanges) {
     // Journals that name another file, with their checksums right, so that
-    // only the check of names stands in the way: one of another format, and
-    // a journal the planner wrote with one of its names replaced.
+    // only the check of names stands in the way: one of a format no build
+    // of the planner wrote, and a journal the planner wrote with one of its
+    // names replaced.
     const std::string old_elsewhere =
         other_format_journal({{"LIFA.DAT", "AAAA"}, {"/etc/pwd", "BBBB"}}, false);
     std::string log_elsewhere;
@@ -642,7 +654,7 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         MemoryFileSystem fs;
         FileSystemOverride use(fs);
         recover_files();
-        write_records({{"LIFA.DAT", "AAAA"}, {"LIFB.DAT", "BBBB"}});
+        write_records(records_of(kSavedSet, 'N'));
         log_elsewhere = *fs.data(kJournalFileName);
         // The first record: its size at offset 16, its CRC-32 in its last four bytes.
         const size_t at = 16;
@@ -654,23 +666,55 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         put_u32(crc, crc32(std::string_view(log_elsewhere).substr(at, size - 4)));
         log_elsewhere.replace(at + size - 4, 4, crc);
     }
+    enum class Outcome { set_aside, removed, refused };
     struct Case {
         std::string name;
-        void (*plant)(MemoryFileSystem&, const std::string&);
+        void (*plant)(MemoryFileSystem&, const std::string& old, const std::string& log);
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"another file named, another format",
-         [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
         {"another file named in a log",
-         [](MemoryFileSystem& fs, const std::string& j) { fs.put(kJournalFileName, j); }},
+         [](MemoryFileSystem& fs, const std::string&, const std::string& j) {
+             fs.put(kJournalFileName, j);
+         },
+         Outcome::set_aside},
         {"log with a torn header",
-         [](MemoryFileSystem& fs, const std::string& j) {
+         [](MemoryFileSystem& fs, const std::string&, const std::string& j) {
              fs.put(kJournalFileName, j.substr(0, 12));
-         }},
-        {"torn", [](MemoryFileSystem& fs,
-                    const std::string& j) { fs.put(kJournalFileName, j.substr(0, 30)); }},
-        {"empty", [](MemoryFileSystem& fs, const std::string&) { fs.put(kJournalFileName, ""); }},
-        {"FIFO", [](MemoryFileSystem& fs, const std::string&) { fs.put_fifo(kJournalFileName); }},
+         },
+         Outcome::set_aside},
+        {"a FIFO",
+         [](MemoryFileSystem& fs, const std::string&, const std::string&) {
+             fs.put_fifo(kJournalFileName);
+         },
+         Outcome::set_aside},
+        {"larger than any journal",
+         [](MemoryFileSystem& fs, const std::string&, const std::string& j) {
+             fs.put(kJournalFileName, j + std::string(kJournalLimit, 'x'));
+         },
+         Outcome::set_aside},
+        {"empty: its making cut short",
+         [](MemoryFileSystem& fs, const std::string&, const std::string&) {
+             fs.put(kJournalFileName, "");
+         },
+         Outcome::removed},
+        {"zeros: its making cut short",
+         [](MemoryFileSystem& fs, const std::string&, const std::string&) {
+             fs.put(kJournalFileName, std::string(kJournalSize, '\0'));
+         },
+         Outcome::removed},
+        {"a version this build does not know (01)",
+         [](MemoryFileSystem& fs, const std::string& j, const std::string&) {
+             fs.put(kJournalFileName, j);
+         },
+         Outcome::refused},
+        {"a version this build does not know (a later one), torn",
+         [](MemoryFileSystem& fs, const std::string&, const std::string& j) {
+             std::string later = j.substr(0, 30);
+             later[7] = '9';
+             fs.put(kJournalFileName, later);
+         },
+         Outcome::refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -678,12 +722,59 @@ TEST(Recovery, JournalThatIsNotOursIsRemovedAndNothingElseChanges) {
         fs.put("/etc/pwd", "root");
         fs.put("LIFA.DAT", "old A");
         fs.put("LIFB.TMP", "not ours");
-        c.plant(fs, c.name.find("log") != std::string::npos ? log_elsewhere : old_elsewhere);
+        c.plant(fs, old_elsewhere, log_elsewhere);
+        const Files planted = fs.listing();
         FileSystemOverride use(fs);
-        recover_files();
-        EXPECT_EQ(fs.listing(),
-                  (Files{{"/etc/pwd", "root"}, {"LIFA.DAT", "old A"}, {"LIFB.TMP", "not ours"}}));
+        const Files others{{"/etc/pwd", "root"}, {"LIFA.DAT", "old A"}, {"LIFB.TMP", "not ours"}};
+        switch (c.outcome) {
+            case Outcome::set_aside: {
+                recover_files();
+                Files files = fs.listing();
+                const Files aside = set_aside_journals(fs);
+                ASSERT_EQ(aside.size(), 1u);
+                EXPECT_EQ(aside.begin()->second, planted.at(kJournalFileName));
+                files.erase(aside.begin()->first);
+                EXPECT_EQ(files, others);
+                break;
+            }
+            case Outcome::removed:
+                recover_files();
+                EXPECT_EQ(fs.listing(), others);
+                break;
+            case Outcome::refused:
+                try {
+                    recover_files();
+                    ADD_FAILURE() << "started";
+                } catch (const FatalError& e) {
+                    EXPECT_EQ(e.text, "Path/File access error");
+                }
+                EXPECT_EQ(fs.listing(), planted);
+                break;
+        }
     }
+}
+
+// A journal that an earlier build wrote (version 02, no tokens, no bases),
+// its session crashed after a commit: the start finishes the set, and the
+// journal goes on in this build's version.
+TEST(Recovery, JournalOfTheEarlierVersionIsRedone) {
+    MemoryFileSystem fs;
+    for (const auto& [name, length] : kSavedSet) fs.put(name, std::string(length, 'o'));
+    std::vector<LoggedFile> files;
+    for (const RecordWrite& w : records_of(kSavedSet, 'N')) files.push_back({w.path, w.record, {}});
+    std::string journal =
+        encode_journal_header(4, 2) + encode_journal_blocks({{false, files}}, 4, 1, 2);
+    journal.resize(kJournalSize, '\0');
+    fs.put(kJournalFileName, journal);
+    FileSystemOverride use(fs);
+    recover_files();
+    EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
+    EXPECT_EQ(fs.data("LIFE.DAT"), std::string(112, 'N'));
+    const JournalContents after = decode_journal(*fs.data(kJournalFileName));
+    EXPECT_TRUE(after.ours);
+    EXPECT_EQ(after.version, kJournalVersion);
+    EXPECT_TRUE(after.live.empty());
+    EXPECT_TRUE(set_aside_journals(fs).empty());
 }
 
 // A link at the journal's name is refused at the start, and at a save that

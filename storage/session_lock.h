@@ -6,12 +6,15 @@
 // reads or writes any file, instead of overwriting the first one's figures
 // unseen.
 //
-// The lock is the operating system's, held through an open control file
-// (OPNS.CTR): it ends with the session's last program however that ends, a
+// The lock is the operating system's, held through the open folder and
+// control file (OPNS.CTR), so that it holds whatever happens to the control
+// file's name: it ends with the session's last program however that ends, a
 // kill included, and leaves nothing behind to clean up. Where the file system
 // cannot lock, or the control file cannot be opened (the record layer then
 // reports it at the first read), the session runs without a lock.
 #pragma once
+
+#include <cstdint>
 
 namespace voldrin {
 
@@ -33,6 +36,11 @@ bool session_handed_over();
 // Whether lock_session() created OPNS.CTR (it was missing): its entry in the
 // directory is then to be made durable by the end of the session.
 bool session_lock_made_control_file();
+
+// The session's token: made by its first program, passed on with the lock
+// at every hand-over; never 0. The journal's blocks carry it, so that a start
+// can tell its own session's blocks from a crashed one's.
+uint64_t session_token();
 
 // Lets the lock pass to the program about to replace this one: call just before starting it.
 // Does nothing when no lock is held.

@@ -1,18 +1,34 @@
-// The session lock on POSIX: a lock of the open file description of OPNS.CTR
-// (an OFD lock, or flock where the kernel has none). Such a lock belongs to
-// the open file, not to the process: a descriptor kept open across execv
-// carries it into the next program of the pair, and the kernel drops it when
-// the last descriptor closes, at whatever end. The record layer's own opens
-// and closes of the control file do not touch it (a classic fcntl lock would
-// go with the first close).
+// The session lock on POSIX: two locks of open file descriptions, taken
+// together.
 //
-// The descriptor crosses a hand-over open, its number in an environment
-// variable that lives only from just before execv to the next program's
-// start, so that nothing else the programs start (the print spooler) sees
-// it, and the descriptor is close-on-exec at every other time. The next
-// program checks that the descriptor is still the control file and takes the
-// lock again on it: that succeeds on the same open file and fails for any
-// other, so no other session can slip in between.
+// - A lock of the folder itself (flock of the open directory), which a copy,
+//   a rename or a removal of OPNS.CTR cannot replace: while a session holds
+//   it no second session runs on the folder's figures, whatever happens to
+//   the control file's name (an editor or a sync tool that writes a copy and
+//   renames it over the file).
+// - A lock of a byte of OPNS.CTR (an OFD lock, or flock where the kernel has
+//   none), the byte the Windows build locks (session_lock_windows.cpp), so
+//   that a session of the Windows build under Wine or on a Samba share and a
+//   session of this build refuse each other.
+//
+// Such locks belong to the open file, not to the process: descriptors kept
+// open across execv carry them into the next program of the pair, and the
+// kernel drops them when the last descriptor closes, at whatever end. The
+// record layer's own opens and closes of the control file do not touch them
+// (a classic fcntl lock would go with the first close). Where the folder
+// cannot be locked (a network file system whose flock is no lock of a
+// directory), the control file's lock alone keeps sessions apart, as long as
+// its name stays.
+//
+// The descriptors cross a hand-over open, their numbers and the session's
+// token in an environment variable that lives only from just before execv to
+// the next program's start, so that nothing else the programs start (the
+// print spooler) sees it, and the descriptors are close-on-exec at every
+// other time. The next program checks that the descriptors are still the
+// folder and the control file and takes the locks again on them: that
+// succeeds on the same open files and fails for any other, so no other
+// session can slip in between. A control file replaced meanwhile is locked
+// anew.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,8 +36,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "storage/control_record.h"
@@ -31,7 +50,8 @@ namespace voldrin {
 
 namespace {
 
-// Names the descriptor that carries the lock across a hand-over.
+// Names the descriptors and the token that cross a hand-over:
+// "<control file>,<folder or -1>,<token>".
 constexpr const char* kHandOverVariable = "VOLDRIN_SESSION_LOCK_FD";
 
 // The byte locked, far past the record: on a file system whose byte-range
@@ -42,14 +62,29 @@ constexpr off_t kLockedByte = 0x40000000;
 // Never through a symlink in the control file's place.
 constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
 
-// The descriptor holding the lock, -1 while none is held.
-int held_descriptor = -1;
+// What this program holds of the session.
+struct HeldLock {
+    int file = -1;                   // the control file's descriptor, -1 while no lock is held
+    int directory = -1;              // the folder's, -1 where it is not locked
+    bool taken_over = false;         // passed on by the previous program of the session
+    bool made_control_file = false;  // this program created the control file to lock it
+    uint64_t token = 0;              // the session's; 0 until known
+};
+HeldLock held;
 
-// Whether it was passed on by the previous program of the session.
-bool taken_over = false;
-
-// Whether this program created the control file to lock it.
-bool made_control_file = false;
+// A new session's token: a number no other session of the folder has.
+uint64_t new_token() {
+    uint64_t token = 0;
+    try {
+        std::random_device device;
+        token = (static_cast<uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+    }
+    token ^= static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) *
+             0x9E3779B97F4A7C15u;
+    token ^= static_cast<uint64_t>(::getpid()) << 20;
+    return token == 0 ? 1 : token;
+}
 
 // Locks the open file: exclusive when it is open for writing, shared when
 // the control file is write-protected (such a session cannot write it, and
@@ -73,6 +108,12 @@ SessionLock lock_open_file(int fd, bool writable) {
     return SessionLock::unavailable;
 }
 
+// Locks the open folder as the control file is locked: exclusive, or shared.
+SessionLock lock_directory(int fd, bool exclusive) {
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return SessionLock::held;
+    return errno == EWOULDBLOCK ? SessionLock::taken : SessionLock::unavailable;
+}
+
 bool is_open_for_writing(int fd) {
     int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
@@ -93,7 +134,7 @@ int open_control_file() {
             // Created as the record layer creates it: 0666 less the umask.
             fd = ::open(kControlFileName, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
             if (fd < 0 && errno == EEXIST) continue;
-            if (fd >= 0) made_control_file = true;
+            if (fd >= 0) held.made_control_file = true;
         }
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             fd = ::open(kControlFileName, O_RDONLY | kOpenFlags);
@@ -109,61 +150,164 @@ int open_control_file() {
     return fd;
 }
 
-// The descriptor the previous program of the session passed on, when it is
-// still the control file; -1 otherwise. The variable is gone afterwards.
-int passed_on_descriptor() {
-    const char* value = ::getenv(kHandOverVariable);
-    if (value == nullptr) return -1;
-    std::string text = value;
-    ::unsetenv(kHandOverVariable);
-    int fd = -1;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
-    if (error != std::errc{} || end != text.data() + text.size() || fd <= STDERR_FILENO) return -1;
-    struct stat held, named;
-    if (::fstat(fd, &held) != 0 || ::lstat(kControlFileName, &named) != 0) return -1;
-    if (!S_ISREG(held.st_mode) || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
-        return -1;  // not ours: left alone
+// Whether the open descriptor is the entry of that name (a regular file or
+// the folder itself).
+bool is_entry(int fd, const char* name, bool directory) {
+    struct stat open_file, entry;
+    if (fd <= STDERR_FILENO || ::fstat(fd, &open_file) != 0 || ::lstat(name, &entry) != 0) {
+        return false;
     }
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
+    const bool right_type = directory ? S_ISDIR(open_file.st_mode) : S_ISREG(open_file.st_mode);
+    return right_type && open_file.st_dev == entry.st_dev && open_file.st_ino == entry.st_ino;
 }
 
-}  // namespace
+struct PassedOn {
+    int file = -1;
+    int directory = -1;
+    uint64_t token = 0;
+};
 
-SessionLock lock_session() {
-    if (held_descriptor >= 0) return SessionLock::held;
-    int fd = passed_on_descriptor();
-    const bool passed_on = fd >= 0;
-    if (fd < 0) fd = open_control_file();
-    if (fd < 0) return SessionLock::unavailable;
-    SessionLock result = lock_open_file(fd, is_open_for_writing(fd));
+// What the previous program of the session passed on, the descriptors still
+// the control file and the folder (-1 for one that is not); nothing when no
+// value was passed on or neither is. The variable is gone afterwards.
+PassedOn passed_on() {
+    const char* value = ::getenv(kHandOverVariable);
+    if (value == nullptr) return {};
+    std::string text = value;
+    ::unsetenv(kHandOverVariable);
+    PassedOn passed;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    auto number = [&](auto& out, bool last) {
+        auto [next, error] = std::from_chars(at, end, out);
+        if (error != std::errc{} || (last ? next != end : (next == end || *next != ','))) {
+            return false;
+        }
+        at = last ? next : next + 1;
+        return true;
+    };
+    if (!number(passed.file, false) || !number(passed.directory, false) ||
+        !number(passed.token, true) || passed.token == 0) {
+        return {};
+    }
+    // Descriptors that are not ours are left alone.
+    if (passed.directory >= 0 && !is_entry(passed.directory, ".", true)) passed.directory = -1;
+    if (!is_entry(passed.file, kControlFileName, false)) {
+        // The folder is ours, and so was this control file, replaced since.
+        if (passed.directory >= 0 && passed.file > STDERR_FILENO) ::close(passed.file);
+        passed.file = -1;
+    }
+    if (passed.file < 0 && passed.directory < 0) return {};
+    for (int fd : {passed.file, passed.directory}) {
+        if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return passed;
+}
+
+// Takes the folder's lock besides the control file's; false when another
+// session holds it. A folder that cannot be locked is left unlocked.
+bool lock_folder(bool exclusive) {
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    const SessionLock result = lock_directory(fd, exclusive);
     if (result == SessionLock::held) {
-        held_descriptor = fd;
-        taken_over = passed_on;
+        held.directory = fd;
+        return true;
+    }
+    ::close(fd);
+    return result != SessionLock::taken;
+}
+
+// Takes the locks of a session's first program.
+SessionLock lock_afresh() {
+    int fd = open_control_file();
+    if (fd < 0) return SessionLock::unavailable;
+    const bool writable = is_open_for_writing(fd);
+    SessionLock result = lock_open_file(fd, writable);
+    if (result == SessionLock::held && !lock_folder(writable)) result = SessionLock::taken;
+    if (result == SessionLock::held) {
+        held.file = fd;
     } else {
         ::close(fd);
     }
     return result;
 }
 
+// Takes over the locks passed on: the folder's and the control file's again
+// on the same open files; a control file whose name leads to another file
+// now is locked anew.
+SessionLock take_over(const PassedOn& passed) {
+    if (passed.directory >= 0) {
+        const bool exclusive = passed.file < 0 || is_open_for_writing(passed.file);
+        if (lock_directory(passed.directory, exclusive) != SessionLock::held) {
+            ::close(passed.directory);
+            if (passed.file >= 0) ::close(passed.file);
+            return SessionLock::taken;
+        }
+        held.directory = passed.directory;
+    }
+    int fd = passed.file;
+    if (fd < 0) {
+        fd = open_control_file();
+        if (fd < 0) {
+            // The folder's lock holds the session on its own.
+            held.taken_over = true;
+            held.token = passed.token;
+            return SessionLock::held;
+        }
+    }
+    SessionLock result = lock_open_file(fd, is_open_for_writing(fd));
+    if (result == SessionLock::unavailable && held.directory >= 0) result = SessionLock::held;
+    if (result != SessionLock::held) {
+        ::close(fd);
+        if (held.directory >= 0) ::close(held.directory);
+        held.directory = -1;
+        return result;
+    }
+    held.file = fd;
+    held.taken_over = true;
+    held.token = passed.token;
+    return SessionLock::held;
+}
+
+}  // namespace
+
+SessionLock lock_session() {
+    if (held.file >= 0 || held.directory >= 0) return SessionLock::held;
+    const PassedOn passed = passed_on();
+    if (passed.file >= 0 || passed.directory >= 0) return take_over(passed);
+    return lock_afresh();
+}
+
 bool session_handed_over() {
-    return taken_over;
+    return held.taken_over;
 }
 
 bool session_lock_made_control_file() {
-    return made_control_file;
+    return held.made_control_file;
+}
+
+uint64_t session_token() {
+    if (held.token == 0) held.token = new_token();
+    return held.token;
 }
 
 void pass_session_lock_on() {
-    if (held_descriptor < 0) return;
-    ::fcntl(held_descriptor, F_SETFD, 0);
-    ::setenv(kHandOverVariable, std::to_string(held_descriptor).c_str(), 1);
+    if (held.file < 0 && held.directory < 0) return;
+    for (int fd : {held.file, held.directory}) {
+        if (fd >= 0) ::fcntl(fd, F_SETFD, 0);
+    }
+    const std::string value = std::to_string(held.file) + "," + std::to_string(held.directory) +
+                              "," + std::to_string(session_token());
+    ::setenv(kHandOverVariable, value.c_str(), 1);
 }
 
 void keep_session_lock() {
-    if (held_descriptor < 0) return;
+    if (held.file < 0 && held.directory < 0) return;
     ::unsetenv(kHandOverVariable);
-    ::fcntl(held_descriptor, F_SETFD, FD_CLOEXEC);
+    for (int fd : {held.file, held.directory}) {
+        if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
 }
 
 }  // namespace voldrin

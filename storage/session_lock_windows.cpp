@@ -29,9 +29,12 @@
 // Windows lets it go and nothing is left behind.
 #include <windows.h>
 
+#include <cstdint>
 #include <cwchar>
+#include <random>
 #include <string>
 
+#include "platform/file_system_windows.h"
 #include "platform/utf16_windows.h"
 #include "storage/control_record.h"
 #include "storage/session_lock.h"
@@ -40,8 +43,13 @@ namespace voldrin {
 
 namespace {
 
-// Names the handle that carries the lock across a hand-over.
+// Names the handle that carries the lock across a hand-over, and the
+// session's token.
 constexpr const wchar_t* kHandOverVariable = L"VOLDRIN_SESSION_LOCK_HANDLE";
+constexpr const wchar_t* kTokenVariable = L"VOLDRIN_SESSION_TOKEN";
+
+// The session's token; 0 until known.
+uint64_t token = 0;
 
 // The handle holding the lock, null while none is held.
 HANDLE held_handle = nullptr;
@@ -79,9 +87,23 @@ SessionLock open_lock(HANDLE& lock) {
     constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
     const std::wstring name = control_file_name();
     bool writable = true;
-    lock = CreateFileW(name.c_str(), DELETE | GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) made_control_file = GetLastError() != ERROR_ALREADY_EXISTS;
+    // Opened if it is there, else created new: never created through a link
+    // (a dangling one refuses the creation); a second try when another
+    // session creates it between the two.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        lock = CreateFileW(name.c_str(), DELETE | GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+        if (lock != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) break;
+        lock = CreateFileW(name.c_str(), DELETE | GENERIC_READ | GENERIC_WRITE, kShared, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (lock != INVALID_HANDLE_VALUE) made_control_file = true;
+        if (lock != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+        lock = nullptr;
+        return SessionLock::unavailable;  // a dangling link: the record layer refuses it
+    }
     if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
         // A write-protected control file, which cannot be opened for
         // deleting either: the byte-range lock alone, shared. (A directory
@@ -93,10 +115,11 @@ SessionLock open_lock(HANDLE& lock) {
     }
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (lock != INVALID_HANDLE_VALUE &&
-        GetFileInformationByHandleEx(lock, FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
-         tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
+        ((GetFileInformationByHandleEx(lock, FileAttributeTagInfo, &tag, sizeof tag) &&
+          (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+          (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+           tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) ||
+         !opened_in_working_directory(lock, name))) {
         // A link in the control file's place: no lock, and the record layer
         // refuses the file.
         CloseHandle(lock);
@@ -157,6 +180,10 @@ HANDLE passed_on_handle() {
     CloseHandle(named);
     if (!ours) return nullptr;  // not ours: left alone
     SetHandleInformation(passed, HANDLE_FLAG_INHERIT, 0);
+    wchar_t text[32];
+    length = GetEnvironmentVariableW(kTokenVariable, text, 32);
+    SetEnvironmentVariableW(kTokenVariable, nullptr);
+    if (length > 0 && length < 32) token = std::wcstoull(text, nullptr, 10);
     return passed;
 }
 
@@ -183,16 +210,34 @@ bool session_lock_made_control_file() {
     return made_control_file;
 }
 
+uint64_t session_token() {
+    if (token == 0) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        try {
+            std::random_device device;
+            token = (static_cast<uint64_t>(device()) << 32) ^ device();
+        } catch (...) {
+        }
+        token ^= static_cast<uint64_t>(now.QuadPart) * 0x9E3779B97F4A7C15u;
+        token ^= static_cast<uint64_t>(GetCurrentProcessId()) << 20;
+        if (token == 0) token = 1;
+    }
+    return token;
+}
+
 void pass_session_lock_on() {
     if (!held_handle) return;
     SetHandleInformation(held_handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     std::wstring number = std::to_wstring(reinterpret_cast<uintptr_t>(held_handle));
     SetEnvironmentVariableW(kHandOverVariable, number.c_str());
+    SetEnvironmentVariableW(kTokenVariable, std::to_wstring(session_token()).c_str());
 }
 
 void keep_session_lock() {
     if (!held_handle) return;
     SetEnvironmentVariableW(kHandOverVariable, nullptr);
+    SetEnvironmentVariableW(kTokenVariable, nullptr);
     SetHandleInformation(held_handle, HANDLE_FLAG_INHERIT, 0);
 }
 

@@ -197,14 +197,8 @@ TEST(CleanEndEndToEnd, WindowsNextStartReadsTheFolderAsItIsAndWritesNothingOverI
     const WindowsBuild build = windows_build();
     REQUIRE_WINDOWS_BUILD(build);
     TempDir bin;
-    for (const char* program : {"VOLDRIN.exe", "VOLDRINM.exe"}) {
-        std::filesystem::copy_file(build.directory + "/" + program, bin.file(program));
-    }
-    bin.write("run", "#!/bin/sh\nexec '" + build.wine + "' '" + bin.file("VOLDRINM.exe") + "'\n");
-    ::chmod(bin.file("run").c_str(), 0755);
-    ::chmod(bin.path().c_str(), 0755);
     next_start_reads_the_folder_as_it_is(
-        bin.file("run"),
+        windows_module_runner(bin, build),
         {{End::shell_exit, "option 5 out of the shell"}, {End::end_of_input, "end of input"}});
 }
 

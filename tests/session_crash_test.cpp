@@ -59,13 +59,18 @@ const std::vector<std::string> kEarlierFigures = {"6",     "25",   "3000",  "900
 const std::vector<std::string> kNewFigures = {"7",     "28",    "4000",  "150000",
                                               "20000", "10000", "250000"};
 
+// The session's token, which its hand-overs pass on; and the one a start
+// made by hand with a forged hand-over has.
+constexpr uint64_t kSessionToken = 0x5e55105e55105e55u;
+constexpr uint64_t kForgedToken = 0xf0f0f0f0f0f0f0f0u;
+
 // The session's first start recovers, each hand-over passes the files on,
 // and the last program ends the session, as program_main does.
 void run_session(MemoryFileSystem& fs, const std::vector<std::string>& answers) {
     FileSystemOverride use(fs);
     test::ScriptedConsole console(answers);
     test::CapturePrinter printer;
-    recover_files();
+    recover_files(kSessionToken);
     shell::Shell first;
     if (shell::run_screens(shell::Next::start_up, first, console, printer) !=
         shell::Next::start_module) {
@@ -73,11 +78,11 @@ void run_session(MemoryFileSystem& fs, const std::vector<std::string>& answers) 
         return;
     }
     hand_over_files();
-    resume_files();
+    resume_files(kSessionToken);
     Module m;
     run_module(m, console, printer);
     hand_over_files();
-    resume_files();
+    resume_files(kSessionToken);
     shell::Shell last;
     if (shell::run_screens(shell::Next::start_up, last, console, printer) !=
         shell::Next::exit_program) {
@@ -137,13 +142,21 @@ struct Outcome {
 };
 
 // The state after the next start's recovery, against what the session had
-// done when it stopped; empty when it holds, else what is wrong.
+// done when it stopped; empty when it holds, else what is wrong. Every other
+// next start is one made by hand as if handed over, with a token not the
+// session's: it must recover as any start does.
 std::string check_recovered(MemoryFileSystem& fs, const Outcome& o, const Progress& p) {
     fs.restart();
     fs.reset_counts();
     FileSystemOverride use(fs);
+    static bool forged = false;
+    forged = !forged;
     try {
-        recover_files();
+        if (forged) {
+            resume_files(kForgedToken);
+        } else {
+            recover_files();
+        }
     } catch (const FatalError& e) {
         return "recovery reported " + e.text;
     }

@@ -25,6 +25,7 @@
 
 #include "platform/program.h"
 #include "storage/control_record.h"
+#include "storage/journal_codec.h"
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/sessions.h"
@@ -67,8 +68,27 @@ class Pair {
     std::string start_;
 };
 
+// What a journal says, without the session tokens (each session has its
+// own, and so do the blocks' checksums): its size, version, generation and
+// live blocks.
+std::string journal_summary(const std::string& bytes) {
+    const JournalContents journal = decode_journal(bytes);
+    std::string out = "journal of " + std::to_string(bytes.size()) + " bytes, ours " +
+                      std::to_string(journal.ours) + ", version " +
+                      std::to_string(journal.version) + ", generation " +
+                      std::to_string(journal.generation);
+    for (const LoggedSet& set : journal.live) {
+        out += set.removal ? "\nremoval:" : "\nwrite:";
+        for (const LoggedFile& file : set.files) {
+            out += " " + file.path + " [" + file.record + "]";
+            if (file.base) out += " over [" + *file.base + "]";
+        }
+    }
+    return out;
+}
+
 // Every file below the directory, by its path relative to it, except the
-// test's own fake spooler.
+// test's own fake spooler; the journal as what it says.
 std::map<std::string, std::string> files_in(const TempDir& dir) {
     std::map<std::string, std::string> files;
     for (auto it = fs::recursive_directory_iterator(dir.path());
@@ -78,7 +98,9 @@ std::map<std::string, std::string> files_in(const TempDir& dir) {
             it.disable_recursion_pending();
             continue;
         }
-        files[name] = it->is_directory() ? std::string("<directory>") : dir.read(name);
+        files[name] = it->is_directory()         ? std::string("<directory>")
+                      : name == kJournalFileName ? journal_summary(dir.read(name))
+                                                 : dir.read(name);
     }
     return files;
 }

@@ -124,6 +124,21 @@ TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
         {"ctrl-w and ctrl-y", "12 34", {"C-w", "C-y", "C-y"}, "", "12 3434"},
         {"alt-b and alt-f", "12 34", {"M-b", "M-b", "M-f"}, "x", "12x 34"},
         {"ctrl-left and ctrl-right", "12 34", {"C-Left", "C-Left", "C-Right"}, "x", "12x 34"},
+        {"ctrl-b and ctrl-f", "13", {"C-b", "C-b", "C-f"}, "2", "123"},
+        {"ctrl-t", "1243", {"C-t"}, "", "1234"},
+        {"ctrl-d within", "1x2", {"Left", "Left", "C-d"}, "", "12"},
+        {"alt-d and alt-backspace",
+         "12 34 56",
+         {"M-b", "M-b", "M-d", "C-e", "M-BSpace"},
+         "x",
+         "12  x"},
+        {"unknown control keys", "1", {"C-g", "C-o", "C-_"}, "2", "12"},
+        {"letters beyond ASCII",
+         "1\xc3\xa9\xe6\xbc\xa2",
+         {"Left"},
+         "2",
+         "1\xc3\xa9"
+         "2\xe6\xbc\xa2"},
     };
     TempDir dir;
     std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "1");
@@ -149,6 +164,60 @@ TEST_F(WindowsInTmux, ReadlineKeysEditTheAnswer) {
     ASSERT_TRUE(pane.wait_for_text("status 0", 20)) << pane.text();
     expect_nothing_left_behind(pane);
     expect_terminal_as_found(dir);
+}
+
+// An answer that wrapped past the last column, erased with Ctrl-U or with
+// Backspace, leaves nothing on the row below: Wine's console shows the
+// blanks written over it.
+TEST_F(WindowsInTmux, WrappedAnswerIsErasedWhole) {
+    TempDir dir;
+    std::unique_ptr<Pane> shown = main_menu_option(dir, build_.directory + "/VOLDRIN.exe", "1");
+    ASSERT_FALSE(HasFailure());
+    Pane& pane = *shown;
+    pane.keys({"BSpace"});
+    // The row of the prompt, and that the one below it is empty.
+    auto prompt_row_then_empty = [&](const std::string& answer) {
+        const std::vector<std::string> rows = pane.rows();
+        for (size_t r = 0; r + 1 < rows.size(); ++r) {
+            if (rows[r].rfind(kMainMenuPromptOnScreen, 0) == 0) {
+                return rows[r] == kMainMenuPromptOnScreen + answer && rows[r + 1].empty();
+            }
+        }
+        return false;
+    };
+    const std::string long_answer(40, '7');  // 29 on the prompt's row, 11 below
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        std::string left;
+    } cases[] = {
+        {"ctrl-u", {"C-u"}, ""},
+        {"backspaces", std::vector<std::string>(36, "BSpace"), "  7777"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane.type(long_answer);
+        ASSERT_TRUE(tmux::wait_until(
+            [&] {
+                const std::vector<std::string> rows = pane.rows();
+                for (const std::string& r : rows) {
+                    if (r == std::string(11, '7')) return true;
+                }
+                return false;
+            },
+            std::chrono::seconds(10)))
+            << pane.text();
+        pane.keys(c.keys);
+        EXPECT_TRUE(tmux::wait_until([&] { return prompt_row_then_empty(c.left); },
+                                     std::chrono::seconds(10)))
+            << pane.text();
+        pane.keys({"C-e", "C-u"});
+        ASSERT_TRUE(tmux::wait_until([&] { return prompt_row_then_empty(""); })) << pane.text();
+    }
+    pane.type("5");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_text("status 0", 20)) << pane.text();
+    expect_nothing_left_behind(pane);
 }
 
 // Output into a pipe, input from the console: what is typed shows on the

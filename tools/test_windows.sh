@@ -64,4 +64,4 @@ wine "$windows_build/tests/voldrin_tests.exe" </dev/null
 cmake -S . -B "$posix_build" -G Ninja -DVOLDRIN_WERROR=ON -DVOLDRIN_TESTS=ON >/dev/null
 cmake --build "$posix_build" -j "$jobs" --target voldrin_tests
 VOLDRIN_WINDOWS_BUILD="$PWD/$windows_build" VOLDRIN_WINDOWS_REQUIRED=1 \
-    "$posix_build/tests/voldrin_tests" --gtest_filter='WindowsDifferential.*:WindowsInTmux.*:CleanEndEndToEnd.Windows*' </dev/null
+    "$posix_build/tests/voldrin_tests" --gtest_filter='WindowsDifferential.*:WindowsInTmux.*:CleanEndEndToEnd.Windows*:TrustBoundaryEndToEnd.Windows*' </dev/null

@@ -62,6 +62,13 @@ for expected in "$shortcut|" "$pdf_shortcut|--print-to \"$documents\\Printouts\"
             fail "$(basename "$link"): ${field%%|*} is [$actual], not [${field#*|}]"
     done
 done
+# The uninstall entry shows the planner's icon and its size.
+wineserver -w
+entry=$(sed -n '/Uninstall\\\\KOVAR\]/,/^$/p' "$WINEPREFIX/system.reg")
+grep -qF '"DisplayIcon"="C:\\Program Files\\KOVAR\\VOLDRIN.exe,0"' <<<"$entry" ||
+    fail "the uninstall entry has no DisplayIcon: $entry"
+grep -qE '"EstimatedSize"=dword:0000[0-9a-f]{4}' <<<"$entry" && ! grep -q '"EstimatedSize"=dword:00000000' <<<"$entry" ||
+    fail "the uninstall entry has no EstimatedSize: $entry"
 say "silent install: VOLDRIN.exe, VOLDRINM.exe, KOVAR.cmd, Uninstall.exe, Documents\\VOLDRIN\\Printouts and the two Start-menu shortcuts that run VOLDRIN.exe there"
 
 # The shortcut's session as Windows runs a shortcut: its target with its

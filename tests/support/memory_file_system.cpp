@@ -420,6 +420,20 @@ FileError MemoryFileSystem::remove(const std::string& name) {
     return FileError::none;
 }
 
+FileError MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+    if (FileError e = enter(CallKind::rename); e != FileError::none) return e;
+    auto it = entries_.find(from);
+    if (it == entries_.end()) return FileError::not_found;
+    if (entries_.count(to)) return FileError::exists;
+    if (read_only_file_system || read_only_directory) return FileError::access_denied;
+    NodePtr node = it->second;
+    entries_.erase(it);
+    entries_[to] = node;
+    pending_.push_back({Operation::created, to, node, 0, {}});
+    pending_.push_back({Operation::removed, from, node, 0, {}});
+    return FileError::none;
+}
+
 long crash_every_way(
     const MemoryFileSystem& stopped, uint64_t seed,
     const std::function<bool(MemoryFileSystem& crashed, const std::vector<bool>& kept)>& check,

@@ -50,7 +50,7 @@ namespace voldrin::test {
 // Thrown where a crashed program would have stopped.
 struct SimulatedCrash {};
 
-enum class CallKind { any, open, read, write, stat, sync, sync_directory, close, remove };
+enum class CallKind { any, open, read, write, stat, sync, sync_directory, close, remove, rename };
 enum class CrashMode { lose_unsynced, keep_entries, kill };
 
 class MemoryFileSystem : public FileSystem {
@@ -116,6 +116,9 @@ class MemoryFileSystem : public FileSystem {
     FileError sync_directory() override;
     FileError close(FileHandle file) override;
     FileError remove(const std::string& name) override;
+    // A create of the new name and a removal of the old one, each kept or
+    // lost by a crash on its own.
+    FileError rename(const std::string& from, const std::string& to) override;
 
   private:
     enum class Kind { regular, directory, fifo, device, symlink };

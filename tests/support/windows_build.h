@@ -7,12 +7,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "support/process.h"
 
 namespace voldrin::test {
 
@@ -73,5 +76,17 @@ inline WindowsBuild windows_build() {
             GTEST_SKIP() << (build).missing;                                                 \
         }                                                                                    \
     } while (0)
+
+// The pair copied into `bin` and a script there that runs the Windows module
+// under Wine, as a test runs a program: its path.
+inline std::string windows_module_runner(const TempDir& bin, const WindowsBuild& build) {
+    for (const char* program : {"VOLDRIN.exe", "VOLDRINM.exe"}) {
+        std::filesystem::copy_file(build.directory + "/" + program, bin.file(program));
+    }
+    bin.write("run", "#!/bin/sh\nexec '" + build.wine + "' '" + bin.file("VOLDRINM.exe") + "'\n");
+    ::chmod(bin.file("run").c_str(), 0755);
+    ::chmod(bin.path().c_str(), 0755);
+    return bin.file("run");
+}
 
 }  // namespace voldrin::test
