@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "platform/clean_end.h"
-#include "platform/fatal_locations.h"
 #include "platform/file_system.h"
 #include "platform/program.h"
 #include "storage/control_record.h"
@@ -23,20 +22,19 @@ namespace voldrin {
 namespace {
 
 // Locations reported with a file system failure.
-using fatal_location::kCommitFailed;
-using fatal_location::kReadFailed;
-using fatal_location::kRecoveryFailed;
-using fatal_location::kRemoveFailed;
-using fatal_location::kWriteFailed;
+using fatal::kCommitFailed;
+using fatal::kReadFailed;
+using fatal::kRecoveryFailed;
+using fatal::kRemoveFailed;
+using fatal::kWriteFailed;
 
 // The file system failures a user can meet: disk full, write protected.
-[[noreturn]] void fail(FileError error, const char* location) {
-    throw FatalError{error == FileError::no_space ? "Disk full" : "Path/File access error",
-                     location};
+[[noreturn]] void fail(FileError error, const FatalErrorKind& where) {
+    throw FatalError(error == FileError::no_space ? fatal::kDiskFull : where.text, where.location);
 }
 
-void check(FileError error, const char* location) {
-    if (error != FileError::none) fail(error, location);
+void check(FileError error, const FatalErrorKind& where) {
+    if (error != FileError::none) fail(error, where);
 }
 
 // The names as strings made before any signal can come, so that the end of
@@ -176,7 +174,7 @@ void publish() {
 // changed at its end, however it ends.
 class WriteUnderWay {
   public:
-    explicit WriteUnderWay(const char* location) {
+    explicit WriteUnderWay(const FatalErrorKind& location) {
         int expected = idle;
         if (!g_activity.compare_exchange_strong(expected, writing)) {
             // The session is ending (a termination request on another thread).
@@ -228,14 +226,14 @@ class OpenFile {
     bool open_ = false;
 };
 
-void close_or_fail(OpenFile& file, const char* location) {
+void close_or_fail(OpenFile& file, const FatalErrorKind& location) {
     check(file.close(), location);
 }
 
 // Opens an existing file (following a symlink to it) for `intent`, checked to
 // be a regular file, its status in `status`; an OpenFile that is not open
 // when the file is missing.
-OpenFile open_existing(const std::string& name, OpenIntent intent, const char* location,
+OpenFile open_existing(const std::string& name, OpenIntent intent, const FatalErrorKind& location,
                        FileStatus& status) {
     FileHandle handle = 0;
     FileError e = file_system().open(name, intent, handle);
@@ -247,13 +245,13 @@ OpenFile open_existing(const std::string& name, OpenIntent intent, const char* l
     return file;
 }
 
-OpenFile open_existing(const std::string& name, OpenIntent intent, const char* location) {
+OpenFile open_existing(const std::string& name, OpenIntent intent, const FatalErrorKind& location) {
     FileStatus status;
     return open_existing(name, intent, location, status);
 }
 
 // Creates a missing file, never through a symlink.
-OpenFile create_new(const std::string& name, const char* location) {
+OpenFile create_new(const std::string& name, const FatalErrorKind& location) {
     FileHandle handle = 0;
     check(file_system().open(name, OpenIntent::create, handle), location);
     g_uncovered.directory = true;
@@ -312,7 +310,8 @@ bool same_file(const FileStatus& a, const FileStatus& b) {
 // name among the planner's files (OPNS.CTR, the data files, the journal): a
 // write through one name would change what the other holds. Only a file with
 // more than one link can: the others are not looked at.
-void refuse_second_name(const std::string& name, const FileStatus& status, const char* location) {
+void refuse_second_name(const std::string& name, const FileStatus& status,
+                        const FatalErrorKind& location) {
     if (status.links <= 1) return;
     FileSystem& fs = file_system();
     for (size_t i = 0; i <= kPlannerFileCount; ++i) {
@@ -331,7 +330,8 @@ void refuse_second_name(const std::string& name, const FileStatus& status, const
 }
 
 // Opens every existing target for writing: nothing has changed yet if it throws.
-std::vector<FileToWrite> open_targets(const std::vector<RecordWrite>& set, const char* location) {
+std::vector<FileToWrite> open_targets(const std::vector<RecordWrite>& set,
+                                      const FatalErrorKind& location) {
     std::vector<FileToWrite> targets;
     for (const RecordWrite& write : set) {
         FileStatus status;
@@ -357,7 +357,8 @@ enum class WriteBack {
 };
 
 // Writes each record in place, creating the missing targets, in order.
-void write_targets(std::vector<FileToWrite>& targets, const char* location, WriteBack write_back) {
+void write_targets(std::vector<FileToWrite>& targets, const FatalErrorKind& location,
+                   WriteBack write_back) {
     for (FileToWrite& t : targets) {
         if (!t.file.is_open()) {
             t.file = create_new(t.write->path, location);
@@ -371,7 +372,7 @@ void write_targets(std::vector<FileToWrite>& targets, const char* location, Writ
 // Makes the files that no block covers durable, and the directory where an
 // entry was made: the targets through their open files (closing them), the
 // earlier writes opened again (sync_uncovered, the earlier writes alone).
-void sync_uncovered(const char* location) {
+void sync_uncovered(const FatalErrorKind& location) {
     FileSystem& fs = file_system();
     for (const auto& [name, length] : g_uncovered.files) {
         OpenFile file = open_existing(name, OpenIntent::read, location);
@@ -383,7 +384,7 @@ void sync_uncovered(const char* location) {
     g_uncovered = {};
 }
 
-void make_uncovered_durable(std::vector<FileToWrite>& targets, const char* location) {
+void make_uncovered_durable(std::vector<FileToWrite>& targets, const FatalErrorKind& location) {
     for (const FileToWrite& t : targets) g_uncovered.files.erase(t.write->path);
     for (FileToWrite& t : targets) {
         check(file_system().sync_data(t.file.file()), location);
@@ -453,7 +454,7 @@ void forget_since_checkpoint() {
 // journal emptied in place by a header of the next generation, made durable
 // before any block of the old one is written over (a crash must never find
 // part of the old blocks live).
-void checkpoint(const OpenFile& journal, const char* location) {
+void checkpoint(const OpenFile& journal, const FatalErrorKind& location) {
     publish();
     check(sync_pending_files(), location);
     check(write_next_header(journal.file(), g_journal.generation), location);
@@ -492,7 +493,7 @@ void note_logged(const std::vector<LoggedSet>& sets) {
 // (the commit point). A failure leaves the journal as it was: what was
 // written of the blocks is spoilt, so that no start takes them for a commit.
 FileError append(const OpenFile& journal, const std::vector<LoggedSet>& sets, bool durable,
-                 const char* location) {
+                 const FatalErrorKind& location) {
     // A journal of an earlier version is emptied in its own format first:
     // the blocks appended then are of this one, under a header of this one.
     if (g_journal.version != kJournalVersion) checkpoint(journal, location);
@@ -526,7 +527,7 @@ FileError append(const OpenFile& journal, const std::vector<LoggedSet>& sets, bo
 
 // The journal open for writing; an OpenFile that is not open when there is
 // none (it was never made, or is gone or replaced since this program found it).
-OpenFile open_journal(const char* location) {
+OpenFile open_journal(const FatalErrorKind& location) {
     if (!g_journal.present) return {};
     FileStatus status;
     FileError e = file_system().entry_status(kJournalFileName, status);
@@ -606,7 +607,7 @@ JournalCreation create_journal(const std::vector<LoggedSet>& sets) {
 // commit, ahead of it (with no base: what the file held before them is not
 // known).
 std::vector<LoggedFile> uncovered_records(const std::vector<RecordWrite>& set,
-                                          const char* location) {
+                                          const FatalErrorKind& location) {
     std::vector<LoggedFile> records;
     for (const auto& uncovered : g_uncovered.files) {
         const std::string& name = uncovered.first;
@@ -632,7 +633,7 @@ std::vector<LoggedFile> uncovered_records(const std::vector<RecordWrite>& set,
 // What a data file holds as its record now ("" when it is missing). The
 // targets of a set write have been checked to be regular files; a removal's
 // may be links, which have no base (nullopt).
-std::optional<std::string> record_now(const std::string& name, const char* location) {
+std::optional<std::string> record_now(const std::string& name, const FatalErrorKind& location) {
     FileSystem& fs = file_system();
     FileHandle handle = 0;
     FileError e = fs.open(name, OpenIntent::read, handle);
@@ -727,7 +728,7 @@ void write_one(FileToWrite& t) {
 }
 
 // Removes the files in order (a missing one is skipped).
-void remove_in_order(const std::vector<RecordWrite>& set, const char* location) {
+void remove_in_order(const std::vector<RecordWrite>& set, const FatalErrorKind& location) {
     for (const RecordWrite& file : set) {
         FileError e = file_system().remove(file.path);
         if (e != FileError::not_found) check(e, location);
