@@ -259,10 +259,6 @@ SpoolResult after_lp_ended(pid_t pid, int (&data)[2], bool handed_over, int wait
 
 }  // namespace
 
-bool spooler_takes_pdf() {
-    return true;
-}
-
 // The job goes to `lp` through a pipe while the planner waits for it to
 // take all of it and end, for Ctrl-C, a hang-up and for the time to run
 // out, whichever comes first. The planner holds a reading end of its own,
