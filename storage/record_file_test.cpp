@@ -122,8 +122,10 @@ void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
         // A set of one first, the journal's first record once the commit
         // after it (of the set's other files) logs it: small, so that the new
         // records after a checkpoint can leave it whole and spoil the next.
-        const auto [short_name, short_length] = shortest_of_other_set(c);
-        voldrin::test::test_records().write_records({{short_name, std::string(short_length, 's')}});
+        const auto shortest = shortest_of_other_set(c);
+        const std::string& short_name = shortest.first;
+        voldrin::test::test_records().write_records(
+            {{short_name, std::string(shortest.second, 's')}});
         std::vector<RecordWrite> rest = records_of(other_set(c), 'a');
         std::erase_if(rest, [&](const RecordWrite& w) { return w.path == short_name; });
         voldrin::test::test_records().write_records(rest);
