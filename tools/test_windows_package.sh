@@ -2,6 +2,16 @@
 # The Windows delivery: builds the installer and the zip (cpack) in a Release
 # build for Windows, and checks the installer under Wine:
 #   tools/test_windows_package.sh [windows-build-dir]   (default build-windows)
+# The installer runs as the user who starts it and has a copy of itself,
+# started elevated ("runas") with /MACHINE, do the part for all users (the
+# program folder, the uninstall entry); the uninstaller likewise. Under Wine
+# every user is an administrator and the elevated copy runs as the same user,
+# so that a standard user's shortcuts and Documents\VOLDRIN stay out of the
+# administrator's profile cannot be shown here; what is checked is that the
+# elevated copy is started (Wine's trace of ShellExecuteEx), that /MACHINE
+# does the part for all users alone, that the user's part lands in the
+# invoking user's profile, and that an install whose part for all users
+# fails makes nothing for the user and ends with status 2.
 # In a fresh Wine prefix the silent install (/S) must put both programs, the
 # launcher and the uninstaller into C:\Program Files\KOVAR, make
 # Documents\VOLDRIN and Documents\VOLDRIN\Printouts, and add two shortcuts to
@@ -11,9 +21,14 @@
 # the break report and the planner waits for a key with its console still
 # there, and the key ends it with status 3. The zip's launcher must run a
 # session in Documents\VOLDRIN, which it makes when it is missing, and that
-# session saves its figures there; the silent uninstall must remove the
-# programs and the shortcuts and leave the figures as they were. Prints the
-# sizes of the installer and the zip.
+# session saves its figures there. A reinstall while a session runs fails
+# (a running program cannot be written) and leaves the session and the
+# figures as they were; once the session has ended it goes through. The
+# silent uninstall must remove the programs and the shortcuts and leave the
+# figures as they were. Then, on a display of its own (Xvfb), the installer
+# and the uninstaller as a user goes through their pages: the licence page
+# showing the copyright file, the folder page, the install, and the
+# uninstaller's confirmation. Prints the sizes of the installer and the zip.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +48,8 @@ say "installer $(basename "$installer"): $(stat -c %s "$installer") bytes; zip $
 # A fresh prefix whose Documents folder lies in the work directory.
 work=$(mktemp -d)
 pane_socket=$work/tmux
-trap 'pane_close; WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+xvfb=
+trap 'pane_close; WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; [ -z "$xvfb" ] || kill "$xvfb"; rm -rf "$work"' EXIT
 export HOME=$work/home WINEPREFIX=$work/prefix
 mkdir -p "$HOME"
 ensure_prefix
@@ -45,7 +61,35 @@ shortcut="$menu/KOVAR Capital Needs Planner.lnk"
 pdf_shortcut="$menu/KOVAR Capital Needs Planner (printouts as PDF files).lnk"
 figures="$drive/users/$user/Documents/VOLDRIN"
 
-"$wine" "$installer" /S || fail "the silent install failed"
+uninstall_entry() { sed -n '/Uninstall\\\\KOVAR\]/,/^$/p' "$WINEPREFIX/system.reg"; }
+# Whether Wine's trace of ShellExecuteEx shows this program started again
+# elevated with these parameters.
+started_elevated() {  # trace parameters
+    grep -F 'verb=L"runas"' "$1" | grep -qF "parm=L\"${2//\\/\\\\}\""
+}
+no_user_part() { [ ! -e "$figures" ] && [ ! -e "$menu" ]; }
+
+# A part for all users that cannot write a file (a folder where VOLDRIN.exe
+# goes) fails the install with status 2, and nothing is made for the user.
+mkdir -p "$drive/KOVAR-blocked/VOLDRIN.exe"
+status=0
+"$wine" "$installer" /S '/D=C:\KOVAR-blocked' || status=$?
+[ "$status" -eq 2 ] || fail "an install whose part for all users failed ended with status $status"
+no_user_part || fail "an install whose part for all users failed made the user's folder or shortcuts"
+rm -rf "$drive/KOVAR-blocked"
+
+# /MACHINE, the elevated copy's part, alone: the programs and the uninstall
+# entry, nothing in the profile.
+"$wine" "$installer" /MACHINE /S || fail "the part for all users failed"
+[ -f "$folder/VOLDRIN.exe" ] && [ -f "$folder/Uninstall.exe" ] || fail "/MACHINE installed no programs"
+wineserver -w
+uninstall_entry | grep -q InstallLocation || fail "/MACHINE made no uninstall entry"
+no_user_part || fail "/MACHINE made the user's folder or shortcuts"
+say "the part for all users: alone with /MACHINE, nothing in the profile; when it fails, status 2 and nothing for the user"
+
+WINEDEBUG=trace+exec "$wine" "$installer" /S 2>"$work/install.trace" || fail "the silent install failed"
+started_elevated "$work/install.trace" '/MACHINE /S /D=C:\Program Files\KOVAR' ||
+    fail "the silent install did not start its elevated copy: $(grep -F runas "$work/install.trace")"
 for file in VOLDRIN.exe VOLDRINM.exe KOVAR.cmd Uninstall.exe; do
     [ -f "$folder/$file" ] || fail "the install left no $file in C:\\Program Files\\KOVAR"
 done
@@ -64,12 +108,12 @@ for expected in "$shortcut|" "$pdf_shortcut|--print-to \"$documents\\Printouts\"
 done
 # The uninstall entry shows the planner's icon and its size.
 wineserver -w
-entry=$(sed -n '/Uninstall\\\\KOVAR\]/,/^$/p' "$WINEPREFIX/system.reg")
+entry=$(uninstall_entry)
 grep -qF '"DisplayIcon"="C:\\Program Files\\KOVAR\\VOLDRIN.exe,0"' <<<"$entry" ||
     fail "the uninstall entry has no DisplayIcon: $entry"
 grep -qE '"EstimatedSize"=dword:0000[0-9a-f]{4}' <<<"$entry" && ! grep -q '"EstimatedSize"=dword:00000000' <<<"$entry" ||
     fail "the uninstall entry has no EstimatedSize: $entry"
-say "silent install: VOLDRIN.exe, VOLDRINM.exe, KOVAR.cmd, Uninstall.exe, Documents\\VOLDRIN\\Printouts and the two Start-menu shortcuts that run VOLDRIN.exe there"
+say "silent install: the elevated copy started with /MACHINE; VOLDRIN.exe, VOLDRINM.exe, KOVAR.cmd, Uninstall.exe, Documents\\VOLDRIN\\Printouts and the two Start-menu shortcuts that run VOLDRIN.exe there"
 
 # The shortcut's session as Windows runs a shortcut: its target with its
 # arguments (none), in its folder, in a console of its own. REGULAR mode,
@@ -109,11 +153,41 @@ printf '%s\n' '' 2 5 5 >"$work/answers"
 for file in OPNS.CTR LIFA.DAT LIFB.DAT LIFC.DAT LIFD.DAT LIFE.DAT; do
     [ -f "$figures/$file" ] || fail "no $file in Documents\\VOLDRIN after the session"
 done
-before=$(cd "$figures" && sha256sum ./*)
+# The figures' files (not the Printouts folder), each with its checksum.
+figure_sums() { (cd "$figures" && find . -maxdepth 1 -type f -print0 | sort -z | xargs -0 sha256sum); }
+before=$(figure_sums)
 
-"$wine" "$folder/Uninstall.exe" /S || fail "the silent uninstall failed"
+# A reinstall while a session runs (at the main menu): VOLDRIN.exe cannot be
+# written, so it ends with status 2 and the session goes on to its end; the
+# figures stay, and once the session has ended the reinstall goes through.
+pane_open "$figures" "sh -c '\"\$0\" \"\$1\"; echo \"status \$?\"; exec sleep 600' \
+    '$wine' 'C:\\Program Files\\KOVAR\\VOLDRIN.exe'"
+wait_for 30 pane_shows 'Just Press Return for REGULAR Program' || fail "the session did not start: $(pane_text)"
+pane send-keys Enter
+wait_for 30 pane_shows 'Type Number of Option Desired' || fail "no main menu: $(pane_text)"
+status=0
+"$wine" "$installer" /S || status=$?
+[ "$status" -eq 2 ] || fail "a reinstall over a running session ended with status $status"
+pane_type 5
+pane send-keys Enter
+wait_for 30 pane_shows 'status ' || fail "the session did not end after the reinstall: $(pane_text)"
+pane_shows 'status 0' || fail "the session ended with $(pane_text | grep status) after the reinstall"
+pane_close
+# The session itself writes its journal; the figures stay.
+[ "$(figure_sums | grep -v JNL)" = "$(grep -v JNL <<<"$before")" ] ||
+    fail "the reinstall over the session changed the figures: $(diff <(echo "$before") <(figure_sums))"
+before=$(figure_sums)
+"$wine" "$installer" /S || fail "the reinstall after the session failed"
+[ "$(figure_sums)" = "$before" ] || fail "the reinstall changed the figures"
+say "reinstall over a running session: status 2, the session goes on; after it, the reinstall goes through; the figures kept"
+
+WINEDEBUG=trace+exec "$wine" "$folder/Uninstall.exe" /S 2>"$work/uninstall.trace" || fail "the silent uninstall failed"
 # The uninstaller goes on from a copy of itself, after the command returns.
 uninstalled() { [ ! -e "$folder" ] && [ ! -e "$menu" ]; }
 wait_for 30 uninstalled || fail "the uninstall left: $(ls "$folder" 2>/dev/null | tr '\n' ' ')"
-[ "$(cd "$figures" && sha256sum ./*)" = "$before" ] || fail "the uninstall changed the figures"
-say "silent uninstall: programs and shortcuts gone, the figures in Documents\\VOLDRIN kept"
+started_elevated "$work/uninstall.trace" '/MACHINE /S _?=C:\Program Files\KOVAR' ||
+    fail "the silent uninstall did not start its elevated copy: $(grep -F runas "$work/uninstall.trace")"
+[ "$(figure_sums)" = "$before" ] || fail "the uninstall changed the figures"
+wineserver -w
+[ -z "$(uninstall_entry)" ] || fail "the uninstall left its entry"
+say "silent uninstall: the elevated copy started with /MACHINE; programs, entry and shortcuts gone, the figures in Documents\\VOLDRIN kept"
