@@ -44,6 +44,10 @@ for file in VOLDRIN.exe VOLDRINM.exe KOVAR.cmd; do
     echo "$listing" | grep -q "/$file\$" || fail "the zip has no $file"
 done
 say "installer $(basename "$installer"): $(stat -c %s "$installer") bytes; zip $(basename "$zip"): $(stat -c %s "$zip") bytes"
+# Windows starts the installer and the uninstaller as the user who runs them,
+# without asking; only the elevated copy asks.
+runs_as_invoker() { wrestool -x --raw --type=24 "$1" | grep -aqF 'level="asInvoker"'; }
+runs_as_invoker "$installer" || fail "the installer's manifest does not run it as the user who starts it"
 
 # A fresh prefix whose Documents folder lies in the work directory.
 work=$(mktemp -d)
@@ -93,6 +97,7 @@ started_elevated "$work/install.trace" '/MACHINE /S /D=C:\Program Files\KOVAR' |
 for file in VOLDRIN.exe VOLDRINM.exe KOVAR.cmd Uninstall.exe; do
     [ -f "$folder/$file" ] || fail "the install left no $file in C:\\Program Files\\KOVAR"
 done
+runs_as_invoker "$folder/Uninstall.exe" || fail "the uninstaller's manifest does not run it as the user who starts it"
 [ -d "$figures/Printouts" ] || fail "the install made no Documents\\VOLDRIN\\Printouts"
 documents="C:\\users\\$user\\Documents\\VOLDRIN"
 # Each shortcut: its file, then what it runs, in which folder, with which arguments.
@@ -191,3 +196,105 @@ started_elevated "$work/uninstall.trace" '/MACHINE /S _?=C:\Program Files\KOVAR'
 wineserver -w
 [ -z "$(uninstall_entry)" ] || fail "the uninstall left its entry"
 say "silent uninstall: the elevated copy started with /MACHINE; programs, entry and shortcuts gone, the figures in Documents\\VOLDRIN kept"
+
+# The installer and the uninstaller as a user goes through their pages, on a
+# display of the test's own: a small Windows program reads the texts of the
+# window's controls and clicks its buttons.
+command -v Xvfb >/dev/null || fail "Xvfb is not installed"
+cat >"$work/dialog.c" <<'SOURCE'
+/* The controls of a window another program shows, found by its title:
+ *   dialog TITLE         prints the text of each visible control, one a line
+ *   dialog TITLE BUTTON  clicks the visible button whose text is BUTTON
+ * TITLE is the start of the window's title. Exits 1 when there is no such
+ * window or button. */
+#include <stdio.h>
+#include <wchar.h>
+#include <windows.h>
+
+static const wchar_t *title, *button;
+static HWND window, found;
+
+static BOOL CALLBACK top(HWND candidate, LPARAM unused) {
+    (void)unused;
+    wchar_t text[512];
+    if (!IsWindowVisible(candidate) || !GetWindowTextW(candidate, text, 512) ||
+        wcsncmp(text, title, wcslen(title)) != 0)
+        return TRUE;
+    window = candidate;
+    return FALSE;
+}
+
+static BOOL CALLBACK each(HWND control, LPARAM unused) {
+    (void)unused;
+    wchar_t text[4096];
+    DWORD_PTR length = 0;
+    if (!IsWindowVisible(control) ||
+        !SendMessageTimeoutW(control, WM_GETTEXT, 4096, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &length))
+        return TRUE;
+    text[length < 4096 ? length : 4095] = 0;
+    if (button) {
+        if (wcscmp(text, button) == 0 && IsWindowEnabled(control)) {
+            found = control;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    char utf8[4 * 4096];
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
+    if (size > 1) printf("%s\n", utf8);
+    return TRUE;
+}
+
+int wmain(int argc, wchar_t **argv) {
+    if (argc < 2) return 2;
+    title = argv[1];
+    EnumWindows(top, 0);
+    if (!window) return 1;
+    button = argc > 2 ? argv[2] : NULL;
+    EnumChildWindows(window, each, 0);
+    if (!button) return 0;
+    if (!found) return 1;
+    PostMessageW(found, BM_CLICK, 0, 0);
+    return 0;
+}
+SOURCE
+x86_64-w64-mingw32-gcc -municode -O2 -Wall -Wextra -Werror -o "$work/dialog.exe" "$work/dialog.c" ||
+    fail "the dialog helper did not build"
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+# The Wine of the checks above had no display.
+wineserver -w
+export DISPLAY=:$(cat "$work/display")
+dialog() { "$wine" "$work/dialog.exe" "$@"; }
+dialog_shows() { dialog "$1" | grep -qF -- "$2"; }  # title text
+
+setup='KOVAR Capital Needs Planner Setup'
+WINEDEBUG=trace+exec "$wine" "$installer" 2>"$work/pages.trace" &
+installer_pid=$!
+wait_for 60 dialog_shows "$setup" 'License Agreement' || fail "the installer shows no licence page"
+licence_line=$(sed -n 2p "$build/COPYRIGHT.txt" | tr -d '\r')
+dialog_shows "$setup" "$licence_line" || fail "the licence page does not show COPYRIGHT.txt: $(dialog "$setup")"
+dialog "$setup" 'I &Agree' || fail "the licence page has no I Agree"
+wait_for 30 dialog_shows "$setup" 'Choose Install Location' || fail "no folder page: $(dialog "$setup")"
+dialog_shows "$setup" 'C:\Program Files\KOVAR' || fail "the folder page does not offer C:\\Program Files\\KOVAR"
+dialog "$setup" '&Install' || fail "the folder page has no Install"
+wait_for 60 dialog_shows "$setup" 'Installation Complete' || fail "the install did not complete: $(dialog "$setup")"
+dialog "$setup" '&Close' || fail "the last page has no Close"
+wait "$installer_pid" || fail "the installer ended with status $?"
+started_elevated "$work/pages.trace" '/MACHINE /S /D=C:\Program Files\KOVAR' ||
+    fail "the installer did not start its elevated copy: $(grep -F runas "$work/pages.trace")"
+[ -f "$folder/VOLDRIN.exe" ] && [ -f "$shortcut" ] && [ -f "$pdf_shortcut" ] && [ -d "$figures/Printouts" ] ||
+    fail "the install through the pages left out a program, a shortcut or Documents\\VOLDRIN\\Printouts"
+[ "$(figure_sums)" = "$before" ] || fail "the install through the pages changed the figures"
+
+uninstall='KOVAR Capital Needs Planner Uninstall'
+WINEDEBUG=trace+exec "$wine" "$folder/Uninstall.exe" 2>"$work/unpages.trace" || fail "the uninstaller did not start"
+wait_for 60 dialog "$uninstall" '&Uninstall' || fail "the uninstaller shows no Uninstall button"
+wait_for 60 dialog_shows "$uninstall" 'Uninstallation Complete' || fail "the uninstall did not complete: $(dialog "$uninstall")"
+dialog "$uninstall" '&Close' || fail "the uninstaller's last page has no Close"
+wait_for 30 uninstalled || fail "the uninstall through the pages left: $(ls "$folder" "$menu" 2>/dev/null | tr '\n' ' ')"
+started_elevated "$work/unpages.trace" '/MACHINE /S _?=C:\Program Files\KOVAR' ||
+    fail "the uninstaller did not start its elevated copy: $(grep -F runas "$work/unpages.trace")"
+[ "$(figure_sums)" = "$before" ] || fail "the uninstall through the pages changed the figures"
+say "through the pages: the licence page with COPYRIGHT.txt, the folder, the install with its elevated copy, the uninstaller's confirmation; the figures kept"
