@@ -12,7 +12,8 @@ namespace voldrin {
 // name in the file PAPERCONF names, else in /etc/papersize; LC_PAPER's size
 // in millimetres as the C library reports it (nl_langinfo on glibc, 0 where
 // it does not). On Windows: the user's locale paper size (LOCALE_IPAPERSIZE)
-// as a name ("letter", "a4", ...). Empty where there is none.
+// as a name ("letter", "a4", ...). Empty where there is none. LC_PAPER's
+// size (loading the locale) only `with_locale_size`.
 struct LocalePaperFacts {
     std::string papersize;
     std::string paperconf;
@@ -20,7 +21,7 @@ struct LocalePaperFacts {
     double langinfo_height_mm = 0;
     std::string windows_paper;
 };
-LocalePaperFacts locale_paper_facts();
+LocalePaperFacts locale_paper_facts(bool with_locale_size);
 
 // What the destination `lp` prints to says about itself, asked by the paper
 // helper: a small program beside the planner, linked with the printing

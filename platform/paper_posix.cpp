@@ -114,7 +114,7 @@ bool print_service_to_ask() {
 
 }  // namespace
 
-LocalePaperFacts locale_paper_facts() {
+LocalePaperFacts locale_paper_facts(bool with_locale_size) {
     LocalePaperFacts facts;
     facts.papersize = env("PAPERSIZE");
     const std::string conf = env("PAPERCONF");
@@ -123,6 +123,7 @@ LocalePaperFacts locale_paper_facts() {
     // category is put back (nothing else reads it). newlocale() does not load
     // a locale in a statically linked program; setlocale() does.
 #ifdef __GLIBC__
+    if (!with_locale_size) return facts;
     const char* own = ::setlocale(LC_PAPER, nullptr);
     const std::string before = own ? own : "C";
     if (::setlocale(LC_PAPER, "")) {

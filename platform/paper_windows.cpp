@@ -9,7 +9,7 @@
 
 namespace voldrin {
 
-LocalePaperFacts locale_paper_facts() {
+LocalePaperFacts locale_paper_facts(bool) {
     LocalePaperFacts facts;
     wchar_t text[8] = {};
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IPAPERSIZE, text, 8) <= 0) return facts;

@@ -46,11 +46,6 @@ struct SpoolJob {
 // not taken yet.
 using BreakCheck = bool (*)();
 
-// True where the spooler takes a document laid out by the planner (a PDF
-// piped to `lp`); false where it lays the printout's text lines out itself
-// (GDI on Windows, which sizes its type to the printer's printable area).
-bool spooler_takes_pdf();
-
 // Hands one job to the spooler: on POSIX its bytes are piped to `lp -t
 // TITLE`, started in a process group of its own, which is ended whole
 // (SIGTERM, SIGKILL a second later, reaped) when the wait is cut short or
@@ -65,8 +60,8 @@ SpoolResult spool_job(const SpoolJob& job, std::chrono::milliseconds timeout,
 // Writes the bytes to a new file in the folder named "<stem>.pdf", or
 // "<stem>_2.pdf", "<stem>_3.pdf" ... when the name is taken (each sorting
 // after the one before): an existing file is never replaced, and the file
-// appears whole or not at all. The folder
-// must exist. On success `written` holds the file's path.
+// appears whole or not at all. The folder must exist. On success `written`
+// holds the file's path.
 SpoolResult write_printout_file(const std::string& folder, const std::string& stem,
                                 const std::string& bytes, std::string& written);
 

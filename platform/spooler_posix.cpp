@@ -212,10 +212,6 @@ bool spawn_lp(int job_input, const std::string& title, pid_t& pid) {
 
 }  // namespace
 
-bool spooler_takes_pdf() {
-    return true;
-}
-
 // The job goes to `lp` through a pipe while the planner waits for it to
 // take all of it and end, for Ctrl-C, a hang-up and for the time to run
 // out, whichever comes first. The planner holds a reading end of its own,

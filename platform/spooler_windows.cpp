@@ -289,10 +289,6 @@ bool write_whole(HANDLE file, const std::string& bytes) {
 
 }  // namespace
 
-bool spooler_takes_pdf() {
-    return false;
-}
-
 SpoolResult spool_job(const SpoolJob& job, std::chrono::milliseconds timeout,
                       BreakCheck break_requested, const std::function<void()>& while_printing) {
     auto run = std::make_shared<PrintRun>();

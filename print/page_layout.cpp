@@ -123,6 +123,14 @@ Paper locale_paper(const LocalePaperFacts& facts) {
     return *paper_named("a4");
 }
 
+Paper system_locale_paper() {
+    LocalePaperFacts facts = locale_paper_facts(false);
+    if (!paper_named(facts.papersize) && !paper_named(facts.paperconf)) {
+        facts = locale_paper_facts(true);
+    }
+    return locale_paper(facts);
+}
+
 PageLayout layout_on(const Paper& paper, int rows, int columns) {
     PageLayout layout;
     layout.page_width = paper.width;

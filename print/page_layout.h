@@ -36,6 +36,10 @@ std::optional<Paper> paper_of_media(long width, long height, long left, long rig
 // name not known or a size not sane counts as none.
 Paper locale_paper(const LocalePaperFacts& facts);
 
+// The locale's paper as the system has it now (platform/paper.h's facts),
+// LC_PAPER's locale loaded only where no name before it gives the paper.
+Paper system_locale_paper();
+
 // Type sized so that `rows` lines of `columns` characters fill the printable
 // area (the smaller of the two sizes that each would allow), the lines set
 // from its top and centred across it.

@@ -85,7 +85,7 @@ std::string printout_pdf(std::string_view job, const Paper& paper, Printout prin
 
 void SpoolerPrinter::send(const std::string& job, Printout printout) {
     if (!settings_.folder.empty()) {
-        const std::string pdf = printout_pdf(job, locale_paper(locale_paper_facts()), printout);
+        const std::string pdf = printout_pdf(job, system_locale_paper(), printout);
         std::string written;
         raise_for(
             write_printout_file(
@@ -111,8 +111,7 @@ void SpoolerPrinter::send(const std::string& job, Printout printout) {
         const DestinationAnswer destination =
             read_destination_answer(query.answer(kPaperAnswerTimeout, break_requested));
         if (!destination.takes_pdf) return job;
-        const Paper paper =
-            destination.paper ? *destination.paper : locale_paper(locale_paper_facts());
+        const Paper paper = destination.paper ? *destination.paper : system_locale_paper();
         return pdf_document(spool.pages, printout_layout_on(paper, spool.pages),
                             printout_title(printout));
     };

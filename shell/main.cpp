@@ -10,11 +10,13 @@ int main(int argc, char** argv) {
     if (const int status = take_command_line(kShellProgramName, argc, argv); status >= 0) {
         return status;
     }
-    return program_main(kShellProgramName, [](Console& console, Printer& printer) -> const char* {
-        shell::Shell state;
-        if (shell::run_screens(shell::Next::start_up, state, console, printer) ==
-            shell::Next::start_module)
-            return kModuleProgramName;
-        return nullptr;
-    });
+    return program_main(
+        kShellProgramName,
+        [](Console& console, Printer& printer, RecordStore& records) -> const char* {
+            shell::Shell state{records};
+            if (shell::run_screens(shell::Next::start_up, state, console, printer) ==
+                shell::Next::start_module)
+                return kModuleProgramName;
+            return nullptr;
+        });
 }

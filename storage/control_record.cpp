@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "storage/record_file.h"
+#include "storage/record_store.h"
 
 namespace voldrin {
 
@@ -67,21 +67,21 @@ std::string encode_control_record(const ControlRecord& record) {
     return bytes;
 }
 
-ControlRecord read_control_record() {
-    return decode_control_record(read_record(kControlFileName, kControlRecordLength));
+ControlRecord read_control_record(RecordStore& records) {
+    return decode_control_record(records.read_record(kControlFileName, kControlRecordLength));
 }
 
-void write_control_record(const ControlRecord& record) {
-    write_records({{kControlFileName, encode_control_record(record)}});
+void write_control_record(RecordStore& records, const ControlRecord& record) {
+    records.write_records({{kControlFileName, encode_control_record(record)}});
 }
 
-void normalising_write(ControlRecord& record) {
+void normalising_write(RecordStore& records, ControlRecord& record) {
     // No analysis mode yet (0), or one the module does not know: CURRENT mode.
     if (record.analysis_mode == kNoAnalysisMode || record.analysis_mode > kCurrentVsProposedMode) {
         record.analysis_mode = kCurrentMode;
     }
     record.module_request = module_request::fresh_start;
-    write_control_record(record);
+    write_control_record(records, record);
 }
 
 }  // namespace voldrin

@@ -505,7 +505,7 @@ TEST(CupsPrintingEndToEnd, PaperLpPrintsOnByEveryRoute) {
          true,
          a4},
         {"the user's default instance and its media",
-         {{"LPDEST", ""}},
+         {{"LPDEST", ""}, {"PRINTER", ""}},
          "Dest PDF-Letter/legal media=Legal\nDefault PDF-Letter/legal\n",
          "",
          true,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "module/data_codec.h"
 #include "platform/program.h"
 #include "storage/control_record.h"
 #include "storage/journal_codec.h"
@@ -384,6 +385,15 @@ TEST(TrustBoundaryEndToEnd, OneSessionAtATimeWhateverHappensToTheControlFilesNam
         options.input = script(kLookAndLeave);
         RunResult next = run_in(dir, kModule, options);
         EXPECT_TRUE(contains(next.output, kEditedTotal)) << next.output;
+    }
+}
+
+// The lengths a journal's records are checked against are the layouts'.
+TEST(TrustBoundary, JournalRecordLengthsAreTheLayouts) {
+    for (module::DataFile file : module::kDataFiles) {
+        const size_t i = static_cast<size_t>(file);
+        EXPECT_EQ(kDataRecordLengths[i], module::record_length(file));
+        EXPECT_EQ(kDataRecordLengths[i + 5], module::record_length(file));
     }
 }
 
