@@ -3,20 +3,22 @@
 #include "console/fatal_report.h"
 #include "console/terminal.h"
 #include "platform/clean_end.h"
-#include "platform/fatal_locations.h"
+#include "platform/file_system.h"
 #include "platform/program.h"
 #include "print/printer.h"
-#include "storage/record_file.h"
+#include "storage/record_store.h"
 #include "storage/session_lock.h"
 
 namespace voldrin {
 
 int program_main(std::string_view own_name,
-                 const std::function<const char*(Console&, Printer&)>& run) {
+                 const std::function<const char*(Console&, Printer&, RecordStore&)>& run) {
     ensure_standard_descriptors();
     // Takes the hand-over's mark out of the environment: no program started
     // from here (the print spooler) sees it.
     started_by_hand_over();
+    // Every read and write of the planner's files for the whole run.
+    RecordStore records(file_system());
     // SIGTERM and SIGQUIT wait (held since the hand-over that started this
     // program, or from here on) until the clean end knows what the session
     // has written: a termination before that would end it with its journal
@@ -28,7 +30,7 @@ int program_main(std::string_view own_name,
     SpoolerPrinter printer(kSpoolerTimeout);
     // A printout is most often followed by a save: the journal a save needs
     // is made while the spooler has the printout, instead of at the save.
-    printer.set_while_printing([] { prepare_journal(); });
+    printer.set_while_printing([&records] { records.prepare_journal(); });
     int status = run_program(console, own_name, [&]() -> int {
         {
             struct LetThrough {
@@ -38,24 +40,24 @@ int program_main(std::string_view own_name,
             // file is read or written.
             const SessionLock lock = lock_session();
             if (lock == SessionLock::taken) {
-                throw FatalError{"Path/File access error", fatal_location::kSessionLocked};
+                throw FatalError(fatal::kSessionLocked);
             }
             // A program the session was handed over to knows from the lock that
             // the one before did not crash: there is nothing to recover.
             // The token, passed on with the lock, tells this session's
             // journal blocks from a crashed one's.
             if (lock == SessionLock::held && session_handed_over()) {
-                resume_files(session_token());
+                records.resume_files(session_token());
             } else {
-                recover_files(session_token());
+                records.recover_files(session_token());
             }
-            if (session_lock_made_control_file()) note_new_entry();
+            if (session_lock_made_control_file()) records.note_new_entry();
         }
-        if (const char* next = run(console, printer)) {
+        if (const char* next = run(console, printer, records)) {
             // From here to the next program's start a termination signal
             // waits: it is that program's clean end that counts.
             hold_termination();
-            hand_over_files();
+            records.hand_over_files();
             // The lock goes to the program started next; a start that
             // fails keeps it here, and no program started later gets it.
             pass_session_lock_on();
@@ -63,7 +65,7 @@ int program_main(std::string_view own_name,
                 start_program(console, next);
             } catch (...) {
                 keep_session_lock();
-                take_back_files();
+                records.take_back_files();
                 let_termination_through();
                 throw;
             }

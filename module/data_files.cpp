@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "module/data_codec.h"
-#include "storage/record_file.h"
+#include "storage/record_store.h"
 
 namespace voldrin::module {
 
@@ -19,12 +19,13 @@ std::string file_name(DataSet set, DataFile file) {
 
 }  // namespace
 
-void read_data_set(PlanningData& data, DataSet set) {
-    DataSetRecords records;
+void read_data_set(RecordStore& records, PlanningData& data, DataSet set) {
+    DataSetRecords read;
     for (DataFile file : kSetOrder) {
-        records[static_cast<size_t>(file)] = read_record(file_name(set, file), record_length(file));
+        read[static_cast<size_t>(file)] =
+            records.read_record(file_name(set, file), record_length(file));
     }
-    decode_data_set(records, data);
+    decode_data_set(read, data);
 }
 
 namespace {
@@ -39,28 +40,28 @@ void append_data_set(const PlanningData& data, DataSet set, std::vector<RecordWr
 
 }  // namespace
 
-void write_data_set(const PlanningData& data, DataSet set) {
+void write_data_set(RecordStore& records, const PlanningData& data, DataSet set) {
     std::vector<RecordWrite> writes;
     append_data_set(data, set, writes);
-    write_records(writes);
+    records.write_records(writes);
 }
 
 void write_handover(const Module& m) {
     std::vector<RecordWrite> writes{{kControlFileName, encode_control_record(m.control)}};
     if (!m.demonstration()) append_data_set(m.data, DataSet::working, writes);
-    write_records(writes);
+    m.records.write_records(writes);
 }
 
 void delete_planning_data(Module& m) {
     // Writing first makes sure every file exists before the removal.
-    write_data_set(m.data, DataSet::saved);
-    if (!m.demonstration()) write_data_set(m.data, DataSet::working);
+    write_data_set(m.records, m.data, DataSet::saved);
+    if (!m.demonstration()) write_data_set(m.records, m.data, DataSet::working);
     // Removed as one set: LIFF.DAT to LIFJ.DAT, then LIFA.DAT to LIFE.DAT.
     std::vector<std::string> names;
     for (DataSet set : {DataSet::working, DataSet::saved}) {
         for (DataFile file : kDataFiles) names.push_back(file_name(set, file));
     }
-    remove_files(names);
+    m.records.remove_files(names);
     PlanningData cleared;
     cleared.carried.d7 = m.data.carried.d7;
     cleared.carried.d8 = m.data.carried.d8;
@@ -70,17 +71,18 @@ void delete_planning_data(Module& m) {
 
 void load_planning_data(Module& m) {
     if (m.control.handover_code == handover_code::working_set) {
-        read_data_set(m.data, DataSet::working);
+        read_data_set(m.records, m.data, DataSet::working);
         m.control.handover_code = handover_code::none;
-        write_control_record(m.control);
+        write_control_record(m.records, m.control);
     } else {
-        read_data_set(m.data, DataSet::saved);
+        read_data_set(m.records, m.data, DataSet::saved);
     }
 }
 
 void save_planning_data(const Module& m) {
-    write_data_set(m.data, m.control.handover_code == handover_code::working_set ? DataSet::working
-                                                                                 : DataSet::saved);
+    write_data_set(
+        m.records, m.data,
+        m.control.handover_code == handover_code::working_set ? DataSet::working : DataSet::saved);
 }
 
 }  // namespace voldrin::module

@@ -15,11 +15,11 @@ enum class DataSet {
 
 // Reads the five files of the set into data, in the set's read order (missing
 // files are created empty and read as zeros). No message, no copy rules.
-void read_data_set(PlanningData& data, DataSet set);
+void read_data_set(RecordStore& records, PlanningData& data, DataSet set);
 
 // Writes the five files of the set crash-safe as one set (see record_file.h),
 // applying the rules of every write (LIFE field 11 from field 5, 12 from 9).
-void write_data_set(const PlanningData& data, DataSet set);
+void write_data_set(RecordStore& records, const PlanningData& data, DataSet set);
 
 // The hand-over to the print and help part: the control record and then, in
 // REGULAR mode, the working set, written as one set. A crash part way never

@@ -16,6 +16,7 @@
 #include "support/in_temp_dir.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_console.h"
+#include "support/test_records.h"
 
 namespace voldrin::module {
 namespace {
@@ -110,9 +111,9 @@ TEST(DataFiles, SaveThenLoadReproducesEveryQuantityInBothSets) {
     InTempDir dir;
     for (DataSet set : {DataSet::saved, DataSet::working}) {
         PlanningData written = every_field_distinct();
-        write_data_set(written, set);
+        write_data_set(voldrin::test::test_records(), written, set);
         PlanningData loaded;
-        read_data_set(loaded, set);
+        read_data_set(voldrin::test::test_records(), loaded, set);
         EXPECT_EQ(loaded, written);
     }
 }
@@ -132,7 +133,7 @@ TEST(DataFiles, RecordsHoldTheDocumentedBytes) {
     p.yield_rate.proposed = 10;
     p.after_tax_rate.proposed = 7.5f;
     std::memcpy(p.carried.d7.data(), "ABCDEFGHIJ", 10);
-    write_data_set(p, DataSet::saved);
+    write_data_set(voldrin::test::test_records(), p, DataSet::saved);
 
     std::string b = dir.dir().read("LIFB.DAT");
     ASSERT_EQ(b.size(), 140u);
@@ -173,7 +174,7 @@ TEST(DataFiles, LoadingTakesField11OfLifeAsField5) {
     e.replace(77, 4, bytes_of(12));  // field 12
     dir.dir().write("LIFE.DAT", e);
     PlanningData p;
-    read_data_set(p, DataSet::saved);
+    read_data_set(voldrin::test::test_records(), p, DataSet::saved);
     EXPECT_EQ(p.carried.e5, 11);
     EXPECT_EQ(p.carried.e9, 9);
 }
@@ -183,7 +184,7 @@ TEST(DataFiles, WriteKeepsWhatAnOldFileHeldAfterItsRecord) {
     dir.dir().write("LIFC.DAT", std::string(98, 'x') + "TAIL");
     PlanningData p;
     p.mortgage_balance.current = 3;
-    write_data_set(p, DataSet::saved);
+    write_data_set(voldrin::test::test_records(), p, DataSet::saved);
     std::string c = dir.dir().read("LIFC.DAT");
     ASSERT_EQ(c.size(), 102u);
     EXPECT_EQ(c.substr(28, 4), bytes_of(3));
@@ -193,10 +194,10 @@ TEST(DataFiles, WriteKeepsWhatAnOldFileHeldAfterItsRecord) {
 TEST(DataFiles, MissingFilesLoadAsZerosAndAreCreated) {
     InTempDir dir;
     PlanningData written = every_field_distinct();
-    write_data_set(written, DataSet::saved);
+    write_data_set(voldrin::test::test_records(), written, DataSet::saved);
     ASSERT_EQ(::unlink("LIFA.DAT"), 0);
     PlanningData p = every_field_distinct();
-    read_data_set(p, DataSet::saved);
+    read_data_set(voldrin::test::test_records(), p, DataSet::saved);
     // LIFA.DAT held I(8), I(9), I(11), I(12) and both after-tax rates.
     for (const Figure& f :
          {p.spouse_income, p.other_income, p.savings, p.retirement_balances, p.after_tax_rate}) {
@@ -210,7 +211,7 @@ TEST(DataFiles, MissingFilesLoadAsZerosAndAreCreated) {
     EXPECT_EQ(dir.dir().read("LIFA.DAT").size(), 0u);
 
     PlanningData fresh;
-    read_data_set(fresh, DataSet::working);
+    read_data_set(voldrin::test::test_records(), fresh, DataSet::working);
     EXPECT_EQ(fresh, PlanningData{});
     for (const char* name : kWorking) EXPECT_TRUE(dir.dir().exists(name)) << name;
 }
@@ -225,7 +226,7 @@ TEST(DataFiles, AnyFileContentLoadsWithoutCrashing) {
     dir.dir().write("LIFD.DAT", "garbage!garbage!garbage!garbage!garbage!garb");
     dir.dir().write("LIFE.DAT", bytes_of(nan) + "   " + bytes_of(inf) + "   " + bytes_of(-inf));
     PlanningData p;
-    read_data_set(p, DataSet::saved);
+    read_data_set(voldrin::test::test_records(), p, DataSet::saved);
     EXPECT_TRUE(std::isnan(p.emergency_fund.current));
     EXPECT_TRUE(std::isnan(p.entered_emergency_fund));
     EXPECT_EQ(p.carried.e2, inf);
@@ -238,7 +239,7 @@ TEST(DataFiles, AnyFileContentLoadsWithoutCrashing) {
 
 TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
     InTempDir dir;
-    write_data_set(every_field_distinct(), DataSet::saved);
+    write_data_set(voldrin::test::test_records(), every_field_distinct(), DataSet::saved);
     std::vector<std::string> before;
     for (const char* name : kSaved) before.push_back(dir.dir().read(name));
 
@@ -248,7 +249,8 @@ TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
     ASSERT_TRUE(std::filesystem::create_directory("VOLDRIN.JNL"));
     PlanningData changed;
     changed.income_required.current = 123;
-    EXPECT_THROW(write_data_set(changed, DataSet::saved), FatalError);
+    EXPECT_THROW(write_data_set(voldrin::test::test_records(), changed, DataSet::saved),
+                 FatalError);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(dir.dir().read(kSaved[i]), before[i]) << kSaved[i];
     for (const char* name : {"LIFD.DAT.tmp", "LIFE.DAT.tmp", "LIFA.DAT.tmp", "LIFB.DAT.tmp"}) {
         EXPECT_FALSE(dir.dir().exists(name)) << name;
@@ -258,8 +260,8 @@ TEST(DataFiles, FailedSaveLeavesThePreviousSaveIntact) {
 TEST(DataFiles, DeleteRemovesAllTenFilesAndClearsTheData) {
     for (float program_mode : {kRegularMode, kDemonstrationMode}) {
         InTempDir dir;
-        write_data_set(every_field_distinct(), DataSet::saved);
-        Module m;
+        write_data_set(voldrin::test::test_records(), every_field_distinct(), DataSet::saved);
+        Module m{voldrin::test::test_records()};
         m.control = {.analysis_mode = kCurrentVsProposedMode, .program_mode = program_mode};
         m.data = every_field_distinct();
         m.data.entered_savings = 1;
@@ -283,12 +285,12 @@ TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
     InTempDir dir;
     PlanningData saved;
     saved.income_required.current = 1000;
-    write_data_set(saved, DataSet::saved);
+    write_data_set(voldrin::test::test_records(), saved, DataSet::saved);
     PlanningData working;
     working.income_required.current = 2000;
-    write_data_set(working, DataSet::working);
+    write_data_set(voldrin::test::test_records(), working, DataSet::working);
 
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.module_request = module_request::questionnaire_print,
                  .program_mode = kRegularMode,
                  .handover_code = handover_code::working_set};
@@ -299,7 +301,7 @@ TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
                                 .program_mode = kRegularMode,
                                 .handover_code = handover_code::none};
     EXPECT_EQ(m.control, want);
-    EXPECT_EQ(read_control_record(), want);
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), want);
 
     load_planning_data(m);  // hand-over code 0 now: the saved set
     EXPECT_EQ(m.data.income_required.current, 1000);
@@ -308,9 +310,9 @@ TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
     m.control.handover_code = handover_code::working_set;
     save_planning_data(m);
     PlanningData p;
-    read_data_set(p, DataSet::working);
+    read_data_set(voldrin::test::test_records(), p, DataSet::working);
     EXPECT_EQ(p.income_required.current, 3000);
-    read_data_set(p, DataSet::saved);
+    read_data_set(voldrin::test::test_records(), p, DataSet::saved);
     EXPECT_EQ(p.income_required.current, 1000);
 }
 
@@ -320,17 +322,17 @@ TEST(DataFiles, LoadAndSaveFollowTheHandoverCode) {
 TEST(DataFiles, HandoverWritesTheControlRecordAndTheWorkingSetAsOneSet) {
     using test::CrashMode;
     using test::MemoryFileSystem;
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.module_request = module_request::questionnaire_print,
                  .program_mode = kRegularMode,
                  .handover_code = handover_code::working_set};
     m.data.income_required.current = 5000;
     auto lay_out = [](MemoryFileSystem& fs) {
         FileSystemOverride use(fs);
-        write_control_record({.program_mode = kRegularMode});
+        write_control_record(voldrin::test::test_records(), {.program_mode = kRegularMode});
         PlanningData earlier;
         earlier.income_required.current = 1000;
-        write_data_set(earlier, DataSet::working);
+        write_data_set(voldrin::test::test_records(), earlier, DataSet::working);
         fs.reset_counts();
     };
     long calls = 0;
@@ -355,10 +357,10 @@ TEST(DataFiles, HandoverWritesTheControlRecordAndTheWorkingSetAsOneSet) {
             }
             fs.restart();
             FileSystemOverride use(fs);
-            recover_files();
-            ControlRecord control = read_control_record();
+            voldrin::test::test_records().recover_files();
+            ControlRecord control = read_control_record(voldrin::test::test_records());
             PlanningData working;
-            read_data_set(working, DataSet::working);
+            read_data_set(voldrin::test::test_records(), working, DataSet::working);
             if (control.handover_code == handover_code::working_set) {
                 EXPECT_EQ(control, m.control);
                 EXPECT_EQ(working.income_required.current, 5000);

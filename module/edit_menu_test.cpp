@@ -11,6 +11,7 @@
 #include "support/module_flow.h"
 #include "support/planning_cases.h"
 #include "support/scripted_console.h"
+#include "support/test_records.h"
 #include "support/text.h"
 
 namespace voldrin::module {
@@ -263,8 +264,8 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
     for (const std::string yes : {"2", "1", "-1"}) {
         voldrin::test::InTempDir dir;
         Module m = regular_case(kCurrentVsProposedMode);
-        write_data_set(m.data, DataSet::saved);
-        write_data_set(m.data, DataSet::working);
+        write_data_set(voldrin::test::test_records(), m.data, DataSet::saved);
+        write_data_set(voldrin::test::test_records(), m.data, DataSet::working);
         ScriptedConsole con({"3", yes, "2"});
         EXPECT_EQ(menu_run(m, con), Next::module_screen);
         EXPECT_EQ(m.control.analysis_mode, kCurrentMode) << yes;
@@ -292,7 +293,7 @@ TEST(EditMenu, DeleteOnlyAfterANonZeroAnswer) {
     for (const std::string no : {"", "0"}) {
         voldrin::test::InTempDir dir;
         Module m = regular_case(kCurrentVsProposedMode);
-        write_data_set(m.data, DataSet::saved);
+        write_data_set(voldrin::test::test_records(), m.data, DataSet::saved);
         const PlanningData before = m.data;
         ScriptedConsole con({"3", no, "2"});
         EXPECT_EQ(menu_run(m, con), Next::module_screen);

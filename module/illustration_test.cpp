@@ -14,6 +14,7 @@
 #include "support/capture_printer.h"
 #include "support/module_flow.h"
 #include "support/scripted_console.h"
+#include "support/test_records.h"
 
 namespace voldrin::module {
 namespace {
@@ -24,7 +25,7 @@ using test::ScriptedConsole;
 // The sample case as the module screen leaves it in DEMONSTRATION mode:
 // I(1) 6000 in both columns.
 Module sample_module(float analysis_mode, float printer_setup) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.analysis_mode = analysis_mode,
                  .program_mode = kDemonstrationMode,
                  .printer_setup = printer_setup};
@@ -36,7 +37,7 @@ Module sample_module(float analysis_mode, float printer_setup) {
 
 // A REGULAR current-mode case with nothing but the figures given.
 Module current_module(float printer_setup, const std::function<void(PlanningData&)>& fill) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.analysis_mode = kCurrentMode,
                  .program_mode = kRegularMode,
                  .printer_setup = printer_setup};
@@ -283,7 +284,7 @@ TEST(CurrentVsProposedIllustration, ShortColumnWithAnIncomeSurplus) {
 // shortage to make up: its capital increase required is the one the module
 // screen shows after the negative net capital adjustment, on paper too.
 TEST(CurrentVsProposedIllustration, SubCentNetCapitalShowsTheScreensIncrease) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.analysis_mode = kCurrentVsProposedMode, .program_mode = kRegularMode};
     m.data.after_tax_rate = {1, 1};
     m.data.personal_insurance.current = 0.0002f;  // net capital 0.0002

@@ -11,10 +11,11 @@ int main(int argc, char** argv) {
     if (const int status = take_command_line(kModuleProgramName, argc, argv); status >= 0) {
         return status;
     }
-    return program_main(kModuleProgramName, [](Console& console, Printer& printer) {
-        // The planning data lives here for the whole run, across restarts.
-        module::Module m;
-        module::run_module(m, console, printer);
-        return kShellProgramName;
-    });
+    return program_main(kModuleProgramName,
+                        [](Console& console, Printer& printer, RecordStore& records) {
+                            // The planning data lives here for the whole run, across restarts.
+                            module::Module m{records};
+                            module::run_module(m, console, printer);
+                            return kShellProgramName;
+                        });
 }

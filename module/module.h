@@ -65,6 +65,10 @@ struct PrintAndHelp {
 // data, the line the UTILITIES/EDIT MENU took for its single-item edit,
 // and the print and help part's own state.
 struct Module {
+    explicit Module(RecordStore& store) : records(store) {}
+
+    // The session's record store, which every read and write of a file goes through.
+    RecordStore& records;
     ControlRecord control;
     PlanningData data;
     LineId edit_line = LineId::income_required;

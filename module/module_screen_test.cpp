@@ -8,6 +8,7 @@
 #include "module/analysis.h"
 #include "module/questionnaire_lines.h"
 #include "support/scripted_console.h"
+#include "support/test_records.h"
 
 namespace voldrin::module {
 namespace {
@@ -31,7 +32,7 @@ const char* const kOptionPrompt =
     "TYPE OPTION # DESIRED & PRESS RETURN (Just Press Return to Print Report):.. ";
 
 Module demonstration_sample(float analysis_mode) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.analysis_mode = analysis_mode, .program_mode = kDemonstrationMode};
     set_sample_case(m.data);
     return m;
@@ -95,7 +96,7 @@ TEST(ModuleScreen, SampleCaseInThreeColumnsShowsTheSampleFigures) {
 }
 
 TEST(ModuleScreen, FreshRegularDataInOneColumn) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.analysis_mode = kCurrentMode, .program_mode = kRegularMode};
     Shown s = show(m, "");
     std::vector<std::string> want = {
@@ -143,7 +144,7 @@ TEST(ModuleScreen, OneColumnSampleAndHeadings) {
 
     // Any analysis mode but 1 (0 from a fresh control record) has three columns.
     for (float mode : {0.0f, kCurrentVsProposedMode, 3.0f}) {
-        Module r;
+        Module r{voldrin::test::test_records()};
         r.control = {.analysis_mode = mode, .program_mode = kRegularMode};
         Shown t = show(r);
         EXPECT_EQ(t.rows[1],
@@ -154,7 +155,7 @@ TEST(ModuleScreen, OneColumnSampleAndHeadings) {
 }
 
 TEST(ModuleScreen, NegativeNetCapitalAdjustmentReplacesTheCapitalIncrease) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.analysis_mode = kCurrentVsProposedMode, .program_mode = kRegularMode};
     PlanningData& p = m.data;
     p.income_required = {2000, 2000};

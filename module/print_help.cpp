@@ -8,7 +8,7 @@ namespace voldrin::module {
 
 Next print_and_help(Module& m, Console&) {
     m.part = PrintAndHelp();
-    m.part.control = read_control_record();
+    m.part.control = read_control_record(m.records);
     if (m.part.control.module_request == module_request::questionnaire_print) {
         return Next::questionnaire_entry;
     }

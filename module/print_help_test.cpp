@@ -13,6 +13,7 @@
 #include "support/in_temp_dir.h"
 #include "support/module_flow.h"
 #include "support/scripted_console.h"
+#include "support/test_records.h"
 
 namespace voldrin::module {
 namespace {
@@ -31,14 +32,15 @@ TEST(PrintAndHelpPart, ModuleRequestChoosesTheMenuAndNothingIsWritten) {
     for (float request : {module_request::questionnaire_print, module_request::help_training,
                           module_request::fresh_start, 0.0f, 3.0f}) {
         InTempDir dir;
-        write_control_record({.module_request = request,
+        write_control_record(voldrin::test::test_records(),
+                             {.module_request = request,
                               .analysis_mode = kCurrentVsProposedMode,
                               .program_mode = kRegularMode,
                               .handover_code = handover_code::working_set});
         PlanningData p;
         set_sample_case(p);
-        write_data_set(p, DataSet::saved);
-        write_data_set(p, DataSet::working);
+        write_data_set(voldrin::test::test_records(), p, DataSet::saved);
+        write_data_set(voldrin::test::test_records(), p, DataSet::working);
         std::vector<std::string> before;
         for (const char* name : kAllFiles) before.push_back(dir.dir().read(name));
 

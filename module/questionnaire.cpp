@@ -28,9 +28,9 @@ void empty_lines(Console& console, int count) {
 // The noted figures: the working data set the module wrote before the
 // hand-over, or the sample case as module start-up sets it.
 
-PlanningData read_noted_figures() {
+PlanningData read_noted_figures(RecordStore& records) {
     PlanningData working;
-    read_data_set(working, DataSet::working);
+    read_data_set(records, working, DataSet::working);
     return working;
 }
 
@@ -278,14 +278,14 @@ void QuestionnairePages::page_2() {
 
 // The noted figures: loaded when the questionnaire is printed with current
 // data noted.
-PlanningData noted_figures(Console& console, const ControlRecord& control) {
+PlanningData noted_figures(RecordStore& records, Console& console, const ControlRecord& control) {
     if (!current_data_noted(control)) return {};
     if (!print_and_help_regular(control)) {
         console.clear();
         return sample_noted_figures();
     }
     wait_screen(console, kGettingDataMessage);
-    return read_noted_figures();
+    return read_noted_figures(records);
 }
 
 float menu(Console& console, const ControlRecord& control) {
@@ -356,7 +356,7 @@ void page_2_prompt(Console& console) {
 }  // namespace
 
 Next questionnaire_entry(Module& m, Console& console) {
-    m.part.noted_figures = noted_figures(console, m.part.control);
+    m.part.noted_figures = noted_figures(m.records, console, m.part.control);
     return Next::questionnaire_menu;
 }
 

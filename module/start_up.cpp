@@ -62,7 +62,7 @@ Next hand_over(Module& m, Console& console, std::string_view message, float requ
 // value, then the wait message.
 Next back_to_shell(Module& m, Console& console) {
     m.control.handover_code = handover_code::back_to_shell;
-    write_control_record(m.control);
+    write_control_record(m.records, m.control);
     wait_screen(console, "-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----");
     return Next::start_shell;
 }
@@ -70,13 +70,13 @@ Next back_to_shell(Module& m, Console& console) {
 }  // namespace
 
 Next start_up(Module& m, Console& console) {
-    m.control = read_control_record();
+    m.control = read_control_record(m.records);
     if (m.control.module_request == module_request::questionnaire_print) {
         m.control.module_request = module_request::fresh_start;
     }
     if (m.control.module_request == module_request::fresh_start) {
         m.control.status_code = status_code::module_started;
-        write_control_record(m.control);
+        write_control_record(m.records, m.control);
     }
     if (m.demonstration()) {
         set_sample_case(m.data);
@@ -86,7 +86,7 @@ Next start_up(Module& m, Console& console) {
     load_planning_data(m);
     floor_rates(m.data);
     refresh_entered_values(m);
-    m.control = read_control_record();
+    m.control = read_control_record(m.records);
     if (m.data.income_required.current == 0) m.control.analysis_mode = kCurrentMode;
     compute_analysis(m.data);
     return Next::module_screen;
@@ -109,12 +109,12 @@ Next save_and_leave(Module& m, Console& console) {
         wait_screen(console, "SAVING DATA TO DATA FILES - WAIT FOR NEW SCREEN");
         save_planning_data(m);
     }
-    m.control = read_control_record();
+    m.control = read_control_record(m.records);
     if (m.control.module_request == module_request::help_training) {
         m.control.status_code = status_code::saved_after_help;
-        write_control_record(m.control);
+        write_control_record(m.records, m.control);
     }
-    m.control = read_control_record();
+    m.control = read_control_record(m.records);
     return back_to_shell(m, console);
 }
 

@@ -17,6 +17,7 @@
 #include "support/in_temp_dir.h"
 #include "support/module_flow.h"
 #include "support/scripted_console.h"
+#include "support/test_records.h"
 
 namespace voldrin::module {
 namespace {
@@ -67,8 +68,8 @@ const char* const kWorking[] = {"LIFF.DAT", "LIFG.DAT", "LIFH.DAT", "LIFI.DAT", 
 
 TEST(StartUp, FreshRegularStartInAnEmptyDirectory) {
     InTempDir dir;
-    write_control_record(shell_record(kRegularMode));
-    Module m;
+    write_control_record(voldrin::test::test_records(), shell_record(kRegularMode));
+    Module m{voldrin::test::test_records()};
     test::ScriptedConsole con({"3"});
     test::CapturePrinter printer;
     run_module(m, con, printer);
@@ -102,21 +103,22 @@ TEST(StartUp, FreshRegularStartInAnEmptyDirectory) {
                                 .handover_code = handover_code::back_to_shell,
                                 .reserved_9 = 9,
                                 .printer_setup = kLaserPrinter};
-    EXPECT_EQ(read_control_record(), want);
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), want);
 }
 
 TEST(StartUp, ModuleRequest7IsWrittenBackAs2WithStatus7First) {
     for (float program_mode : {kDemonstrationMode, kRegularMode}) {
         InTempDir dir;
-        write_data_set(user_figures(), DataSet::working);
-        write_control_record({.module_request = module_request::questionnaire_print,
+        write_data_set(voldrin::test::test_records(), user_figures(), DataSet::working);
+        write_control_record(voldrin::test::test_records(),
+                             {.module_request = module_request::questionnaire_print,
                               .analysis_mode = kCurrentVsProposedMode,
                               .reserved_6 = 6,
                               .program_mode = program_mode,
                               .handover_code = handover_code::working_set,
                               .reserved_9 = 9,
                               .printer_setup = kLaserPrinter});
-        Module m;
+        Module m{voldrin::test::test_records()};
         RecordingConsole con;
         EXPECT_EQ(start_up(m, con), Next::module_screen);
 
@@ -129,7 +131,7 @@ TEST(StartUp, ModuleRequest7IsWrittenBackAs2WithStatus7First) {
                                      .reserved_9 = 9,
                                      .printer_setup = kLaserPrinter};
         if (program_mode == kDemonstrationMode) {
-            EXPECT_EQ(read_control_record(), first);
+            EXPECT_EQ(read_control_record(voldrin::test::test_records()), first);
             EXPECT_EQ(m.control, first);
             EXPECT_TRUE(con.at_clear.empty());
         } else {
@@ -144,7 +146,7 @@ TEST(StartUp, ModuleRequest7IsWrittenBackAs2WithStatus7First) {
                                           .handover_code = handover_code::none,
                                           .reserved_9 = 9,
                                           .printer_setup = kLaserPrinter};
-            EXPECT_EQ(read_control_record(), second);
+            EXPECT_EQ(read_control_record(voldrin::test::test_records()), second);
             EXPECT_EQ(m.control, second);
         }
     }
@@ -154,17 +156,18 @@ TEST(StartUp, HandoverCode1LoadsTheWorkingSetThenWritesCode0) {
     InTempDir dir;
     PlanningData saved = user_figures();
     saved.income_required.current = 1111;
-    write_data_set(saved, DataSet::saved);
-    write_data_set(user_figures(), DataSet::working);
+    write_data_set(voldrin::test::test_records(), saved, DataSet::saved);
+    write_data_set(voldrin::test::test_records(), user_figures(), DataSet::working);
     // Module request 0: e.g. the machine was switched off in the print part.
-    write_control_record({.module_request = 0,
+    write_control_record(voldrin::test::test_records(),
+                         {.module_request = 0,
                           .analysis_mode = kCurrentVsProposedMode,
                           .reserved_6 = 6,
                           .program_mode = kRegularMode,
                           .handover_code = handover_code::working_set,
                           .reserved_9 = 9,
                           .printer_setup = kLaserPrinter});
-    Module m;
+    Module m{voldrin::test::test_records()};
     test::ScriptedConsole con;
     start_up(m, con);
     EXPECT_EQ(m.data.income_required.current, 5000);
@@ -177,7 +180,7 @@ TEST(StartUp, HandoverCode1LoadsTheWorkingSetThenWritesCode0) {
                                 .handover_code = handover_code::none,
                                 .reserved_9 = 9,
                                 .printer_setup = kLaserPrinter};
-    EXPECT_EQ(read_control_record(), want);
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), want);
     EXPECT_EQ(m.control, want);
 
     // Hand-over code 0 now: the next start takes the saved set.
@@ -187,9 +190,9 @@ TEST(StartUp, HandoverCode1LoadsTheWorkingSetThenWritesCode0) {
 
 TEST(StartUp, RegularStartComputesAndKeepsTheAnalysisMode) {
     InTempDir dir;
-    write_data_set(user_figures(), DataSet::saved);
-    write_control_record(shell_record(kRegularMode));
-    Module m;
+    write_data_set(voldrin::test::test_records(), user_figures(), DataSet::saved);
+    write_control_record(voldrin::test::test_records(), shell_record(kRegularMode));
+    Module m{voldrin::test::test_records()};
     test::ScriptedConsole con;
     start_up(m, con);
     const ControlRecord want = {.module_request = module_request::fresh_start,
@@ -225,9 +228,9 @@ TEST(StartUp, RateFloorsRunAsTwoChains) {
         p.yield_rate = c.yield;
         p.after_tax_rate = c.after_tax;
         p.tax_bracket = c.bracket;
-        write_data_set(p, DataSet::saved);
-        write_control_record(shell_record(kRegularMode));
-        Module m;
+        write_data_set(voldrin::test::test_records(), p, DataSet::saved);
+        write_control_record(voldrin::test::test_records(), shell_record(kRegularMode));
+        Module m{voldrin::test::test_records()};
         test::ScriptedConsole con;
         start_up(m, con);
         EXPECT_EQ(m.data.yield_rate, c.want_yield);
@@ -254,15 +257,16 @@ PlanningData with_carried_values() {
 TEST(StartUp, EnteredValuesAndCarriedValuesAtStartUp) {
     for (float request : {module_request::fresh_start, module_request::help_training}) {
         InTempDir dir;
-        write_data_set(with_carried_values(), DataSet::saved);
-        write_control_record({.module_request = request,
+        write_data_set(voldrin::test::test_records(), with_carried_values(), DataSet::saved);
+        write_control_record(voldrin::test::test_records(),
+                             {.module_request = request,
                               .analysis_mode = kCurrentVsProposedMode,
                               .reserved_6 = 6,
                               .program_mode = kRegularMode,
                               .handover_code = handover_code::back_to_shell,
                               .reserved_9 = 9,
                               .printer_setup = kLaserPrinter});
-        Module m;
+        Module m{voldrin::test::test_records()};
         m.data.entered_savings = -1;
         m.data.entered_other_debts = -1;
         test::ScriptedConsole con;
@@ -296,8 +300,8 @@ TEST(StartUp, EnteredValuesAndCarriedValuesAtStartUp) {
 
 TEST(SaveAndLeave, SavesWhatTheModuleUsesAndCommitsEnteredValues) {
     InTempDir dir;
-    write_control_record(shell_record(kRegularMode));
-    Module m;
+    write_control_record(voldrin::test::test_records(), shell_record(kRegularMode));
+    Module m{voldrin::test::test_records()};
     m.control = shell_record(kRegularMode);
     m.data = with_carried_values();
     m.data.entered_savings = 1;
@@ -314,7 +318,7 @@ TEST(SaveAndLeave, SavesWhatTheModuleUsesAndCommitsEnteredValues) {
     EXPECT_EQ(m.data.entered_other_debts, 298000);
     EXPECT_EQ(m.data.entered_savings, 1);
     PlanningData loaded;
-    read_data_set(loaded, DataSet::saved);
+    read_data_set(voldrin::test::test_records(), loaded, DataSet::saved);
     EXPECT_EQ(loaded.carried.c12, 7);  // LIFC.DAT field 12 from LIFA.DAT field 7
     EXPECT_EQ(loaded.entered_emergency_fund, 20000);
     EXPECT_EQ(loaded.income_required, m.data.income_required);
@@ -330,16 +334,17 @@ TEST(SaveAndLeave, SavesWhatTheModuleUsesAndCommitsEnteredValues) {
                                 .handover_code = handover_code::back_to_shell,
                                 .reserved_9 = 9,
                                 .printer_setup = kLaserPrinter};
-    EXPECT_EQ(read_control_record(), want);
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), want);
     EXPECT_EQ(m.control, want);
 }
 
 TEST(SaveAndLeave, AnalysisModeChangeKeptByOption3DroppedByOption5) {
     for (bool save : {false, true}) {
         InTempDir dir;
-        write_data_set(user_figures(), DataSet::saved);
-        write_control_record(shell_record(kRegularMode, kCurrentVsProposedMode));
-        Module m;
+        write_data_set(voldrin::test::test_records(), user_figures(), DataSet::saved);
+        write_control_record(voldrin::test::test_records(),
+                             shell_record(kRegularMode, kCurrentVsProposedMode));
+        Module m{voldrin::test::test_records()};
         test::ScriptedConsole con;
         start_up(m, con);
         m.control.analysis_mode = kCurrentMode;  // changed at the UTILITIES/EDIT MENU
@@ -356,14 +361,14 @@ TEST(SaveAndLeave, AnalysisModeChangeKeptByOption3DroppedByOption5) {
                                     .handover_code = handover_code::back_to_shell,
                                     .reserved_9 = 9,
                                     .printer_setup = kLaserPrinter};
-        EXPECT_EQ(read_control_record(), want) << save;
+        EXPECT_EQ(read_control_record(voldrin::test::test_records()), want) << save;
     }
 }
 
 TEST(SaveAndLeave, DemonstrationModeWritesNoDataFile) {
     InTempDir dir;
-    write_control_record(shell_record(kDemonstrationMode));
-    Module m;
+    write_control_record(voldrin::test::test_records(), shell_record(kDemonstrationMode));
+    Module m{voldrin::test::test_records()};
     test::ScriptedConsole con({"5"});
     test::CapturePrinter printer;
     run_module(m, con, printer);
@@ -378,14 +383,14 @@ TEST(SaveAndLeave, DemonstrationModeWritesNoDataFile) {
                                 .handover_code = handover_code::back_to_shell,
                                 .reserved_9 = 9,
                                 .printer_setup = kLaserPrinter};
-    EXPECT_EQ(read_control_record(), want);
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), want);
     EXPECT_EQ(con.screen().text(),
               "\n\n\n-----  RETURNING TO MAIN MENU, WAIT FOR NEW SCREEN  -----\n");
 }
 
 TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
     InTempDir dir;
-    write_data_set(user_figures(), DataSet::saved);
+    write_data_set(voldrin::test::test_records(), user_figures(), DataSet::saved);
     const ControlRecord c = {.module_request = module_request::fresh_start,
                              .analysis_mode = kCurrentVsProposedMode,
                              .reserved_6 = 6,
@@ -393,12 +398,12 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
                              .handover_code = handover_code::none,
                              .reserved_9 = 9,
                              .printer_setup = kLaserPrinter};
-    write_control_record(c);
+    write_control_record(voldrin::test::test_records(), c);
     std::vector<std::string> before;
     for (const char* name : kSaved) before.push_back(dir.dir().read(name));
     std::string control_before = dir.dir().read(kControlFileName);
 
-    Module m;
+    Module m{voldrin::test::test_records()};
     test::ScriptedConsole con;
     start_up(m, con);
     m.data.personal_insurance.current = 999;
@@ -417,7 +422,7 @@ TEST(SaveAndLeave, FailedSaveEndsFatallyAndKeepsThePreviousSave) {
                                 .handover_code = handover_code::none,
                                 .reserved_9 = 9,
                                 .printer_setup = kLaserPrinter};
-    EXPECT_EQ(read_control_record(), want);
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), want);
 }
 
 TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
@@ -430,8 +435,8 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
                           {kRegularMode, kCurrentMode}};
     for (const auto& [program_mode, analysis_mode] : cases) {
         InTempDir dir;
-        write_control_record(shell_record(program_mode));
-        Module m;
+        write_control_record(voldrin::test::test_records(), shell_record(program_mode));
+        Module m{voldrin::test::test_records()};
         RecordingConsole con({""});  // Return alone leaves the MODULE HELP/TRAINING MENU
         test::CapturePrinter printer;
         start_up(m, con);
@@ -446,7 +451,7 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
                                     .handover_code = handover_code::back_to_shell,
                                     .reserved_9 = 9,
                                     .printer_setup = kLaserPrinter};
-        EXPECT_EQ(read_control_record(), want) << program_mode;
+        EXPECT_EQ(read_control_record(voldrin::test::test_records()), want) << program_mode;
         EXPECT_EQ(dir.dir().exists("LIFF.DAT"), program_mode == kRegularMode);
         EXPECT_NE(
             con.transcript().find(
@@ -457,8 +462,8 @@ TEST(Handover, HelpThenSaveWritesStatus9InEitherMode) {
 
 TEST(SaveAndLeave, WithHandoverCode1SavesIntoTheWorkingSet) {
     InTempDir dir;
-    write_control_record(shell_record(kRegularMode));
-    Module m;
+    write_control_record(voldrin::test::test_records(), shell_record(kRegularMode));
+    Module m{voldrin::test::test_records()};
     m.control = {.module_request = module_request::fresh_start,
                  .analysis_mode = kCurrentVsProposedMode,
                  .reserved_6 = 6,
@@ -466,7 +471,7 @@ TEST(SaveAndLeave, WithHandoverCode1SavesIntoTheWorkingSet) {
                  .handover_code = handover_code::working_set,
                  .reserved_9 = 9,
                  .printer_setup = kLaserPrinter};
-    write_control_record(m.control);
+    write_control_record(voldrin::test::test_records(), m.control);
     m.data = user_figures();
     test::ScriptedConsole con;
     save_and_leave(m, con);
@@ -476,9 +481,9 @@ TEST(SaveAndLeave, WithHandoverCode1SavesIntoTheWorkingSet) {
 
 TEST(Handover, QuestionnaireHandoverWritesControlAndWorkingSetThenRestarts) {
     InTempDir dir;
-    write_data_set(user_figures(), DataSet::saved);
-    write_control_record(shell_record(kRegularMode));
-    Module m;
+    write_data_set(voldrin::test::test_records(), user_figures(), DataSet::saved);
+    write_control_record(voldrin::test::test_records(), shell_record(kRegularMode));
+    Module m{voldrin::test::test_records()};
     // Option 4, 0 to leave the QUESTIONNAIRE PRINT MENU, then option 3.
     RecordingConsole con({"4", "0", "3"});
     test::CapturePrinter printer;
@@ -523,17 +528,17 @@ TEST(Handover, QuestionnaireHandoverWritesControlAndWorkingSetThenRestarts) {
                                  .handover_code = handover_code::back_to_shell,
                                  .reserved_9 = 9,
                                  .printer_setup = kLaserPrinter};
-    EXPECT_EQ(read_control_record(), after);
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), after);
     PlanningData working;
-    read_data_set(working, DataSet::working);
+    read_data_set(voldrin::test::test_records(), working, DataSet::working);
     EXPECT_EQ(working.income_required.current, 5000);
     EXPECT_EQ(con.prompts().size(), 3u);  // module screen, print menu, module screen
 }
 
 TEST(Handover, QuestionnaireRestartInDemonstrationRestoresTheSampleCase) {
     InTempDir dir;
-    write_control_record(shell_record(kDemonstrationMode));
-    Module m;
+    write_control_record(voldrin::test::test_records(), shell_record(kDemonstrationMode));
+    Module m{voldrin::test::test_records()};
     test::ScriptedConsole con({"0"});
     test::CapturePrinter printer;
     start_up(m, con);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/fatal_locations.h"
 #include "platform/port_posix.h"
 #include "platform/program.h"
 #include "platform/terminal_posix.h"
@@ -87,7 +86,7 @@ void start_program(HandOverConsole& console, std::string_view name) {
     ::execv(path.c_str(), argv);
     ::unsetenv(kHandedOverVariable);
     let_through();
-    throw FatalError{"File not found", fatal_location::kStartFailed};
+    throw FatalError(fatal::kStartFailed);
 }
 
 }  // namespace voldrin

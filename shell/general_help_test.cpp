@@ -10,6 +10,7 @@
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
 #include "support/shell_flow.h"
+#include "support/test_records.h"
 
 namespace voldrin::shell {
 namespace {
@@ -33,12 +34,12 @@ const char* const kSecondSummaryPrompt =
 class GeneralHelpTest : public ::testing::Test {
   protected:
     static Shell regular() {
-        Shell shell;
+        Shell shell{voldrin::test::test_records()};
         shell.control.program_mode = kRegularMode;
         return shell;
     }
     static Shell touring() {
-        Shell shell;
+        Shell shell{voldrin::test::test_records()};
         shell.control.program_mode = kDemonstrationMode;
         shell.control.presentation_flag = presentation_flag::running;
         shell.control.presentation_step = presentation_step::license_next;
@@ -156,7 +157,7 @@ TEST_F(GeneralHelpTest, StopAtFirstSummaryStillShowsTheSecondWithPlainTitle) {
         EXPECT_EQ(shell.control.presentation_flag, presentation_flag::off);
         EXPECT_EQ(shell.control.presentation_step, presentation_step::none);
         EXPECT_TRUE(shell.stopped);
-        EXPECT_EQ(read_control_record(), ControlRecord{});
+        EXPECT_EQ(read_control_record(voldrin::test::test_records()), ControlRecord{});
     }
 }
 
@@ -168,11 +169,11 @@ TEST_F(GeneralHelpTest, StopAtSecondSummaryEndsTheTour) {
               "KOVAR - CAPITAL NEEDS FINANCIAL PLANNER - DEMO MODE    - AUTOMATIC PRESENTATION");
     EXPECT_EQ(shell.control.presentation_flag, presentation_flag::off);
     EXPECT_TRUE(shell.stopped);
-    EXPECT_EQ(read_control_record(), ControlRecord{});
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), ControlRecord{});
 }
 
 TEST_F(GeneralHelpTest, DemonstrationWithoutTourShowsTheMenu) {
-    Shell shell;
+    Shell shell{voldrin::test::test_records()};
     shell.control.program_mode = kDemonstrationMode;
     ScriptedConsole con({"3", "", ""});
     EXPECT_EQ(run_help(shell, con), Next::utilities_menu);

@@ -22,8 +22,8 @@ struct InfoSetting {
     std::string prompt;
 };
 
-InfoSetting read_info_setting() {
-    ControlRecord record = read_control_record();
+InfoSetting read_info_setting(RecordStore& records) {
+    ControlRecord record = read_control_record(records);
     bool demonstration = record.program_mode == kDemonstrationMode;
     bool touring = record.presentation_flag == presentation_flag::running;
     InfoSetting setting;
@@ -51,8 +51,8 @@ void info_ending(const InfoSetting& setting, Console& con) {
     con.ask_number(setting.prompt);
 }
 
-void shareware_notice_screens(Console& con) {
-    InfoSetting setting = read_info_setting();
+void shareware_notice_screens(RecordStore& records, Console& con) {
+    InfoSetting setting = read_info_setting(records);
 
     info_heading(setting, con);
     con.line();
@@ -118,11 +118,12 @@ void customer_service_prompt(const Shell& shell, Console& con) {
 // Runs screens that take their setting from the control file: the record is
 // written with the hand-over code that names them, the screens run, and the
 // record is read back with the code cleared in memory.
-void run_handed_over(Shell& shell, Console& con, float code, void (*screens)(Console&)) {
+void run_handed_over(Shell& shell, Console& con, float code,
+                     void (*screens)(RecordStore&, Console&)) {
     shell.control.handover_code = code;
-    write_control_record(shell.control);
-    screens(con);
-    shell.control = read_control_record();
+    write_control_record(shell.records, shell.control);
+    screens(shell.records, con);
+    shell.control = read_control_record(shell.records);
     shell.control.handover_code = handover_code::none;
 }
 
@@ -426,8 +427,8 @@ Next order_form(Shell& shell, Console& con, Printer& printer) {
     return Next::customer_service;
 }
 
-void total_analysis_description(Console& con) {
-    InfoSetting setting = read_info_setting();
+void total_analysis_description(RecordStore& records, Console& con) {
+    InfoSetting setting = read_info_setting(records);
     analysis_screen_1(setting, con);
     analysis_screen_2(setting, con);
     analysis_screen_3(setting, con);

@@ -28,7 +28,7 @@ Next order_form(Shell& shell, Console& console, Printer& printer);
 // The three description screens, the first directly below the utilities
 // option 2 heading. They read the control record themselves; they run
 // with the description's hand-over code written.
-void total_analysis_description(Console& console);
+void total_analysis_description(RecordStore& records, Console& console);
 // That run, after the utilities option 2 heading. Returns Next::utilities_menu.
 Next analysis_description(Shell& shell, Console& console);
 

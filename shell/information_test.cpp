@@ -10,6 +10,7 @@
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
 #include "support/shell_flow.h"
+#include "support/test_records.h"
 
 namespace voldrin::shell {
 namespace {
@@ -54,8 +55,9 @@ class ProbeConsole : public ScriptedConsole {
 
   protected:
     std::optional<std::string> read_line() override {
-        on_disk.push_back(read_control_record());
-        if (on_disk.size() - 1 == change_at) write_control_record(change_to);
+        on_disk.push_back(read_control_record(voldrin::test::test_records()));
+        if (on_disk.size() - 1 == change_at)
+            write_control_record(voldrin::test::test_records(), change_to);
         return ScriptedConsole::read_line();
     }
 };
@@ -65,12 +67,12 @@ class ProbeConsole : public ScriptedConsole {
 class InformationTest : public ::testing::Test {
   protected:
     static Shell regular() {
-        Shell shell;
+        Shell shell{voldrin::test::test_records()};
         shell.control.program_mode = kRegularMode;
         return shell;
     }
     static Shell touring(float step) {
-        Shell shell;
+        Shell shell{voldrin::test::test_records()};
         shell.control.program_mode = kDemonstrationMode;
         shell.control.presentation_flag = presentation_flag::running;
         shell.control.presentation_step = step;
@@ -152,7 +154,7 @@ TEST_F(InformationTest, StopAtFirstNarrativePageSkipsTheRest) {
     EXPECT_EQ(con.prompts(), std::vector<std::string>{kTourContinue});
     EXPECT_TRUE(shell.stopped);
     // Flag and step 0 in DEMONSTRATION mode: every field 0.
-    EXPECT_EQ(read_control_record(), ControlRecord{});
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), ControlRecord{});
 }
 
 TEST_F(InformationTest, StopAtSecondNarrativePageStillShowsThePlainNotice) {
@@ -367,8 +369,9 @@ TEST_F(InformationTest, MainMenuOptionsOneAndFourComeBackToTheMainMenu) {
     EXPECT_EQ(con.prompts()[6], kMainMenuPrompt);
     EXPECT_EQ(con.prompts().back(), kOrderPrompt);
     // The notice's write; nothing since.
-    EXPECT_EQ(read_control_record(), (ControlRecord{.program_mode = kRegularMode,
-                                                    .handover_code = handover_code::notice}));
+    EXPECT_EQ(
+        read_control_record(voldrin::test::test_records()),
+        (ControlRecord{.program_mode = kRegularMode, .handover_code = handover_code::notice}));
     EXPECT_EQ(shell.control, (ControlRecord{.program_mode = kRegularMode}));
 }
 
@@ -386,10 +389,10 @@ void option_2_heading(Console& con, const Shell& shell) {
 TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
     Shell shell = regular();
     shell.control.handover_code = handover_code::description;
-    write_control_record(shell.control);
+    write_control_record(voldrin::test::test_records(), shell.control);
     ScriptedConsole con({"", "", ""});
     option_2_heading(con, shell);
-    total_analysis_description(con);
+    total_analysis_description(voldrin::test::test_records(), con);
     EXPECT_EQ(con.prompts(), std::vector<std::string>(3, kPlainContinue));
     std::vector<std::string> screens = con.screens();
     ASSERT_EQ(screens.size(), 4u);  // the first description screen shares the heading's
@@ -403,24 +406,25 @@ TEST_F(InformationTest, DescriptionContinuesBelowTheHeading) {
 TEST_F(InformationTest, DescriptionInPresentationTakesNoStop) {
     Shell shell = touring(presentation_step::printer_setup_next);
     shell.control.handover_code = handover_code::description;
-    write_control_record(shell.control);
+    write_control_record(voldrin::test::test_records(), shell.control);
     ScriptedConsole con({"", "z", "", ""});
     option_2_heading(con, shell);
-    total_analysis_description(con);
+    total_analysis_description(voldrin::test::test_records(), con);
     EXPECT_EQ(con.prompts(), std::vector<std::string>(4, kTourNoticeContinue));
     EXPECT_NE(con.transcript().find("z\nRedo from start\n"), std::string::npos);
     EXPECT_EQ(con.screen().row(1),
               "KOVAR - CAPTIAL NEEDS PLANNER - DEMONSTRATION MODE -     AUTOMATIC PRESENTATION");
-    EXPECT_EQ(read_control_record(), shell.control);  // the description writes nothing
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()),
+              shell.control);  // the description writes nothing
 }
 
 TEST_F(InformationTest, DescriptionInPlainDemonstration) {
-    Shell shell;
+    Shell shell{voldrin::test::test_records()};
     shell.control.program_mode = kDemonstrationMode;
-    write_control_record(shell.control);
+    write_control_record(voldrin::test::test_records(), shell.control);
     ScriptedConsole con({"", "", ""});
     option_2_heading(con, shell);
-    total_analysis_description(con);
+    total_analysis_description(voldrin::test::test_records(), con);
     EXPECT_EQ(con.prompts(), std::vector<std::string>(3, kPlainContinue));
     EXPECT_EQ(con.screen().row(1), "KOVAR - CAPITAL NEEDS PLANNER - DEMONSTRATION MODE");
 }

@@ -13,11 +13,13 @@ int main(int argc, char** argv) {
         status >= 0) {
         return status;
     }
-    return program_main(kShellProgramName, [](Console& console, Printer& printer) -> const char* {
-        shell::Shell state;
-        if (shell::run_screens(shell::Next::start_up, state, console, printer) ==
-            shell::Next::start_module)
-            return kModuleProgramName;
-        return nullptr;
-    });
+    return program_main(
+        kShellProgramName,
+        [](Console& console, Printer& printer, RecordStore& records) -> const char* {
+            shell::Shell state{records};
+            if (shell::run_screens(shell::Next::start_up, state, console, printer) ==
+                shell::Next::start_module)
+                return kModuleProgramName;
+            return nullptr;
+        });
 }

@@ -99,7 +99,7 @@ Next main_menu_successor(Shell& shell, float choice) {
         // The module comes back to this menu through the hand-over code; once
         // written, a start of the shell finds it even if the module never ran.
         shell.control.handover_code = handover_code::back_to_shell;
-        if (!shell.demonstration()) normalising_write(shell.control);
+        if (!shell.demonstration()) normalising_write(shell.records, shell.control);
         return Next::planning_module;
     }
     return Next::utilities;
@@ -108,7 +108,7 @@ Next main_menu_successor(Shell& shell, float choice) {
 }  // namespace
 
 Next start_up(Shell& shell, Console&) {
-    shell.control = read_control_record();
+    shell.control = read_control_record(shell.records);
     // The module has handed back. The description and notice codes are left
     // over from a screen that was interrupted; they start the shell as usual.
     if (shell.control.handover_code == handover_code::back_to_shell) return Next::main_menu;
@@ -117,7 +117,7 @@ Next start_up(Shell& shell, Console&) {
     shell.control.presentation_flag = presentation_flag::off;
     shell.control.status_code = status_code::none;
     shell.control.presentation_step = presentation_step::none;
-    normalising_write(shell.control);
+    normalising_write(shell.records, shell.control);
     return Next::introduction;
 }
 
@@ -286,7 +286,7 @@ Next planning_module(Shell& shell, Console& console) {
     } else {
         console.ask_number("Press Return for CAPITAL NEEDS PLANNING MODULE:......   ");
     }
-    write_control_record(shell.control);
+    write_control_record(shell.records, shell.control);
     wait_screen(console, kLoadingLine);
     return Next::start_module;
 }
@@ -297,7 +297,7 @@ Next exit_screen(Shell& shell, Console& console) {
     console.line(" You may turn off your system. Thank You.");
     shell.control.status_code = status_code::none;
     shell.control.handover_code = handover_code::none;
-    normalising_write(shell.control);
+    normalising_write(shell.records, shell.control);
     return Next::exit_program;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/shell_flow.h"
+#include "support/test_records.h"
 
 namespace voldrin::shell::test {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using voldrin::test::ScriptedConsole;
 
 void store(const ControlRecord& record) {
-    write_control_record(record);
+    write_control_record(voldrin::test::test_records(), record);
 }
 
 TEST(ShellStartUp, FirstStartInEmptyDirectoryShowsIntroductionAndRegularMenu) {

@@ -86,7 +86,7 @@ void advance_tour(Shell& shell, const TourStop& stop) {
 float end_tour(Shell& shell) {
     shell.control.presentation_flag = presentation_flag::off;
     shell.control.presentation_step = presentation_step::none;
-    write_control_record(shell.control);
+    write_control_record(shell.records, shell.control);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/shell_flow.h"
+#include "support/test_records.h"
 
 namespace voldrin::shell::test {
 namespace {
@@ -309,7 +310,8 @@ TEST(Tour, FirstHalfWalksToTheModule) {
 // every prompt.
 TEST(Tour, SecondHalfWalksEveryStageToTheOrdinaryMenu) {
     InMemoryFiles files;
-    write_control_record({.module_request = module_request::fresh_start,
+    write_control_record(voldrin::test::test_records(),
+                         {.module_request = module_request::fresh_start,
                           .presentation_flag = presentation_flag::running,
                           .status_code = status_code::module_started,
                           .analysis_mode = kCurrentVsProposedMode,

@@ -31,7 +31,7 @@ bool presentation_stop_check(Shell& shell, std::string_view answer) {
         shell.control.presentation_flag = presentation_flag::off;
         shell.control.presentation_step = presentation_step::none;
         shell.stopped = true;
-        write_control_record(shell.control);
+        write_control_record(shell.records, shell.control);
         return true;
     }
     shell.control.presentation_flag = presentation_flag::running;

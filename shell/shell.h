@@ -54,6 +54,10 @@ enum class Next {
 // What lives while the shell runs: its copy of the control record and the
 // screen flags and answers that outlast the screen that set them.
 struct Shell {
+    explicit Shell(RecordStore& store) : records(store) {}
+
+    // The session's record store, which every read and write of a file goes through.
+    RecordStore& records;
     ControlRecord control;
     // Set after a z stopped the automatic presentation; cleared by the main menu.
     bool stopped = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/shell_flow.h"
+#include "support/test_records.h"
 
 namespace voldrin::shell::test {
 namespace {
@@ -106,7 +107,7 @@ TEST(PrinterSetUp, ToggleShowsTheScreenAgainAndIsNotWrittenAtOnce) {
     InMemoryFiles files;
     ControlRecord stored;
     stored.printer_setup = 3;
-    write_control_record(stored);
+    write_control_record(voldrin::test::test_records(), stored);
     Flow flow({"3", "1", "1", "1", ""});
     flow.state.control = stored;
     flow.state.control.program_mode = kRegularMode;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "storage/record_store.h"
+
 namespace voldrin {
 
 inline constexpr const char* kControlFileName = "OPNS.CTR";
@@ -91,11 +93,11 @@ std::string encode_control_record(const ControlRecord& record);  // 27 bytes
 
 // Reads OPNS.CTR in the current directory, creating it empty when missing.
 // A file system failure throws FatalError.
-ControlRecord read_control_record();
-// Writes the whole record in place as a set of one (storage/record_file.h).
-void write_control_record(const ControlRecord& record);
+ControlRecord read_control_record(RecordStore& records);
+// Writes the whole record in place as a set of one (storage/record_store.h).
+void write_control_record(RecordStore& records, const ControlRecord& record);
 // The shell's normalising write: analysis mode 0 or above 2 becomes 1, module
 // request becomes 2, then the record is written.
-void normalising_write(ControlRecord& record);
+void normalising_write(RecordStore& records, ControlRecord& record);
 
 }  // namespace voldrin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/in_temp_dir.h"
+#include "support/test_records.h"
 
 namespace voldrin {
 namespace {
@@ -82,16 +83,16 @@ TEST(ControlRecord, NegativeFieldsRoundTrip) {
 
 TEST(ControlFile, FirstReadCreatesEmptyFileAndGivesZeros) {
     InTempDir here;
-    EXPECT_EQ(read_control_record(), ControlRecord{});
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), ControlRecord{});
     ASSERT_TRUE(here.dir().exists("OPNS.CTR"));
     EXPECT_EQ(here.dir().read("OPNS.CTR"), "");
 }
 
 TEST(ControlFile, WriteStoresTheWholeRecordAndReadsItBack) {
     InTempDir here;
-    write_control_record(module_start());
+    write_control_record(voldrin::test::test_records(), module_start());
     EXPECT_EQ(here.dir().read("OPNS.CTR"), kModuleStart);
-    EXPECT_EQ(read_control_record(), module_start());
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()), module_start());
     EXPECT_FALSE(here.dir().exists("OPNS.CTR.tmp"));
 }
 
@@ -99,7 +100,7 @@ TEST(ControlFile, ShortFileReadsItsMissingBytesAsZero) {
     InTempDir here;
     here.dir().write("OPNS.CTR", kModuleStart.substr(0, 16));
     // The program mode's low byte 04 is there, its high byte missing.
-    EXPECT_EQ(read_control_record(),
+    EXPECT_EQ(read_control_record(voldrin::test::test_records()),
               (ControlRecord{.module_request = 2, .analysis_mode = 1, .program_mode = 4}));
 }
 
@@ -118,7 +119,7 @@ TEST(ControlFile, NormalisingWrite) {
                         .program_mode = kRegularMode,
                         .handover_code = handover_code::back_to_shell,
                         .printer_setup = kLaserPrinter};
-        normalising_write(r);
+        normalising_write(voldrin::test::test_records(), r);
         const ControlRecord normalised{.module_request = module_request::fresh_start,
                                        .status_code = status_code::saved_after_help,
                                        .analysis_mode = after,
@@ -127,7 +128,7 @@ TEST(ControlFile, NormalisingWrite) {
                                        .handover_code = handover_code::back_to_shell,
                                        .printer_setup = kLaserPrinter};
         EXPECT_EQ(r, normalised) << before;
-        EXPECT_EQ(read_control_record(), normalised) << before;
+        EXPECT_EQ(read_control_record(voldrin::test::test_records()), normalised) << before;
     }
 }
 

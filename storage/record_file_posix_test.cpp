@@ -9,6 +9,7 @@
 #include "platform/program.h"
 #include "storage/record_file.h"
 #include "support/in_temp_dir.h"
+#include "support/test_records.h"
 
 namespace voldrin {
 namespace {
@@ -17,13 +18,13 @@ using test::InTempDir;
 
 TEST(RecordFile, ReadCreatesMissingFileAndFillsWithZeros) {
     InTempDir here;
-    EXPECT_EQ(read_record("LIFA.DAT", 8), std::string(8, '\0'));
+    EXPECT_EQ(voldrin::test::test_records().read_record("LIFA.DAT", 8), std::string(8, '\0'));
     EXPECT_TRUE(here.dir().exists("LIFA.DAT"));
     EXPECT_EQ(here.dir().read("LIFA.DAT"), "");
     here.dir().write("LIFB.DAT", "abc");
-    EXPECT_EQ(read_record("LIFB.DAT", 5), std::string("abc\0\0", 5));
+    EXPECT_EQ(voldrin::test::test_records().read_record("LIFB.DAT", 5), std::string("abc\0\0", 5));
     here.dir().write("LIFC.DAT", "abcdefgh");
-    EXPECT_EQ(read_record("LIFC.DAT", 4), "abcd");
+    EXPECT_EQ(voldrin::test::test_records().read_record("LIFC.DAT", 4), "abcd");
 }
 
 TEST(RecordFile, WriteInPlaceKeepsTailInodeAndMode) {
@@ -33,7 +34,8 @@ TEST(RecordFile, WriteInPlaceKeepsTailInodeAndMode) {
     ::chmod("LIFA.DAT", 0600);
     struct stat before {};
     ::stat("LIFA.DAT", &before);
-    write_records({{"LIFA.DAT", "NEWRECORD"}, {"LIFB.DAT", "1234"}, {"LIFC.DAT", "xyz"}});
+    voldrin::test::test_records().write_records(
+        {{"LIFA.DAT", "NEWRECORD"}, {"LIFB.DAT", "1234"}, {"LIFC.DAT", "xyz"}});
     EXPECT_EQ(here.dir().read("LIFA.DAT"), "NEWRECORD+tail bytes");
     EXPECT_EQ(here.dir().read("LIFB.DAT"), "1234");
     EXPECT_EQ(here.dir().read("LIFC.DAT"), "xyz");
@@ -55,17 +57,18 @@ TEST(RecordFile, RemoveFiles) {
     InTempDir here;
     here.dir().write("LIFA.DAT", "x");
     ASSERT_EQ(::symlink("/nonexistent", "LIFB.DAT"), 0);
-    remove_files({"LIFA.DAT", "LIFB.DAT", "LIFE.DAT"});  // a link goes, never its target
+    voldrin::test::test_records().remove_files(
+        {"LIFA.DAT", "LIFB.DAT", "LIFE.DAT"});  // a link goes, never its target
     EXPECT_FALSE(here.dir().exists("LIFA.DAT"));
     EXPECT_FALSE(here.dir().exists("LIFB.DAT"));
     EXPECT_TRUE(here.dir().exists(kJournalFileName));
-    EXPECT_NO_THROW(remove_files({"LIFA.DAT"}));
+    EXPECT_NO_THROW(voldrin::test::test_records().remove_files({"LIFA.DAT"}));
     // Anything else in a file's place stops the removal before any file goes.
     here.dir().write("LIFA.DAT", "x");
     ::mkdir("LIFC.DAT", 0755);
     ::mkfifo("LIFD.DAT", 0644);
-    EXPECT_THROW(remove_files({"LIFA.DAT", "LIFC.DAT"}), FatalError);
-    EXPECT_THROW(remove_files({"LIFA.DAT", "LIFD.DAT"}), FatalError);
+    EXPECT_THROW(voldrin::test::test_records().remove_files({"LIFA.DAT", "LIFC.DAT"}), FatalError);
+    EXPECT_THROW(voldrin::test::test_records().remove_files({"LIFA.DAT", "LIFD.DAT"}), FatalError);
     EXPECT_TRUE(here.dir().exists("LIFA.DAT"));
 }
 

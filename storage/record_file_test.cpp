@@ -15,6 +15,7 @@
 #include "platform/program.h"
 #include "storage/journal_codec.h"
 #include "support/memory_file_system.h"
+#include "support/test_records.h"
 
 namespace voldrin {
 namespace {
@@ -95,10 +96,12 @@ void fill(const SetCase& c, int whole, int small) {
     // Each record another than the one before: a record the journal holds
     // last for the file already is not logged again.
     const auto& [name, length] = other_set(c).front();
-    for (int k = 0; k < whole; ++k) write_records({{name, std::string(length, "fg"[k % 2])}});
+    for (int k = 0; k < whole; ++k)
+        voldrin::test::test_records().write_records({{name, std::string(length, "fg"[k % 2])}});
     const auto [short_name, short_length] = shortest_of_other_set(c);
     for (int k = 0; k < small; ++k) {
-        write_records({{short_name, std::string(short_length, "xy"[k % 2])}});
+        voldrin::test::test_records().write_records(
+            {{short_name, std::string(short_length, "xy"[k % 2])}});
     }
 }
 
@@ -114,22 +117,23 @@ void lay_out_with(MemoryFileSystem& fs, const SetCase& c, Fill f) {
     fs.put("LIFZ.DAT", "not part of any set");
     // A program start: recovery first; the calls of the write are counted from 1.
     FileSystemOverride use(fs);
-    recover_files();
+    voldrin::test::test_records().recover_files();
     if (c.journal != Journal::none) {
         // A set of one first, the journal's first record once the commit
         // after it (of the set's other files) logs it: small, so that the new
         // records after a checkpoint can leave it whole and spoil the next.
         const auto shortest = shortest_of_other_set(c);
         const std::string& short_name = shortest.first;
-        write_records({{short_name, std::string(shortest.second, 's')}});
+        voldrin::test::test_records().write_records(
+            {{short_name, std::string(shortest.second, 's')}});
         std::vector<RecordWrite> rest = records_of(other_set(c), 'a');
         std::erase_if(rest, [&](const RecordWrite& w) { return w.path == short_name; });
-        write_records(rest);
+        voldrin::test::test_records().write_records(rest);
         fill(c, f.whole, f.small);
         fs.crash(CrashMode::kill);
         fs.restart();
-        resume_files();
-        write_records(records_of(other_set(c), 'w'));
+        voldrin::test::test_records().resume_files();
+        voldrin::test::test_records().write_records(records_of(other_set(c), 'w'));
     }
     fs.reset_counts();
 }
@@ -138,7 +142,7 @@ bool checkpoints(const SetCase& c, Fill f) {
     MemoryFileSystem fs;
     lay_out_with(fs, c, f);
     FileSystemOverride use(fs);
-    write_records(records_of(c.files, 'N'));
+    voldrin::test::test_records().write_records(records_of(c.files, 'N'));
     return syncs(fs) > (c.files.size() > 1 ? 1 : 0);
 }
 
@@ -170,7 +174,7 @@ Files others(const MemoryFileSystem& fs, const SetCase& c) {
 void expect_clean_start(MemoryFileSystem& fs) {
     FileSystemOverride use(fs);
     fs.reset_counts();
-    recover_files();
+    voldrin::test::test_records().recover_files();
     EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove), 0)
         << "a start after recovery wrote";
 }
@@ -210,7 +214,7 @@ struct Trace {
 
 // The write, then the end of the session, as a program does them.
 void write_and_end(const SetCase& c) {
-    write_records(records_of(c.files, 'N'));
+    voldrin::test::test_records().write_records(records_of(c.files, 'N'));
     end_session_files();
 }
 
@@ -219,7 +223,7 @@ Trace trace_of(const SetCase& c) {
     lay_out(fs, c);
     FileSystemOverride use(fs);
     fs.reset_counts();
-    write_records(records_of(c.files, 'N'));
+    voldrin::test::test_records().write_records(records_of(c.files, 'N'));
     Trace t;
     t.write_calls = fs.calls();
     if (c.files.size() > 1) {
@@ -228,7 +232,7 @@ Trace trace_of(const SetCase& c) {
         auto commit = std::find_if(log.rbegin(), log.rend(), [](CallKind k) {
             return k == CallKind::sync || k == CallKind::sync_directory;
         });
-        t.commit = log.rend() - commit;
+        t.commit = static_cast<long>(log.rend() - commit);
     }
     end_session_files();
     t.calls = fs.calls();
@@ -244,7 +248,7 @@ void expect_after_recovery(MemoryFileSystem& fs, const SetCase& c, Expect expect
     fs.restart();
     {
         FileSystemOverride use(fs);
-        ASSERT_NO_THROW(recover_files());
+        ASSERT_NO_THROW(voldrin::test::test_records().recover_files());
     }
     Files now = contents(fs, c);
     bool is_old = now == old_contents(c);
@@ -327,7 +331,7 @@ TEST(SetWrite, FailureAtEveryCallIsFatalAndLeavesTheWholeOldOrTheWholeNewSet) {
                 fs.fail_call(at, error);
                 try {
                     FileSystemOverride use(fs);
-                    write_records(records_of(c.files, 'N'));
+                    voldrin::test::test_records().write_records(records_of(c.files, 'N'));
                     ADD_FAILURE() << "no fatal error";
                 } catch (const FatalError& e) {
                     EXPECT_EQ(e.text, error == FileError::no_space ? "Disk full"
@@ -360,13 +364,14 @@ TEST(SetWrite, CrashDuringRecoveryIsRecoveredByTheNextStart) {
         fs.reset_counts();
         fs.crash_at_call(trace.commit + 1, CrashMode::lose_unsynced);
         FileSystemOverride use(fs);
-        EXPECT_THROW(write_records(records_of(c.files, 'N')), SimulatedCrash);
+        EXPECT_THROW(voldrin::test::test_records().write_records(records_of(c.files, 'N')),
+                     SimulatedCrash);
         fs.restart();
         fs.reset_counts();
         fs.crash_at_call(during, CrashMode::lose_unsynced);
         bool crashed = false;
         try {
-            recover_files();
+            voldrin::test::test_records().recover_files();
         } catch (const SimulatedCrash&) {
             crashed = true;
         }
@@ -385,7 +390,7 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
     auto lay_out_files = [&](MemoryFileSystem& fs) {
         for (const std::string& name : names) fs.put(name, "old " + name);
         FileSystemOverride use(fs);
-        recover_files();
+        voldrin::test::test_records().recover_files();
         fs.reset_counts();
     };
     {
@@ -394,7 +399,7 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
             MemoryFileSystem fs;
             lay_out_files(fs);
             FileSystemOverride use(fs);
-            remove_files(names);
+            voldrin::test::test_records().remove_files(names);
             calls = fs.calls();
         }
         for (long at = 1; at <= calls + 1; ++at) {
@@ -403,27 +408,27 @@ TEST(RemoveFiles, CrashAtEveryCallRemovesAllOrNone) {
             if (at <= calls) fs.stop_at_call(at);
             try {
                 FileSystemOverride use(fs);
-                remove_files(names);
+                voldrin::test::test_records().remove_files(names);
             } catch (const SimulatedCrash&) {
             }
-            test::crash_every_way(fs, static_cast<uint64_t>(at),
-                                  [&](MemoryFileSystem& crashed, const std::vector<bool>&) {
-                                      SCOPED_TRACE("stopped at call " + std::to_string(at));
-                                      crashed.restart();
-                                      FileSystemOverride use(crashed);
-                                      EXPECT_NO_THROW(recover_files());
-                                      size_t left = 0;
-                                      for (const std::string& name : names) {
-                                          if (crashed.exists(name)) {
-                                              ++left;
-                                              EXPECT_EQ(crashed.data(name), "old " + name);
-                                          }
-                                      }
-                                      EXPECT_TRUE(left == 0 || left == names.size())
-                                          << left << " files left";
-                                      expect_clean_start(crashed);
-                                      return !::testing::Test::HasFailure();
-                                  });
+            test::crash_every_way(
+                fs, static_cast<uint64_t>(at),
+                [&](MemoryFileSystem& crashed, const std::vector<bool>&) {
+                    SCOPED_TRACE("stopped at call " + std::to_string(at));
+                    crashed.restart();
+                    FileSystemOverride use(crashed);
+                    EXPECT_NO_THROW(voldrin::test::test_records().recover_files());
+                    size_t left = 0;
+                    for (const std::string& name : names) {
+                        if (crashed.exists(name)) {
+                            ++left;
+                            EXPECT_EQ(crashed.data(name), "old " + name);
+                        }
+                    }
+                    EXPECT_TRUE(left == 0 || left == names.size()) << left << " files left";
+                    expect_clean_start(crashed);
+                    return !::testing::Test::HasFailure();
+                });
         }
     }
 }
@@ -435,24 +440,24 @@ TEST(SetWrite, FinishedSaveIsDurableTogetherWithTheControlRecordWrittenBeforeIt)
     lay_out(fs, kSetCases[0]);
     fs.put("OPNS.CTR", std::string(27, 'o'));
     FileSystemOverride use(fs);
-    recover_files();
+    voldrin::test::test_records().recover_files();
     auto power_cut_and_start = [&] {
         fs.crash(CrashMode::lose_unsynced);
         fs.restart();
-        recover_files();
+        voldrin::test::test_records().recover_files();
     };
-    write_records({{"OPNS.CTR", std::string(27, 'c')}});
+    voldrin::test::test_records().write_records({{"OPNS.CTR", std::string(27, 'c')}});
     fs.reset_counts();
-    write_records(records_of(kSavedSet, 'N'));
+    voldrin::test::test_records().write_records(records_of(kSavedSet, 'N'));
     EXPECT_EQ(syncs(fs), 2);
     power_cut_and_start();
     EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'c'));
     EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
 
     // Once the journal is there: one sync, covering the control record too.
-    write_records({{"OPNS.CTR", std::string(27, 'd')}});
+    voldrin::test::test_records().write_records({{"OPNS.CTR", std::string(27, 'd')}});
     fs.reset_counts();
-    write_records(records_of(kSavedSet, 'M'));
+    voldrin::test::test_records().write_records(records_of(kSavedSet, 'M'));
     EXPECT_EQ(syncs(fs), 1);
     power_cut_and_start();
     EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'd'));
@@ -466,21 +471,21 @@ TEST(SetWrite, CleanRestartNeverRevertsADirectControlRecordWrite) {
     for (CrashMode mode : {CrashMode::kill, CrashMode::lose_unsynced, CrashMode::keep_entries}) {
         MemoryFileSystem fs;
         FileSystemOverride use(fs);
-        recover_files();
+        voldrin::test::test_records().recover_files();
         const std::string handed_over(27, 'h'), later(27, 'l');
         std::vector<RecordWrite> handover = records_of(kWorkingSet, 'W');
         handover.insert(handover.begin(), {"OPNS.CTR", handed_over});
-        write_records(handover);
-        write_records({{"OPNS.CTR", later}});
+        voldrin::test::test_records().write_records(handover);
+        voldrin::test::test_records().write_records({{"OPNS.CTR", later}});
         // A clean end, and two more starts.
         for (int start = 0; start < 2; ++start) {
             fs.restart();
-            recover_files();
+            voldrin::test::test_records().recover_files();
             EXPECT_EQ(fs.data("OPNS.CTR"), later);
         }
         fs.crash(mode);
         fs.restart();
-        recover_files();
+        voldrin::test::test_records().recover_files();
         const std::string now = fs.data("OPNS.CTR").value_or("");
         if (mode == CrashMode::kill) {
             EXPECT_EQ(now, later);
@@ -542,7 +547,7 @@ TEST(SetWrite, RefusedTargetIsFatalBeforeAnyFileChanges) {
             Files before = fs.listing();
             try {
                 FileSystemOverride use(fs);
-                write_records(writes);
+                voldrin::test::test_records().write_records(writes);
                 ADD_FAILURE() << "no fatal error";
             } catch (const FatalError& e) {
                 EXPECT_EQ(e.text, c.error);
@@ -557,7 +562,7 @@ TEST(SetWrite, ReadOnlyDirectoryWritesTheSetInPlaceWithoutJournal) {
     for (const auto& [name, length] : kSavedSet) fs.put(name, std::string(length, 'o') + kTail);
     fs.read_only_directory = true;
     FileSystemOverride use(fs);
-    write_records(records_of(kSavedSet, 'N'));
+    voldrin::test::test_records().write_records(records_of(kSavedSet, 'N'));
     EXPECT_EQ(contents(fs, kSetCases[0]), new_contents(kSetCases[0]));
     EXPECT_EQ(fs.calls(CallKind::sync), 5);
 }
@@ -585,7 +590,7 @@ TEST(ReadRecord, OnlyARegularFileIsReadAndOnlyItsRecord) {
         c.plant(fs);
         Files before = fs.listing();
         FileSystemOverride use(fs);
-        EXPECT_THROW(read_record("LIFA.DAT", 140), FatalError);
+        EXPECT_THROW(voldrin::test::test_records().read_record("LIFA.DAT", 140), FatalError);
         EXPECT_EQ(fs.listing(), before);
     }
     // An open that fails for another reason than "missing" is no empty file.
@@ -594,13 +599,13 @@ TEST(ReadRecord, OnlyARegularFileIsReadAndOnlyItsRecord) {
         fs.put("LIFA.DAT", "record");
         fs.fail_call(1, error, CallKind::open);
         FileSystemOverride use(fs);
-        EXPECT_THROW(read_record("LIFA.DAT", 140), FatalError);
+        EXPECT_THROW(voldrin::test::test_records().read_record("LIFA.DAT", 140), FatalError);
     }
     // A long file: the record and no more is asked for.
     MemoryFileSystem fs;
     fs.put("LIFA.DAT", std::string(140, 'r') + std::string(1 << 20, 't'));
     FileSystemOverride use(fs);
-    EXPECT_EQ(read_record("LIFA.DAT", 140), std::string(140, 'r'));
+    EXPECT_EQ(voldrin::test::test_records().read_record("LIFA.DAT", 140), std::string(140, 'r'));
     EXPECT_EQ(fs.calls(CallKind::read), 1);
 }
 
@@ -652,8 +657,8 @@ TEST(Recovery, JournalThatIsNotOursIsSetAsideAndNothingElseChanges) {
     {
         MemoryFileSystem fs;
         FileSystemOverride use(fs);
-        recover_files();
-        write_records(records_of(kSavedSet, 'N'));
+        voldrin::test::test_records().recover_files();
+        voldrin::test::test_records().write_records(records_of(kSavedSet, 'N'));
         log_elsewhere = *fs.data(kJournalFileName);
         // The first record: its size at offset 16, its CRC-32 in its last four bytes.
         const size_t at = 16;
@@ -727,7 +732,7 @@ TEST(Recovery, JournalThatIsNotOursIsSetAsideAndNothingElseChanges) {
         const Files others{{"/etc/pwd", "root"}, {"LIFA.DAT", "old A"}, {"LIFB.TMP", "not ours"}};
         switch (c.outcome) {
             case Outcome::set_aside: {
-                recover_files();
+                voldrin::test::test_records().recover_files();
                 Files files = fs.listing();
                 const Files aside = set_aside_journals(fs);
                 ASSERT_EQ(aside.size(), 1u);
@@ -737,12 +742,12 @@ TEST(Recovery, JournalThatIsNotOursIsSetAsideAndNothingElseChanges) {
                 break;
             }
             case Outcome::removed:
-                recover_files();
+                voldrin::test::test_records().recover_files();
                 EXPECT_EQ(fs.listing(), others);
                 break;
             case Outcome::refused:
                 try {
-                    recover_files();
+                    voldrin::test::test_records().recover_files();
                     ADD_FAILURE() << "started";
                 } catch (const FatalError& e) {
                     EXPECT_EQ(e.text, "Path/File access error");
@@ -766,7 +771,7 @@ TEST(Recovery, JournalOfTheEarlierVersionIsRedone) {
     journal.resize(kJournalSize, '\0');
     fs.put(kJournalFileName, journal);
     FileSystemOverride use(fs);
-    recover_files();
+    voldrin::test::test_records().recover_files();
     EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
     EXPECT_EQ(fs.data("LIFE.DAT"), std::string(112, 'N'));
     const JournalContents after = decode_journal(*fs.data(kJournalFileName));
@@ -783,8 +788,9 @@ TEST(SetWrite, PlantedLinkAtTheJournalIsRefusedNotWrittenThrough) {
     fs.put("/etc/pwd", "root");
     fs.put_symlink(kJournalFileName, "/etc/pwd");
     FileSystemOverride use(fs);
-    EXPECT_THROW(recover_files(), FatalError);
-    EXPECT_THROW(write_records(records_of(kSavedSet, 'N')), FatalError);
+    EXPECT_THROW(voldrin::test::test_records().recover_files(), FatalError);
+    EXPECT_THROW(voldrin::test::test_records().write_records(records_of(kSavedSet, 'N')),
+                 FatalError);
     EXPECT_EQ(fs.data("/etc/pwd"), "root");
     EXPECT_EQ(fs.listing().at(kJournalFileName), "<symlink to /etc/pwd>");
     EXPECT_FALSE(fs.exists("LIFA.DAT"));
@@ -810,20 +816,20 @@ std::vector<std::string> opened_but(const MemoryFileSystem& fs, const std::strin
 TEST(SessionStart, HandOverAndStartAfterACleanEndReadOnlyTheJournal) {
     MemoryFileSystem fs;
     FileSystemOverride use(fs);
-    recover_files();
+    voldrin::test::test_records().recover_files();
     std::vector<RecordWrite> handover = records_of(kWorkingSet, 'W');
     handover.insert(handover.begin(), {"OPNS.CTR", std::string(27, 'h')});
-    write_records(handover);
-    hand_over_files();
+    voldrin::test::test_records().write_records(handover);
+    voldrin::test::test_records().hand_over_files();
     fs.reset_counts();
-    resume_files();
+    voldrin::test::test_records().resume_files();
     EXPECT_EQ(opened_but(fs, kJournalFileName), std::vector<std::string>{});
     EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::sync), 0);
-    write_records(records_of(kSavedSet, 'N'));
-    write_records({{"OPNS.CTR", std::string(27, 'l')}});
+    voldrin::test::test_records().write_records(records_of(kSavedSet, 'N'));
+    voldrin::test::test_records().write_records({{"OPNS.CTR", std::string(27, 'l')}});
     // The same record again is not logged again: the file alone is written.
     fs.reset_counts();
-    write_records({{"OPNS.CTR", std::string(27, 'l')}});
+    voldrin::test::test_records().write_records({{"OPNS.CTR", std::string(27, 'l')}});
     EXPECT_EQ(fs.calls(CallKind::write), 1);
     end_session_files();
     fs.crash(CrashMode::lose_unsynced);  // the end made it all durable
@@ -835,7 +841,7 @@ TEST(SessionStart, HandOverAndStartAfterACleanEndReadOnlyTheJournal) {
     fs.put("LIFA.DAT", "copied in");
     fs.put("LIFF.DAT", "copied in too");
     fs.reset_counts();
-    recover_files();
+    voldrin::test::test_records().recover_files();
     EXPECT_EQ(opened_but(fs, kJournalFileName), std::vector<std::string>{});
     EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::remove) + fs.calls(CallKind::sync), 0);
     EXPECT_EQ(fs.data("LIFA.DAT"), "copied in");
@@ -852,15 +858,15 @@ TEST(SessionStart, HandOverPassesWritesWithoutJournalOnToTheEnd) {
     withdraw_value("VOLDRIN_UNCOVERED_WRITES");
     MemoryFileSystem fs;
     FileSystemOverride use(fs);
-    recover_files();
-    write_records({{"OPNS.CTR", std::string(27, 's')}});
-    (void)read_record("LIFA.DAT", 140);  // created, empty
+    voldrin::test::test_records().recover_files();
+    voldrin::test::test_records().write_records({{"OPNS.CTR", std::string(27, 's')}});
+    (void)voldrin::test::test_records().read_record("LIFA.DAT", 140);  // created, empty
     fs.reset_counts();
-    hand_over_files();
+    voldrin::test::test_records().hand_over_files();
     // Otherwise the control file and the directory are made durable here.
     EXPECT_EQ(syncs(fs), passes_on ? 0 : 2);
-    resume_files();
-    write_records({{"LIFB.DAT", std::string(140, 'b')}});
+    voldrin::test::test_records().resume_files();
+    voldrin::test::test_records().write_records({{"LIFB.DAT", std::string(140, 'b')}});
     end_session_files();
     fs.crash(CrashMode::lose_unsynced);
     EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 's'));
@@ -871,11 +877,11 @@ TEST(SessionStart, HandOverPassesWritesWithoutJournalOnToTheEnd) {
     char letter = 't';
     for (const char* forged : {"x", "0:27,", "11:1", "0:99999999", "0:1;d;d", ":", "0:-1", ""}) {
         fs.restart();
-        recover_files();
-        write_records({{"OPNS.CTR", std::string(27, letter++)}});
-        hand_over_files();
+        voldrin::test::test_records().recover_files();
+        voldrin::test::test_records().write_records({{"OPNS.CTR", std::string(27, letter++)}});
+        voldrin::test::test_records().hand_over_files();
         ASSERT_TRUE(pass_on_value("VOLDRIN_UNCOVERED_WRITES", forged));
-        resume_files();
+        voldrin::test::test_records().resume_files();
         end_session_files();
         // The write passed on is lost with the forged value; nothing fails.
         fs.crash(CrashMode::lose_unsynced);
@@ -891,21 +897,21 @@ TEST(PrepareJournal, MakesTheFirstSaveASingleSyncOrLeavesNoTrace) {
     {
         MemoryFileSystem fs;
         FileSystemOverride use(fs);
-        recover_files();
-        write_records({{"OPNS.CTR", std::string(27, 'c')}});
-        prepare_journal();
+        voldrin::test::test_records().recover_files();
+        voldrin::test::test_records().write_records({{"OPNS.CTR", std::string(27, 'c')}});
+        voldrin::test::test_records().prepare_journal();
         fs.crash(CrashMode::lose_unsynced);
         EXPECT_EQ(fs.data(kJournalFileName).value_or("").size(), kJournalSize);
         fs.restart();
-        recover_files();
-        write_records({{"OPNS.CTR", std::string(27, 'd')}});
-        prepare_journal();
+        voldrin::test::test_records().recover_files();
+        voldrin::test::test_records().write_records({{"OPNS.CTR", std::string(27, 'd')}});
+        voldrin::test::test_records().prepare_journal();
         fs.reset_counts();
-        write_records(records_of(kSavedSet, 'N'));
+        voldrin::test::test_records().write_records(records_of(kSavedSet, 'N'));
         EXPECT_EQ(syncs(fs), 1);
         fs.crash(CrashMode::lose_unsynced);
         fs.restart();
-        recover_files();
+        voldrin::test::test_records().recover_files();
         EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
         EXPECT_EQ(fs.data("OPNS.CTR"), std::string(27, 'd'));
     }
@@ -913,19 +919,19 @@ TEST(PrepareJournal, MakesTheFirstSaveASingleSyncOrLeavesNoTrace) {
         MemoryFileSystem fs;
         fs.put_directory(kJournalFileName);
         FileSystemOverride use(fs);
-        recover_files();
+        voldrin::test::test_records().recover_files();
         fs.reset_counts();
-        prepare_journal();
+        voldrin::test::test_records().prepare_journal();
         EXPECT_EQ(fs.calls(CallKind::write) + fs.calls(CallKind::sync), 0);
     }
     for (CallKind kind : {CallKind::write, CallKind::sync, CallKind::sync_directory}) {
         MemoryFileSystem fs;
         FileSystemOverride use(fs);
-        recover_files();
+        voldrin::test::test_records().recover_files();
         fs.fail_call(1, FileError::no_space, kind);
-        prepare_journal();
+        voldrin::test::test_records().prepare_journal();
         EXPECT_FALSE(fs.data(kJournalFileName).has_value());
-        write_records(records_of(kSavedSet, 'N'));
+        voldrin::test::test_records().write_records(records_of(kSavedSet, 'N'));
         EXPECT_EQ(fs.data("LIFA.DAT"), std::string(140, 'N'));
         EXPECT_TRUE(fs.data(kJournalFileName).has_value());
     }
@@ -955,8 +961,8 @@ TEST(SetWrite, OneFileUnderTwoPlannerNamesIsRefused) {
          [](MemoryFileSystem& fs) { fs.put_hard_link("OPNS.CTR", "LIFF.DAT"); }},
         {"the journal a hard link to a data file, made after the start",
          [](MemoryFileSystem& fs) {
-             recover_files();
-             write_records(records_of(kSavedSet, 'o'));
+             voldrin::test::test_records().recover_files();
+             voldrin::test::test_records().write_records(records_of(kSavedSet, 'o'));
              (void)fs.remove(kJournalFileName);
              fs.put_hard_link(kJournalFileName, "LIFJ.DAT");
          }},
@@ -968,14 +974,14 @@ TEST(SetWrite, OneFileUnderTwoPlannerNamesIsRefused) {
             for (const auto& [name, length] : set) fs.put(name, std::string(length, 'o'));
         }
         FileSystemOverride use(fs);
-        recover_files();
+        voldrin::test::test_records().recover_files();
         c.plant(fs);
         const Files before = fs.listing();
         fs.reset_counts();
         try {
             std::vector<RecordWrite> set = records_of(kWorkingSet, 'N');
             if (c.name.find("control") != std::string::npos) set = {{"OPNS.CTR", "c"}};
-            write_records(set);
+            voldrin::test::test_records().write_records(set);
             ADD_FAILURE() << "written";
         } catch (const FatalError& e) {
             EXPECT_EQ(e.text, "Path/File access error");
@@ -990,12 +996,12 @@ TEST(SetWrite, OneFileUnderTwoPlannerNamesIsRefused) {
 TEST(EndOfSession, EntryMadeByTheSessionLockIsMadeDurable) {
     MemoryFileSystem fs;
     FileSystemOverride use(fs);
-    recover_files();
+    voldrin::test::test_records().recover_files();
     fs.reset_counts();
     end_session_files();
     EXPECT_EQ(fs.calls(CallKind::sync_directory), 0);
-    recover_files();
-    note_new_entry();
+    voldrin::test::test_records().recover_files();
+    voldrin::test::test_records().note_new_entry();
     end_session_files();
     EXPECT_EQ(fs.calls(CallKind::sync_directory), 1);
 }

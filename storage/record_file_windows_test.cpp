@@ -10,6 +10,7 @@
 #include "storage/control_record.h"
 #include "storage/record_file.h"
 #include "support/in_temp_dir.h"
+#include "support/test_records.h"
 
 namespace voldrin {
 namespace {
@@ -30,11 +31,11 @@ std::string fatal_text(Call call) {
 TEST(RecordFileWindows, NamesAreComparedWithoutRegardToCase) {
     InTempDir here;
     here.dir().write("opns.ctr", "lower case");
-    EXPECT_EQ(read_record(kControlFileName, 5), "lower");
-    write_records({{kControlFileName, "UPPER"}, {"LIFA.DAT", "new"}});
+    EXPECT_EQ(voldrin::test::test_records().read_record(kControlFileName, 5), "lower");
+    voldrin::test::test_records().write_records({{kControlFileName, "UPPER"}, {"LIFA.DAT", "new"}});
     EXPECT_EQ(here.dir().read("opns.ctr"), "UPPER case");
-    EXPECT_EQ(read_record("lifa.dat", 3), "new");
-    remove_files({"LIFA.DAT"});
+    EXPECT_EQ(voldrin::test::test_records().read_record("lifa.dat", 3), "new");
+    voldrin::test::test_records().remove_files({"LIFA.DAT"});
     EXPECT_FALSE(here.dir().exists("lifa.dat"));
 }
 
@@ -44,7 +45,8 @@ TEST(RecordFileWindows, ReadOnlyFileStopsTheSetBeforeAnythingChanges) {
     here.dir().write("LIFB.DAT", "old b");
     ASSERT_TRUE(SetFileAttributesW(L"LIFB.DAT", FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(fatal_text([] {
-                  write_records({{"LIFA.DAT", "new a"}, {"LIFB.DAT", "new b"}});
+                  voldrin::test::test_records().write_records(
+                      {{"LIFA.DAT", "new a"}, {"LIFB.DAT", "new b"}});
               }),
               "Path/File access error");
     EXPECT_EQ(here.dir().read("LIFA.DAT"), "old a");
@@ -54,7 +56,7 @@ TEST(RecordFileWindows, ReadOnlyFileStopsTheSetBeforeAnythingChanges) {
     here.dir().write("OPNS.CTR", "ctr");
     ASSERT_TRUE(SetFileAttributesW(L"OPNS.CTR", FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(fatal_text([] {
-                  write_records({{kControlFileName, "new"}});
+                  voldrin::test::test_records().write_records({{kControlFileName, "new"}});
               }),
               "Path/File access error");
     EXPECT_EQ(here.dir().read("OPNS.CTR"), "ctr");
@@ -70,16 +72,18 @@ TEST(RecordFileWindows, FileHeldWithoutSharingIsReportedAtOnce) {
     HANDLE held = CreateFileW(L"LIFC.DAT", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(fatal_text([] { read_record("LIFC.DAT", 5); }), "Path/File access error");
+    EXPECT_EQ(fatal_text([] { voldrin::test::test_records().read_record("LIFC.DAT", 5); }),
+              "Path/File access error");
     EXPECT_EQ(fatal_text([] {
-                  write_records({{"LIFA.DAT", "new a"}, {"LIFC.DAT", "new c"}});
+                  voldrin::test::test_records().write_records(
+                      {{"LIFA.DAT", "new a"}, {"LIFC.DAT", "new c"}});
               }),
               "Path/File access error");
     CloseHandle(held);
     EXPECT_EQ(here.dir().read("LIFA.DAT"), "old a");
     EXPECT_EQ(here.dir().read("LIFC.DAT"), "old c");
     // Once it lets go, the set goes through.
-    write_records({{"LIFA.DAT", "new a"}, {"LIFC.DAT", "new c"}});
+    voldrin::test::test_records().write_records({{"LIFA.DAT", "new a"}, {"LIFC.DAT", "new c"}});
     EXPECT_EQ(here.dir().read("LIFC.DAT"), "new c");
     // The journal stays for the next commit.
     EXPECT_TRUE(here.dir().exists(kJournalFileName));

@@ -81,6 +81,17 @@ SessionLock lock_byte(HANDLE file, bool exclusive) {
                : SessionLock::unavailable;
 }
 
+// Whether the file opened as `name` is a link in its place (a symlink or a
+// junction) or a file outside the working directory.
+bool is_link_in_place(HANDLE lock, const std::wstring& name) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return (GetFileInformationByHandleEx(lock, FileAttributeTagInfo, &tag, sizeof tag) &&
+            (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+             tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) ||
+           !opened_in_working_directory(lock, name);
+}
+
 // Opens the control file as the lock, creating it empty where it is missing,
 // and locks its byte.
 SessionLock open_lock(HANDLE& lock) {
@@ -113,13 +124,7 @@ SessionLock open_lock(HANDLE& lock) {
         lock = CreateFileW(name.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     }
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (lock != INVALID_HANDLE_VALUE &&
-        ((GetFileInformationByHandleEx(lock, FileAttributeTagInfo, &tag, sizeof tag) &&
-          (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-          (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
-           tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) ||
-         !opened_in_working_directory(lock, name))) {
+    if (lock != INVALID_HANDLE_VALUE && is_link_in_place(lock, name)) {
         // A link in the control file's place: no lock, and the record layer
         // refuses the file.
         CloseHandle(lock);

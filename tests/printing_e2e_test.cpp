@@ -20,6 +20,7 @@
 #include "support/planner_files.h"
 #include "support/printouts.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -37,10 +38,7 @@ void write_control(const TempDir& dir, float program_mode, float analysis_mode,
 
 RunResult run_module(const TempDir& dir, const std::vector<std::string>& answers,
                      FakeLp lp = FakeLp::records) {
-    RunOptions options;
-    options.input = script(answers);
-    options.lp = lp;
-    return run_in(dir, VOLDRINM_BIN, options);
+    return run_program(dir, kModule, answers, lp);
 }
 
 TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
@@ -89,7 +87,7 @@ TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
         << r.output;
     const std::vector<std::string> jobs = lp_jobs(dir);
     ASSERT_EQ(jobs.size(), 2u) << r.output;
-    const std::vector<std::pair<std::string, int>> page_1 = {
+    const std::vector<std::pair<std::string, size_t>> page_1 = {
         {" F (1) Your assumed before-tax yield rate:.............. ________ %     9.00%\r\n", 0},
         {" F (2) Your assumed Marginal Tax Rate:.................. ________ %    28.00%\r\n", 0},
         {" I (1)  Monthly income desired, if deceased:.......... $ ________  $    5,500\r\n", 0},

@@ -19,6 +19,7 @@
 #include "support/planner_files.h"
 #include "support/process.h"
 #include "support/runs.h"
+#include "support/test_records.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -150,7 +151,7 @@ RunOptions next_start(const TempDir& dir) {
     // journal entry and its file is finished by it).
     char previous[PATH_MAX];
     if (::getcwd(previous, sizeof previous) && ::chdir(dir.path().c_str()) == 0) {
-        recover_files();
+        voldrin::test::test_records().recover_files();
         if (::chdir(previous) != 0) ADD_FAILURE() << "cannot go back to " << previous;
     }
     RunOptions options;

@@ -30,6 +30,7 @@
 #include "support/capture_printer.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_console.h"
+#include "support/test_records.h"
 
 namespace voldrin::module {
 namespace {
@@ -70,20 +71,20 @@ void run_session(MemoryFileSystem& fs, const std::vector<std::string>& answers) 
     FileSystemOverride use(fs);
     test::ScriptedConsole console(answers);
     test::CapturePrinter printer;
-    recover_files(kSessionToken);
-    shell::Shell first;
+    voldrin::test::test_records().recover_files(kSessionToken);
+    shell::Shell first{voldrin::test::test_records()};
     if (shell::run_screens(shell::Next::start_up, first, console, printer) !=
         shell::Next::start_module) {
         ADD_FAILURE() << "the shell did not start the module";
         return;
     }
-    hand_over_files();
-    resume_files(kSessionToken);
-    Module m;
+    voldrin::test::test_records().hand_over_files();
+    voldrin::test::test_records().resume_files(kSessionToken);
+    Module m{voldrin::test::test_records()};
     run_module(m, console, printer);
-    hand_over_files();
-    resume_files(kSessionToken);
-    shell::Shell last;
+    voldrin::test::test_records().hand_over_files();
+    voldrin::test::test_records().resume_files(kSessionToken);
+    shell::Shell last{voldrin::test::test_records()};
     if (shell::run_screens(shell::Next::start_up, last, console, printer) !=
         shell::Next::exit_program) {
         ADD_FAILURE() << "the shell did not end";
@@ -153,9 +154,9 @@ std::string check_recovered(MemoryFileSystem& fs, const Outcome& o, const Progre
     forged = !forged;
     try {
         if (forged) {
-            resume_files(kForgedToken);
+            voldrin::test::test_records().resume_files(kForgedToken);
         } else {
-            recover_files();
+            voldrin::test::test_records().recover_files();
         }
     } catch (const FatalError& e) {
         return "recovery reported " + e.text;
@@ -164,7 +165,7 @@ std::string check_recovered(MemoryFileSystem& fs, const Outcome& o, const Progre
     // finds the same and does the same).
     if (fs.calls(test::CallKind::write) + fs.calls(test::CallKind::remove) != 0) {
         fs.reset_counts();
-        recover_files();
+        voldrin::test::test_records().recover_files();
         if (fs.calls(test::CallKind::write) + fs.calls(test::CallKind::remove) != 0) {
             return "the journal holds what the files lack: a second start wrote";
         }

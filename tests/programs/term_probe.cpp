@@ -17,6 +17,7 @@
 
 #include "console/fatal_report.h"
 #include "console/terminal.h"
+#include "platform/file_system.h"
 #include "platform/program.h"
 #include "print/printer.h"
 #include "storage/control_record.h"
@@ -74,7 +75,8 @@ int probe(Console& con) {
     if (mode == "save") {
         ControlRecord record;
         record.module_request = con.ask_number("Module request:  ");
-        write_control_record(record);
+        RecordStore records(platform_file_system());
+        write_control_record(records, record);
         con.line("saved");
         return 0;
     }

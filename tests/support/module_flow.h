@@ -14,12 +14,13 @@
 #include "storage/control_record.h"
 #include "support/capture_printer.h"
 #include "support/screen_flow.h"
+#include "support/test_records.h"
 
 namespace voldrin::module {
 
 // A module in the given modes with all figures 0.
 inline Module make_module(float program_mode, float analysis_mode) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.control = {.analysis_mode = analysis_mode, .program_mode = program_mode};
     return m;
 }
@@ -50,7 +51,7 @@ using voldrin::test::run_to;
 // The print and help part as the hand-overs enter it, up to the module's
 // restart.
 inline void run_print_and_help(Console& console, Printer& printer) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     run_to(Next::print_and_help, Next::restart, m, console, printer);
 }
 
@@ -58,14 +59,14 @@ inline void run_print_and_help(Console& console, Printer& printer) {
 // own, with the part's control record given: each runs until the user leaves
 // it, before the returning message.
 inline void run_help_menu(Console& console, const ControlRecord& control) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.part.control = control;
     voldrin::test::CapturePrinter printer;
     run_to(Next::help_screen, Next::leave_print_and_help, m, console, printer);
 }
 inline void run_questionnaire_print_menu(Console& console, Printer& printer,
                                          const ControlRecord& control) {
-    Module m;
+    Module m{voldrin::test::test_records()};
     m.part.control = control;
     run_to(Next::questionnaire_entry, Next::leave_print_and_help, m, console, printer);
 }

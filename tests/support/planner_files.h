@@ -16,6 +16,7 @@
 #include "storage/record_file.h"
 #include "support/planning_cases.h"
 #include "support/process.h"
+#include "support/test_records.h"
 
 namespace voldrin::test {
 
@@ -100,7 +101,7 @@ inline void write_data_set_in(const TempDir& dir, const module::PlanningData& da
             }
         }
     } back{previous};
-    module::write_data_set(data, set);
+    module::write_data_set(voldrin::test::test_records(), data, set);
     ::unlink(kJournalFileName);
 }
 

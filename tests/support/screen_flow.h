@@ -11,6 +11,7 @@
 #include "platform/program.h"
 #include "support/capture_printer.h"
 #include "support/scripted_console.h"
+#include "support/test_records.h"
 
 namespace voldrin::test {
 
@@ -75,7 +76,7 @@ struct ScreenFlow {
     std::vector<std::string> screens() const { return console.screens(); }
     std::string last_screen() const { return console.screen().text(); }
 
-    State state;
+    State state{voldrin::test::test_records()};
     ScriptedConsole console;
     CapturePrinter printer;
     std::vector<Next> visited;
