@@ -22,6 +22,10 @@ inline uint32_t get_le32(const char* in) noexcept {
     return value;
 }
 
+inline uint64_t get_le64(const char* in) noexcept {
+    return get_le32(in) | static_cast<uint64_t>(get_le32(in + 4)) << 32;
+}
+
 inline void put_le16(char* out, uint16_t value) noexcept {
     out[0] = static_cast<char>(value & 0xFF);
     out[1] = static_cast<char>(value >> 8);
@@ -35,6 +39,11 @@ inline void append_le32(std::string& out, uint32_t value) {
     char bytes[4];
     put_le32(bytes, value);
     out.append(bytes, 4);
+}
+
+inline void append_le64(std::string& out, uint64_t value) {
+    append_le32(out, static_cast<uint32_t>(value & 0xFFFFFFFFu));
+    append_le32(out, static_cast<uint32_t>(value >> 32));
 }
 
 // A float by its bits: NaNs and negative zero come back as they went.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/utf8.h"
 #include "console/terminal.h"
 
 namespace voldrin {
@@ -23,20 +24,56 @@ bool is_word_character(const std::string& c) {
     return c.size() > 1 || std::isalnum(static_cast<unsigned char>(c[0])) != 0;
 }
 
-// The code point of one whole, well-formed UTF-8 character; false for
-// anything else (a byte alone, a sequence cut short or overlong).
-bool decode_utf8(std::string_view c, char32_t& code) {
-    const auto lead = static_cast<unsigned char>(c[0]);
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || c.size() != length || lead > 0xF4) return false;
-    code = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(c[i]);
-        if ((next & 0xC0) != 0x80) return false;
-        code = (code << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    return code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+bool is_not_blank(const std::string& c) {
+    return !is_blank(c);
+}
+
+using CharacterTest = bool (*)(const std::string&);
+
+// From `at` back over the characters that are not `in_word`, then over those
+// that are: the start of the word before.
+size_t word_start_before(const std::vector<std::string>& chars, size_t at, CharacterTest in_word) {
+    while (at > 0 && !in_word(chars[at - 1])) --at;
+    while (at > 0 && in_word(chars[at - 1])) --at;
+    return at;
+}
+
+// From `at` on over the characters that are not of a word, then over those
+// that are: the end of the word after.
+size_t word_end_after(const std::vector<std::string>& chars, size_t at) {
+    while (at < chars.size() && !is_word_character(chars[at])) ++at;
+    while (at < chars.size() && is_word_character(chars[at])) ++at;
+    return at;
+}
+
+// The end of a window of the answer that starts at `from`: as many
+// characters (of the cells `wide`) as fit within `capacity` cells between the
+// markers.
+size_t window_end(const std::vector<size_t>& wide, size_t capacity, size_t from) {
+    const size_t n = wide.size();
+    size_t budget = capacity - (from > 0 ? 1 : 0);
+    size_t to = from;
+    while (to < n && wide[to] + (to + 1 < n ? 1 : 0) <= budget) budget -= wide[to++];
+    return to;
+}
+
+// The first character of the window an answer too long for the screen is
+// shown in: the tail when the cursor is in it; else the window shown so far
+// (from `shown_first`) while the cursor is in it; else one that starts at the
+// cursor or ends just after it.
+size_t window_start(const std::vector<size_t>& wide, size_t capacity, size_t cursor,
+                    size_t shown_first) {
+    size_t tail = wide.size();
+    size_t tail_cells = 1;
+    while (tail > 0 && tail_cells + wide[tail - 1] <= capacity) tail_cells += wide[--tail];
+    if (cursor >= tail) return tail;
+    size_t first = std::min(shown_first, tail);
+    if (cursor < first) return cursor;
+    if (cursor < window_end(wide, capacity, first)) return first;
+    first = cursor;
+    size_t taken = 2 + wide[cursor];
+    while (first > 0 && taken + wide[first - 1] <= capacity) taken += wide[--first];
+    return first;
 }
 
 // The cells a character beyond ASCII takes on a terminal: two for the wide
@@ -72,7 +109,7 @@ size_t cells_of(char32_t code) {
 // itself, anything else by its printable stand-in.
 std::string glyph(const std::string& c) {
     char32_t code = 0;
-    if (decode_utf8(c, code) && cells_of(code) > 0) return c;
+    if (utf8::decode(c, code) && cells_of(code) > 0) return c;
     return printable_bytes(c);
 }
 
@@ -89,7 +126,7 @@ size_t cells(std::string_view text) {
         }
         const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         char32_t code = 0;
-        n += decode_utf8(text.substr(i, length), code) ? std::max<size_t>(cells_of(code), 1) : 1;
+        n += utf8::decode(text.substr(i, length), code) ? std::max<size_t>(cells_of(code), 1) : 1;
         i += length;
     }
     return n;
@@ -171,7 +208,7 @@ void LineEditor::locate(ScreenSize size) {
         // letters beyond ASCII).
         const size_t start = i++;
         while (i < shown_before_.size() &&
-               (static_cast<unsigned char>(shown_before_[i]) & 0xC0) == 0x80) {
+               utf8::is_continuation(static_cast<unsigned char>(shown_before_[i]))) {
             ++i;
         }
         const size_t taken = cells(std::string_view(shown_before_).substr(start, i - start));
@@ -224,12 +261,10 @@ bool LineEditor::press(const EditKey& key) {
             cursor_ = chars_.size();
             break;
         case Kind::word_left:
-            while (cursor_ > 0 && !is_word_character(chars_[cursor_ - 1])) --cursor_;
-            while (cursor_ > 0 && is_word_character(chars_[cursor_ - 1])) --cursor_;
+            cursor_ = word_start_before(chars_, cursor_, is_word_character);
             break;
         case Kind::word_right:
-            while (cursor_ < chars_.size() && !is_word_character(chars_[cursor_])) ++cursor_;
-            while (cursor_ < chars_.size() && is_word_character(chars_[cursor_])) ++cursor_;
+            cursor_ = word_end_after(chars_, cursor_);
             break;
         case Kind::kill_line:
             kill(0, cursor_, after_kill);
@@ -237,27 +272,15 @@ bool LineEditor::press(const EditKey& key) {
         case Kind::kill_to_end:
             kill(cursor_, chars_.size(), after_kill);
             break;
-        case Kind::kill_word: {
-            size_t from = cursor_;
-            while (from > 0 && is_blank(chars_[from - 1])) --from;
-            while (from > 0 && !is_blank(chars_[from - 1])) --from;
-            kill(from, cursor_, after_kill);
+        case Kind::kill_word:
+            kill(word_start_before(chars_, cursor_, is_not_blank), cursor_, after_kill);
             break;
-        }
-        case Kind::kill_word_back: {
-            size_t from = cursor_;
-            while (from > 0 && !is_word_character(chars_[from - 1])) --from;
-            while (from > 0 && is_word_character(chars_[from - 1])) --from;
-            kill(from, cursor_, after_kill);
+        case Kind::kill_word_back:
+            kill(word_start_before(chars_, cursor_, is_word_character), cursor_, after_kill);
             break;
-        }
-        case Kind::kill_word_forward: {
-            size_t to = cursor_;
-            while (to < chars_.size() && !is_word_character(chars_[to])) ++to;
-            while (to < chars_.size() && is_word_character(chars_[to])) ++to;
-            kill(cursor_, to, after_kill);
+        case Kind::kill_word_forward:
+            kill(cursor_, word_end_after(chars_, cursor_), after_kill);
             break;
-        }
         case Kind::transpose:
             // As readline: at the end the last two characters change
             // places; elsewhere the one before the cursor and the one under
@@ -335,52 +358,17 @@ LineEditor::Display LineEditor::display() {
     const size_t capacity = std::max<size_t>(
         origin_column_ + 1 < screen_cells ? screen_cells - 1 - origin_column_ : 0, 3);
 
-    auto width = [&](size_t from, size_t to) {
-        size_t taken = 0;
-        for (size_t i = from; i < to; ++i) taken += wide[i];
-        return taken;
-    };
     if (total <= capacity) {
         first_shown_ = 0;
-        Display d{std::string(), width(0, cursor_)};
+        Display d{std::string(), 0};
+        for (size_t i = 0; i < cursor_; ++i) d.cursor += wide[i];
         for (const std::string& s : shown) d.text += s;
         return d;
     }
 
-    // A window of the answer: from `from`, as many characters as fit
-    // between the markers.
-    auto window_end = [&](size_t from) {
-        size_t budget = capacity - (from > 0 ? 1 : 0);
-        size_t to = from;
-        while (to < n && wide[to] + (to + 1 < n ? 1 : 0) <= budget) {
-            budget -= wide[to++];
-        }
-        return to;
-    };
-    // The tail, when the cursor is in it.
-    size_t tail = n;
-    size_t tail_cells = 1;
-    while (tail > 0 && tail_cells + wide[tail - 1] <= capacity) {
-        tail_cells += wide[--tail];
-    }
-    size_t first = tail;
-    if (cursor_ < tail) {
-        // Before the tail: the window shown so far while the cursor is in
-        // it; else one that starts at the cursor or ends just after it.
-        first = std::min(first_shown_, tail);
-        if (cursor_ < first) {
-            first = cursor_;
-        } else if (cursor_ >= window_end(first)) {
-            first = cursor_;
-            size_t taken = 2 + wide[cursor_];
-            while (first > 0 && taken + wide[first - 1] <= capacity) {
-                taken += wide[--first];
-            }
-        }
-    }
+    const size_t first = window_start(wide, capacity, cursor_, first_shown_);
     first_shown_ = first;
-
-    const size_t last = window_end(first);
+    const size_t last = window_end(wide, capacity, first);
     Display d{first > 0 ? std::string(1, kWindowStart) : std::string(), 0};
     size_t at = d.text.size();
     for (size_t i = first; i < last; ++i) {
@@ -437,7 +425,7 @@ std::string LineEditor::draw_from_start(const Display& d) {
     }
     // Back to the start of the character the two differ in.
     while (same > 0 && same < d.text.size() &&
-           (static_cast<unsigned char>(d.text[same]) & 0xC0) == 0x80) {
+           utf8::is_continuation(static_cast<unsigned char>(d.text[same]))) {
         --same;
     }
     const size_t same_cells = cells(std::string_view(d.text).substr(0, same));

@@ -40,8 +40,8 @@ std::string cellwise(std::string_view bytes) {
 // A prompt on a virtual screen and the editor at it: keys go in, what the
 // editor renders is written to the screen.
 struct Typing {
-    Typing(std::string shown, int columns = 80, int rows = 25)
-        : shown(std::move(shown)), size{columns, rows}, screen(columns, rows) {
+    Typing(std::string prompt, int columns = 80, int rows = 25)
+        : shown(std::move(prompt)), size{columns, rows}, screen(columns, rows) {
         screen.write(cellwise(this->shown));
         editor.start(this->shown, true, size);
     }
@@ -307,8 +307,9 @@ TEST(LineEditor, EveryEditLeavesTheScreenARedrawWouldShow) {
     };
     for (const Size size : {Size{80, 25}, Size{20, 6}, Size{7, 4}}) {
         for (const std::string& prompt :
-             {std::string("TOP\n"), std::string("TOP\nP: "), std::string(size.columns, '-'),
-              std::string("A\nB\nC\n") + std::string(size.columns - 1, 'p')}) {
+             {std::string("TOP\n"), std::string("TOP\nP: "),
+              std::string(static_cast<size_t>(size.columns), '-'),
+              std::string("A\nB\nC\n") + std::string(static_cast<size_t>(size.columns - 1), 'p')}) {
             SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) + " " +
                          prompt);
             Typing t(prompt, size.columns, size.rows);
@@ -335,7 +336,7 @@ TEST(LineEditor, EveryEditLeavesTheScreenARedrawWouldShow) {
 // does: an answer that fills its last row leaves no empty row.
 TEST(LineEditor, EnterEndsTheLineLikeTheEchoOfTheAnswer) {
     for (const std::string& prompt : {std::string("P: "), std::string(80, '-')}) {
-        for (size_t length : {0, 1, 77, 80, 157, 160}) {
+        for (size_t length : {0u, 1u, 77u, 80u, 157u, 160u}) {
             SCOPED_TRACE(std::to_string(prompt.size()) + " " + std::to_string(length));
             Typing t(prompt);
             t.type(std::string(length, 'x'));

@@ -3,7 +3,6 @@
 #include "console/fatal_report.h"
 #include "console/terminal.h"
 #include "platform/clean_end.h"
-#include "platform/fatal_locations.h"
 #include "platform/file_system.h"
 #include "platform/program.h"
 #include "print/printer.h"
@@ -38,7 +37,7 @@ int program_main(std::string_view own_name,
             // file is read or written.
             const SessionLock lock = lock_session(file_system());
             if (lock == SessionLock::taken) {
-                throw FatalError{"Path/File access error", fatal_location::kSessionLocked};
+                throw FatalError(fatal::kSessionLocked);
             }
             // A program the session was handed over to knows from the lock that
             // the one before did not crash: there is nothing to recover.

@@ -1,6 +1,7 @@
 // The file seam on POSIX: open(2), pread(2), pwrite(2), fstat(2), lstat(2),
-// fdatasync(2), sync_file_range(2), fsync(2) of the directory, close(2),
-// unlink(2), rename(2).
+// the durable sync of a file's data and its write-back started (fdatasync(2)
+// and sync_file_range(2) on Linux, F_FULLFSYNC on macOS: port_posix.h), fsync(2)
+// of the directory, close(2), unlink(2), rename(2).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/port_posix.h"
 
 namespace voldrin {
 
@@ -157,16 +159,10 @@ class PosixFileSystem : public FileSystem {
     }
 
     FileError sync_data(FileHandle file) override {
-        return retried([&] { return ::fdatasync(fd_of(file)); });
+        return retried([&] { return port::sync_file_data(fd_of(file)); });
     }
 
-    void start_write_back(FileHandle file) override {
-#ifdef __linux__
-        (void)::sync_file_range(fd_of(file), 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-        (void)file;
-#endif
-    }
+    void start_write_back(FileHandle file) override { port::start_write_back(fd_of(file)); }
 
     FileError sync_directory() override {
         long fd = -1;

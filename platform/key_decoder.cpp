@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/utf8.h"
+
 namespace voldrin {
 
 namespace {
@@ -17,11 +19,9 @@ bool is_control_key(unsigned char byte, int key) {
     return key >= 0 && byte == key;
 }
 
-// The bytes a UTF-8 character still needs after its lead byte; 0 for a
-// byte that starts none.
-int continuation_bytes(unsigned char lead) {
-    if (lead < 0xC2 || lead > 0xF4) return 0;
-    return lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+// A byte that begins a UTF-8 character of more than one byte.
+bool is_lead_byte(unsigned char byte) {
+    return utf8::sequence_length(byte) > 1;
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void KeyDecoder::single(unsigned char byte) {
         emit(EditKey::of(Kind::kill_word));
     } else if (is_control_key(byte, keys_.end_of_file)) {
         emit(EditKey::of(Kind::end_of_input));
-    } else if (byte == static_cast<unsigned char>(kEscape) || continuation_bytes(byte) > 0) {
+    } else if (byte == static_cast<unsigned char>(kEscape) || is_lead_byte(byte)) {
         partial_.assign(1, static_cast<char>(byte));
     } else {
         emit(control_key(byte));
@@ -158,49 +158,59 @@ void KeyDecoder::feed(char byte) {
     const auto b = static_cast<unsigned char>(byte);
     if (partial_.empty()) {
         single(b);
+    } else if (partial_[0] != kEscape) {
+        character_byte(b);
+    } else if (partial_.size() == 1) {
+        after_escape(b);
+    } else {
+        sequence_byte(b);
+    }
+}
+
+// The rest of a UTF-8 character; a byte that cannot continue it ends it as
+// it is and is a key of its own.
+void KeyDecoder::character_byte(unsigned char b) {
+    if (utf8::is_continuation(b)) {
+        partial_ += static_cast<char>(b);
+        const int length = utf8::sequence_length(static_cast<unsigned char>(partial_[0]));
+        if (partial_.size() == static_cast<size_t>(length)) {
+            emit(EditKey::character(partial_));
+            partial_.clear();
+        }
         return;
     }
-    if (partial_[0] != kEscape) {
-        // The rest of a UTF-8 character; a byte that cannot continue it
-        // ends it as it is and is a key of its own.
-        if ((b & 0xC0) == 0x80) {
-            partial_ += byte;
-            if (partial_.size() == 1 + static_cast<size_t>(continuation_bytes(
-                                           static_cast<unsigned char>(partial_[0])))) {
-                emit(EditKey::character(partial_));
-                partial_.clear();
-            }
-            return;
-        }
-        emit(EditKey::character(partial_));
-        partial_.clear();
+    emit(EditKey::character(partial_));
+    partial_.clear();
+    single(b);
+}
+
+// After Escape: a sequence, Alt with b, f, d or Backspace, Alt with another
+// key, which is no key of the editor's, or a control key or a letter beyond
+// ASCII, taken as typed (the Escape is ignored).
+void KeyDecoder::after_escape(unsigned char b) {
+    const auto byte = static_cast<char>(b);
+    if (byte == '[' || byte == 'O') {
+        partial_ += byte;
+        return;
+    }
+    partial_.clear();
+    if (byte == 'b') {
+        emit(EditKey::of(Kind::word_left));
+    } else if (byte == 'f') {
+        emit(EditKey::of(Kind::word_right));
+    } else if (byte == 'd') {
+        emit(EditKey::of(Kind::kill_word_forward));
+    } else if (b == 0x7F || byte == '\b' || is_control_key(b, keys_.erase)) {
+        emit(EditKey::of(Kind::kill_word_back));
+    } else if (b < 0x20 || b >= 0x80) {
         single(b);
-        return;
+    } else {
+        emit(EditKey::of(Kind::ignored));
     }
-    if (partial_.size() == 1) {
-        // After Escape: a sequence, Alt with b, f, d or Backspace, Alt with
-        // another key, which is no key of the editor's, or a control key or
-        // a letter beyond ASCII, taken as typed (the Escape is ignored).
-        if (byte == '[' || byte == 'O') {
-            partial_ += byte;
-            return;
-        }
-        partial_.clear();
-        if (byte == 'b') {
-            emit(EditKey::of(Kind::word_left));
-        } else if (byte == 'f') {
-            emit(EditKey::of(Kind::word_right));
-        } else if (byte == 'd') {
-            emit(EditKey::of(Kind::kill_word_forward));
-        } else if (b == 0x7F || byte == '\b' || is_control_key(b, keys_.erase)) {
-            emit(EditKey::of(Kind::kill_word_back));
-        } else if (b < 0x20 || b >= 0x80) {
-            single(b);
-        } else {
-            emit(EditKey::of(Kind::ignored));
-        }
-        return;
-    }
+}
+
+void KeyDecoder::sequence_byte(unsigned char b) {
+    const auto byte = static_cast<char>(b);
     if (partial_ == "\x1b[" && byte == '[') {
         partial_ += byte;
         return;

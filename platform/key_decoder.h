@@ -47,6 +47,11 @@ class KeyDecoder {
 
   private:
     void single(unsigned char byte);
+    // The next byte of a UTF-8 character begun, of what follows an Escape,
+    // and of an escape sequence begun.
+    void character_byte(unsigned char byte);
+    void after_escape(unsigned char byte);
+    void sequence_byte(unsigned char byte);
     void sequence_end(char final_byte);
     void emit(EditKey key) { ready_.push_back(std::move(key)); }
 

@@ -42,7 +42,7 @@ class PaperQuery {
     std::string answer(std::chrono::milliseconds limit, bool (*stop)());
 
   private:
-    long started_ms_ = 0;
+    long long started_ms_ = 0;
     int pid_ = -1;
     int output_ = -1;
 };

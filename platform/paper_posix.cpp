@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/paper.h"
+#include "platform/port_posix.h"
 
 extern char** environ;
 
@@ -33,12 +34,6 @@ constexpr const char* kHelper = "voldrin-paper";
 
 // The longest single wait for the helper: Ctrl-C is seen this soon.
 constexpr int kLongestWaitMs = 50;
-
-long now_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 std::string env(const char* name) {
     const char* value = ::getenv(name);
@@ -61,10 +56,7 @@ std::string first_name_in(const std::string& file) {
 
 // The folder the running program is in ("" when it cannot be told).
 std::string own_folder() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    std::string exe(path, static_cast<size_t>(n));
+    const std::string exe = port::executable_path();
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
@@ -99,7 +91,7 @@ bool print_service_to_ask() {
     }
     // The scheduler's port on localhost, by number: a refused connection
     // answers at once.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = port::close_on_exec_socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return true;
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -137,12 +129,12 @@ LocalePaperFacts locale_paper_facts(bool with_locale_size) {
     return facts;
 }
 
-PaperQuery::PaperQuery() : started_ms_(now_ms()) {
+PaperQuery::PaperQuery() : started_ms_(port::monotonic_ms()) {
     if (!print_service_to_ask()) return;
     const std::string helper = helper_path();
     if (helper.empty()) return;
     int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    if (!port::close_on_exec_pipe(out, false)) return;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (posix_spawn_file_actions_init(&actions) != 0) {
@@ -154,9 +146,7 @@ PaperQuery::PaperQuery() : started_ms_(now_ms()) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
+    port::spawn_with_standard_descriptors_only(actions);
     // A group of its own, so that the terminal's keys do not reach it and
     // it can be ended with whatever it started; the signals' defaults.
     sigset_t defaults;
@@ -193,40 +183,56 @@ PaperQuery::~PaperQuery() {
     }
 }
 
-std::string PaperQuery::answer(std::chrono::milliseconds limit, bool (*stop)()) {
-    if (pid_ <= 0 || output_ < 0) return {};
-    const long deadline = started_ms_ + static_cast<long>(limit.count());
-    std::string text;
+namespace {
+
+// All the helper writes until it closes its output, before the deadline;
+// false when it fails, says too much, runs out of time or is stopped.
+bool read_all(int output, long long deadline, bool (*stop)(), std::string& text) {
     for (;;) {
-        if (stop && stop()) return {};
-        const long left = deadline - now_ms();
-        if (left <= 0) return {};
-        pollfd in{output_, POLLIN, 0};
+        if (stop && stop()) return false;
+        const long long left = deadline - port::monotonic_ms();
+        if (left <= 0) return false;
+        pollfd in{output, POLLIN, 0};
         const int ready =
             ::poll(&in, 1, static_cast<int>(left < kLongestWaitMs ? left : kLongestWaitMs));
-        if (ready < 0 && errno != EINTR) return {};
+        if (ready < 0 && errno != EINTR) return false;
         if (ready <= 0) continue;
         char buffer[1024];
-        const ssize_t n = ::read(output_, buffer, sizeof buffer);
+        const ssize_t n = ::read(output, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {};
-        if (n == 0) break;
+        if (n < 0) return false;
+        if (n == 0) return true;
         text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > 65536) return {};
+        if (text.size() > 65536) return false;
     }
+}
+
+// The helper's end, before the deadline: its status, or false when it
+// cannot be waited for, runs out of time or is stopped.
+bool wait_for_end(pid_t pid, long long deadline, bool (*stop)(), int& status) {
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return true;
+        if (ended < 0 && errno != EINTR) return false;
+        if (port::monotonic_ms() >= deadline || (stop && stop())) return false;
+        timespec pause{0, 2 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+}  // namespace
+
+std::string PaperQuery::answer(std::chrono::milliseconds limit, bool (*stop)()) {
+    if (pid_ <= 0 || output_ < 0) return {};
+    const long long deadline = started_ms_ + static_cast<long long>(limit.count());
+    std::string text;
+    if (!read_all(output_, deadline, stop, text)) return {};
     // The answer is whole once the helper has ended well; it ends at once
     // after closing its output.
     ::close(output_);
     output_ = -1;
     int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-        if (ended == pid_) break;
-        if (ended < 0 && errno != EINTR) return {};
-        if (now_ms() >= deadline || (stop && stop())) return {};
-        timespec pause{0, 2 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
+    if (!wait_for_end(pid_, deadline, stop, status)) return {};
     pid_ = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return text;

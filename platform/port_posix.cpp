@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -89,6 +90,42 @@ ssize_t send_without_sigpipe(int fd, const void* data, size_t size) noexcept {
     return ::send(fd, data, size, MSG_NOSIGNAL);
 #else
     return ::send(fd, data, size, 0);  // the socket has SO_NOSIGPIPE
+#endif
+}
+
+void close_others_on_exec() noexcept {
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+    rlimit limit{};
+    long last = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        last = static_cast<long>(limit.rlim_cur);
+    }
+    if (last > 65536) last = 65536;
+    for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+void spawn_with_standard_descriptors_only(posix_spawn_file_actions_t& actions) noexcept {
+#if defined(__GLIBC__) && defined(_GNU_SOURCE) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+    if (posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0) return;
+#else
+    (void)actions;
+#endif
+    close_others_on_exec();
+}
+
+int make_temporary_file(std::string& pattern) noexcept {
+#if defined(__linux__) && defined(_GNU_SOURCE)
+    return ::mkostemp(pattern.data(), O_CLOEXEC);
+#else
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0 || set_descriptor_flags(fd, false)) return fd;
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    errno = saved;
+    return -1;
 #endif
 }
 

@@ -6,6 +6,7 @@
 // async-signal-safe and none throws.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -31,6 +32,21 @@ int close_on_exec_socket(int domain, int type, int protocol) noexcept;
 // send() on a socket from close_on_exec_socket(), without SIGPIPE where the
 // other end has gone (MSG_NOSIGNAL, or the socket's SO_NOSIGPIPE).
 ssize_t send_without_sigpipe(int fd, const void* data, size_t size) noexcept;
+
+// Marks every descriptor from 3 up close-on-exec, whoever opened it, so that
+// a program started next gets the standard ones only (close_range where
+// there is one, else each descriptor up to the limit).
+void close_others_on_exec() noexcept;
+
+// Has a program that posix_spawn starts with these actions get the standard
+// descriptors only: by the spawn's own action where the C library has one
+// (glibc 2.34 on), else by close_others_on_exec() here.
+void spawn_with_standard_descriptors_only(posix_spawn_file_actions_t& actions) noexcept;
+
+// Creates a new file from a mkstemp pattern (its name ending in "XXXXXX",
+// which becomes the name made), opened for writing and closed on exec; -1,
+// with errno, on failure. Its permissions are 0600.
+int make_temporary_file(std::string& pattern) noexcept;
 
 // Makes the file's data (and its size) durable: fdatasync where that is a
 // durability guarantee, F_FULLFSYNC on macOS (whose fsync and fdatasync

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/fatal_errors.h"
 
 namespace voldrin {
 
@@ -28,10 +31,15 @@ inline constexpr int kExitSignalBase = 128;
 // program can take one of their numbers. Call first thing in main.
 void ensure_standard_descriptors();
 
-// A failure of the platform (printer, file system, missing program). The text
-// is one of the fixed error texts ("Device timeout", "File not found", ...);
-// the location is a stable "XXXX:XXXX" naming the place that failed.
+// A failure of the platform (printer, file system, missing program): one of
+// the fatal errors of platform/fatal_errors.h, its fixed text ("Device
+// timeout", "File not found", ...) and the stable "XXXX:XXXX" naming the
+// place that failed.
 struct FatalError {
+    FatalError(std::string error_text, std::string error_location)
+        : text(std::move(error_text)), location(std::move(error_location)) {}
+    explicit FatalError(const FatalErrorKind& kind) : FatalError(kind.text, kind.location) {}
+
     std::string text;
     std::string location;
 };
@@ -82,7 +90,7 @@ void clear_session_value(const char* name);
 std::optional<std::string> take_session_value(const char* name);
 
 // Flushes the console, gives the terminal back as found and replaces this
-// program by the named one (no arguments). Throws FatalError{"File not found", ...} when it is
+// program by the named one (no arguments). Throws FatalError(fatal::kStartFailed) when it is
 // missing.
 [[noreturn]] void start_program(HandOverConsole& console, std::string_view name);
 

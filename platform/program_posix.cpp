@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/fatal_locations.h"
 #include "platform/port_posix.h"
 #include "platform/program.h"
 #include "platform/terminal_posix.h"
@@ -83,7 +82,7 @@ void start_program(HandOverConsole& console, std::string_view name) {
     char* argv[] = {program.data(), nullptr};
     ::execv(path.c_str(), argv);
     let_through();
-    throw FatalError{"File not found", fatal_location::kStartFailed};
+    throw FatalError(fatal::kStartFailed);
 }
 
 }  // namespace voldrin

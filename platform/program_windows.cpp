@@ -37,7 +37,6 @@
 #include <string>
 
 #include "platform/clean_end.h"
-#include "platform/fatal_locations.h"
 #include "platform/program.h"
 #include "platform/utf16_windows.h"
 
@@ -332,12 +331,11 @@ std::string own_name() {
         Started started{};
         if (!start_child_retrying(path, started)) {
             if (first_start) {
-                throw FatalError{"File not found", fatal_location::kStartFailed};
+                throw FatalError(fatal::kStartFailed);
             }
             // Present a moment ago, gone now: the program that asked for it
             // has ended already, so the report is given here in its name.
-            console.report_fatal(requester,
-                                 FatalError{"File not found", fatal_location::kStartFailed});
+            console.report_fatal(requester, FatalError(fatal::kStartFailed));
             console.release_terminal();
             run_clean_end_hook();
             ::ExitProcess(kExitFatalError);
@@ -409,7 +407,7 @@ std::optional<std::string> take_session_value(const char* name) {
 
 void start_program(HandOverConsole& console, std::string_view name) {
     std::wstring path = program_path(name);
-    if (!is_program_file(path)) throw FatalError{"File not found", fatal_location::kStartFailed};
+    if (!is_program_file(path)) throw FatalError(fatal::kStartFailed);
     console.release_terminal();
     if (g_handover_pipe) {
         DWORD written = 0;

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,9 +17,12 @@
 #include <ctime>
 #include <string>
 
+#include "platform/port_posix.h"
 #include "platform/spooler.h"
 #include "platform/terminal.h"
 #include "platform/terminal_posix.h"
+
+extern char** environ;
 
 namespace voldrin {
 
@@ -38,38 +40,16 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-// Every descriptor from 3 up is closed by an exec, whoever opened it, so that
-// `lp` gets its standard ones only. (The planner itself needs none of them
-// across its own program start either.)
-void close_others_on_exec() {
-#ifdef CLOSE_RANGE_CLOEXEC
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-#endif
-    rlimit limit{};
-    long last = 1024;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        last = static_cast<long>(limit.rlim_cur);
-    }
-    if (last > 65536) last = 65536;
-    for (int fd = 3; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-long monotonic_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Ends the spooler's process group, `lp` (its leader) and whatever it
 // started: SIGTERM to all of them; SIGKILL to what is left once `lp` has
 // ended or a second has passed; then `lp` is reaped. Async-signal-safe: the
 // termination signals' handler calls it too.
 void end_group(pid_t group) {
     ::kill(-group, SIGTERM);
-    const long deadline = monotonic_ms() + 1000;
+    const long long deadline = port::monotonic_ms() + 1000;
     int wait_status;
     bool reaped = false;
-    while (monotonic_ms() < deadline) {
+    while (port::monotonic_ms() < deadline) {
         const pid_t ended = ::waitpid(group, &wait_status, WNOHANG);
         if (ended == group || (ended < 0 && errno != EINTR)) {
             reaped = true;
@@ -166,7 +146,10 @@ bool spawn_lp(int job_input, const std::string& title, pid_t& pid) {
     posix_spawn_file_actions_adddup2(&actions, job_input, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    close_others_on_exec();
+    // Every descriptor from 3 up is closed by the exec, whoever opened it, so
+    // that `lp` gets its standard ones only. (The planner itself needs none
+    // of them across its own program start either.)
+    port::close_others_on_exec();
     // The planner ignores SIGPIPE and SIGXFSZ; the spooler gets the defaults.
     sigset_t defaults;
     sigemptyset(&defaults);
@@ -210,6 +193,70 @@ bool spawn_lp(int job_input, const std::string& title, pid_t& pid) {
     return error == 0;
 }
 
+// The time limit of a wait made of short slices, less the time the program
+// spent stopped (Ctrl-Z); continued, the wait's screen is drawn again.
+class WaitLimit {
+  public:
+    explicit WaitLimit(milliseconds limit) : left_(limit) {}
+    // After one more slice: false once the limit has run out.
+    bool time_remains() {
+        const Clock::time_point now = Clock::now();
+        const bool stopped = times_continued() != continued_;
+        continued_ = times_continued();
+        if (stopped) terminal::redraw_after_continue();
+        left_ = time_left(left_, std::chrono::duration_cast<milliseconds>(now - last_), stopped,
+                          milliseconds(kLongestWaitMs));
+        last_ = now;
+        return left_ > milliseconds(0);
+    }
+    int next_slice_ms() const {
+        return static_cast<int>(std::min<long long>(left_.count(), kLongestWaitMs));
+    }
+
+  private:
+    unsigned long continued_ = times_continued();
+    milliseconds left_;
+    Clock::time_point last_ = Clock::now();
+};
+
+// Hands on as much of the job as the pipe (not blocking) takes now; false
+// when the pipe fails.
+bool hand_on(int fd, const std::string& job, size_t& done) {
+    while (fd >= 0 && done < job.size()) {
+        const ssize_t n = ::write(fd, job.data() + done, job.size() - done);
+        if (n >= 0) {
+            done += static_cast<size_t>(n);
+        } else if (errno == EAGAIN) {
+            break;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Once `lp` has ended: sent when it took the whole job, read all of it and
+// exited 0.
+SpoolResult after_lp_ended(pid_t pid, int (&data)[2], bool handed_over, int wait_status) {
+    close_fd(data[1]);
+    const bool exited_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+    // What `lp` ended without reading is still in the pipe.
+    int unread = 0;
+    if (::ioctl(data[0], FIONREAD, &unread) != 0) unread = 0;
+
+    if (handed_over && exited_0 && unread == 0) {
+        close_fd(data[0]);
+        return SpoolResult::sent;
+    }
+    // A job `lp` did not take whole is never printed: what it left behind
+    // in its group (a child still reading the pipe) is ended before the
+    // failure is reported.
+    end_group(pid);
+    close_fd(data[0]);
+    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127) return SpoolResult::not_started;
+    return SpoolResult::failed;
+}
+
 }  // namespace
 
 // The job goes to `lp` through a pipe while the planner waits for it to
@@ -220,7 +267,7 @@ SpoolResult spool_job(const SpoolJob& spool, milliseconds timeout, BreakCheck br
                       const std::function<void()>& while_printing) {
     const SignalWatch watch;
     int data[2];
-    if (::pipe2(data, O_CLOEXEC) != 0) return SpoolResult::not_started;
+    if (!port::close_on_exec_pipe(data, false)) return SpoolResult::not_started;
     pid_t pid = -1;
     if (!spawn_lp(data[0], spool.title, pid)) {
         ::close(data[0]);
@@ -244,26 +291,15 @@ SpoolResult spool_job(const SpoolJob& spool, milliseconds timeout, BreakCheck br
         cancel(SpoolResult::failed);
         throw;
     }
-    unsigned long continued = times_continued();
-    milliseconds left = timeout;
-    Clock::time_point last = Clock::now();
+    WaitLimit limit(timeout);
     size_t done = 0;
     int wait_status = 0;
     for (;;) {
         if (g_hung_up || input_hung_up()) return cancel(SpoolResult::hung_up);
         if (break_requested && break_requested()) return cancel(SpoolResult::interrupted);
-        while (data[1] >= 0 && done < job.size()) {
-            ssize_t n = ::write(data[1], job.data() + done, job.size() - done);
-            if (n >= 0) {
-                done += static_cast<size_t>(n);
-            } else if (errno == EAGAIN) {
-                break;
-            } else if (errno != EINTR) {
-                // EIO, ...: a job that did not go over whole must not be
-                // printed in part.
-                return cancel(SpoolResult::failed);
-            }
-        }
+        // EIO, ...: a job that did not go over whole must not be printed in
+        // part.
+        if (!hand_on(data[1], job, done)) return cancel(SpoolResult::failed);
         // All of it handed over: `lp` sees the job's end, and the program
         // has nothing to do but wait for it.
         if (done == job.size() && data[1] >= 0) {
@@ -276,39 +312,53 @@ SpoolResult spool_job(const SpoolJob& spool, milliseconds timeout, BreakCheck br
             wait_status = -1;
             break;
         }
-        const Clock::time_point now = Clock::now();
-        const bool stopped = times_continued() != continued;
-        continued = times_continued();
-        // Continued after Ctrl-Z: the wait's screen again.
-        if (stopped) terminal::redraw_after_continue();
-        left = time_left(left, std::chrono::duration_cast<milliseconds>(now - last), stopped,
-                         milliseconds(kLongestWaitMs));
-        last = now;
-        if (left <= milliseconds(0)) return cancel(SpoolResult::timed_out);
-        wait_for_descriptor_or_signal(
-            data[1], POLLOUT, static_cast<int>(std::min<long long>(left.count(), kLongestWaitMs)));
+        if (!limit.time_remains()) return cancel(SpoolResult::timed_out);
+        wait_for_descriptor_or_signal(data[1], POLLOUT, limit.next_slice_ms());
     }
     g_group = 0;
+    return after_lp_ended(pid, data, done == job.size(), wait_status);
+}
 
-    const bool handed_over = done == job.size();
-    close_fd(data[1]);
-    const bool exited_0 = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
-    // What `lp` ended without reading is still in the pipe.
-    int unread = 0;
-    if (::ioctl(data[0], FIONREAD, &unread) != 0) unread = 0;
+namespace {
 
-    if (handed_over && exited_0 && unread == 0) {
-        close_fd(data[0]);
+std::string printout_name(const std::string& folder, const std::string& stem, int attempt) {
+    std::string name = folder + "/" + stem;
+    if (attempt > 1) {
+        name += '_';
+        name += std::to_string(attempt);
+    }
+    return name + ".pdf";
+}
+
+// The bytes written whole and made durable (where the file system cannot
+// sync, EINVAL, written is all there is).
+bool write_durably(int fd, const std::string& bytes) {
+    if (!port::write_all(fd, bytes.data(), bytes.size())) return false;
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
+// Where the folder's file system has no links: the file created exclusively
+// under its own name, from the attempt given on, and removed again when it
+// cannot be written whole.
+SpoolResult create_printout_file(const std::string& folder, const std::string& stem,
+                                 const std::string& bytes, int attempt, std::string& written) {
+    for (; attempt < 10000; ++attempt) {
+        const std::string direct = printout_name(folder, stem, attempt);
+        const int out = ::open(direct.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0 && errno == EEXIST) continue;
+        if (out < 0) return SpoolResult::failed;
+        const bool ok = write_durably(out, bytes);
+        if (::close(out) != 0 || !ok) {
+            ::unlink(direct.c_str());
+            return SpoolResult::failed;
+        }
+        written = direct;
         return SpoolResult::sent;
     }
-    // A job `lp` did not take whole is never printed: what it left behind
-    // in its group (a child still reading the pipe) is ended before the
-    // failure is reported.
-    end_group(pid);
-    close_fd(data[0]);
-    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127) return SpoolResult::not_started;
     return SpoolResult::failed;
 }
+
+}  // namespace
 
 // The file is written under a temporary name in the folder, then linked to
 // its own name, which fails when that is taken: no file is ever replaced,
@@ -319,27 +369,8 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
                                 const std::string& bytes, std::string& written) {
     struct stat about {};
     if (::stat(folder.c_str(), &about) != 0 || !S_ISDIR(about.st_mode)) return SpoolResult::failed;
-    auto write_all = [&](int fd) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
-        return ::fsync(fd) == 0 || errno == EINVAL;
-    };
-    auto name_for = [&](int attempt) {
-        std::string name = folder + "/" + stem;
-        if (attempt > 1) {
-            name += '_';
-            name += std::to_string(attempt);
-        }
-        return name + ".pdf";
-    };
-
     std::string temporary = folder + "/." + stem + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const int fd = port::make_temporary_file(temporary);
     if (fd < 0) return SpoolResult::failed;
     ::fchmod(
         fd, 0666 & ~[] {
@@ -347,14 +378,14 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
             ::umask(m);
             return m;
         }());
-    const bool whole = write_all(fd);
+    const bool whole = write_durably(fd, bytes);
     const bool closed = ::close(fd) == 0;
     if (!whole || !closed) {
         ::unlink(temporary.c_str());
         return SpoolResult::failed;
     }
     for (int attempt = 1; attempt < 10000; ++attempt) {
-        const std::string name = name_for(attempt);
+        const std::string name = printout_name(folder, stem, attempt);
         if (::link(temporary.c_str(), name.c_str()) == 0) {
             ::unlink(temporary.c_str());
             written = name;
@@ -362,22 +393,9 @@ SpoolResult write_printout_file(const std::string& folder, const std::string& st
         }
         if (errno == EEXIST) continue;
         if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) break;
-        // No links here: an exclusive create of the name itself.
+        // No links here.
         ::unlink(temporary.c_str());
-        for (; attempt < 10000; ++attempt) {
-            const std::string direct = name_for(attempt);
-            const int out = ::open(direct.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (out < 0 && errno == EEXIST) continue;
-            if (out < 0) return SpoolResult::failed;
-            const bool ok = write_all(out);
-            if (::close(out) != 0 || !ok) {
-                ::unlink(direct.c_str());
-                return SpoolResult::failed;
-            }
-            written = direct;
-            return SpoolResult::sent;
-        }
-        return SpoolResult::failed;
+        return create_printout_file(folder, stem, bytes, attempt, written);
     }
     ::unlink(temporary.c_str());
     return SpoolResult::failed;

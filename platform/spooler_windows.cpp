@@ -32,6 +32,10 @@ namespace voldrin {
 
 namespace {
 
+// HGDI_ERROR, (HANDLE)-1, without the macro, whose 0xFFFFFFFF changes sign on
+// its way to a handle.
+const HGDIOBJ kGdiError = reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(-1));
+
 // The longest single wait for the printing thread: Ctrl-C is seen this soon.
 constexpr DWORD kLongestWaitMs = 50;
 
@@ -98,7 +102,7 @@ class PrinterDc {
         HFONT font = CreateFontIndirectW(&spec);
         if (!font) return false;
         HGDIOBJ previous = SelectObject(dc_, font);
-        if (!previous || previous == HGDI_ERROR) {
+        if (!previous || previous == kGdiError) {
             DeleteObject(font);
             return false;
         }

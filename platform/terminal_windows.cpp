@@ -282,45 +282,49 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-// The key of a console key press, as the line editor knows them. False for
-// a press that is no key of its own: Shift, Ctrl, Alt, Caps Lock and the
-// like alone, and the first half of a character beyond the Basic
-// Multilingual Plane (kept in high_surrogate for the second).
-bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& decoded) {
-    using Kind = EditKey::Kind;
-    auto c = static_cast<char16_t>(key.uChar.UnicodeChar);
-    if (c >= 0xD800 && c < 0xDC00) {
+// One half of a character beyond the Basic Multilingual Plane: the first is
+// kept in high_surrogate (no key yet), the second makes the character with it.
+bool decode_surrogate(char16_t c, char16_t& high_surrogate, EditKey& decoded) {
+    if (c < 0xDC00) {
         high_surrogate = c;
         return false;
     }
-    if (c >= 0xDC00 && c < 0xE000) {
-        if (!high_surrogate) return false;
-        std::string bytes;
-        append_utf8(bytes, 0x10000 + ((char32_t(high_surrogate) - 0xD800) << 10) + (c - 0xDC00));
-        high_surrogate = 0;
-        decoded = EditKey::character(bytes);
-        return true;
-    }
+    if (!high_surrogate) return false;
+    std::string bytes;
+    append_utf8(bytes, 0x10000 + ((char32_t(high_surrogate) - 0xD800) << 10) + (c - 0xDC00));
     high_surrogate = 0;
-    // Alt with a key: Alt-b and Alt-f move by words, Alt-d and
-    // Alt-Backspace erase one, the others are no key of the editor's.
-    // (AltGr, which types characters, is Ctrl and Alt.)
-    const DWORD modifiers = key.dwControlKeyState;
-    const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-    const bool alt = (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    // (Wine's console on a terminal gives Alt-Backspace with Ctrl too.)
-    if (alt && key.wVirtualKeyCode == VK_BACK) {
-        decoded = EditKey::of(Kind::kill_word_back);
-        return true;
+    decoded = EditKey::character(bytes);
+    return true;
+}
+
+// Shift, Ctrl, Alt, Caps Lock and the like, which are no key alone.
+bool is_modifier(WORD virtual_key) {
+    switch (virtual_key) {
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_APPS:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+            return true;
+        default:
+            return false;
     }
-    if (alt && !ctrl && c != 0) {
-        decoded = EditKey::of(c == u'b'   ? Kind::word_left
-                              : c == u'f' ? Kind::word_right
-                              : c == u'd' ? Kind::kill_word_forward
-                                          : Kind::ignored);
-        return true;
-    }
-    switch (key.wVirtualKeyCode) {
+}
+
+// The editing keys known by their virtual key; false for any other.
+bool decode_virtual_key(WORD virtual_key, bool ctrl, EditKey& decoded) {
+    using Kind = EditKey::Kind;
+    switch (virtual_key) {
         case VK_RETURN:
             decoded = EditKey::of(Kind::enter);
             return true;
@@ -346,61 +350,72 @@ bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& 
             decoded = EditKey::of(Kind::ignored);
             return true;
         default:
-            break;
+            return false;
     }
+}
+
+// The key of a character typed (not 0, no surrogate).
+EditKey typed_key(char16_t c) {
+    using Kind = EditKey::Kind;
     switch (c) {
-        case 0:
-            // A key that types nothing: a cursor or function key is a key;
-            // a modifier alone is none.
-            switch (key.wVirtualKeyCode) {
-                case VK_SHIFT:
-                case VK_CONTROL:
-                case VK_MENU:
-                case VK_LSHIFT:
-                case VK_RSHIFT:
-                case VK_LCONTROL:
-                case VK_RCONTROL:
-                case VK_LMENU:
-                case VK_RMENU:
-                case VK_LWIN:
-                case VK_RWIN:
-                case VK_APPS:
-                case VK_CAPITAL:
-                case VK_NUMLOCK:
-                case VK_SCROLL:
-                    return false;
-                default:
-                    decoded = EditKey::of(Kind::ignored);
-                    return true;
-            }
         case u'\r':
         case u'\n':
-            decoded = EditKey::of(Kind::enter);
-            return true;
+            return EditKey::of(Kind::enter);
         case u'\b':
         case u'\x7f':
-            decoded = EditKey::of(Kind::backspace);
-            return true;
+            return EditKey::of(Kind::backspace);
         case u'\x15':
-            decoded = EditKey::of(Kind::kill_line);
-            return true;  // Ctrl-U
+            return EditKey::of(Kind::kill_line);  // Ctrl-U
         case u'\x17':
-            decoded = EditKey::of(Kind::kill_word);
-            return true;  // Ctrl-W
+            return EditKey::of(Kind::kill_word);  // Ctrl-W
         case u'\x04':
-            decoded = EditKey::of(Kind::end_of_input);
-            return true;  // Ctrl-D
+            return EditKey::of(Kind::end_of_input);  // Ctrl-D
         default: {
-            if (c < 0x20) {
-                decoded = control_key(static_cast<unsigned char>(c));  // Ctrl-A, Ctrl-B, ...
-                return true;
-            }
+            if (c < 0x20) return control_key(static_cast<unsigned char>(c));  // Ctrl-A, Ctrl-B, ...
             std::string bytes;
             append_utf8(bytes, c);
-            decoded = EditKey::character(bytes);
-            return true;
+            return EditKey::character(bytes);
         }
     }
+}
+
+// The key of a console key press, as the line editor knows them. False for
+// a press that is no key of its own: Shift, Ctrl, Alt, Caps Lock and the
+// like alone, and the first half of a character beyond the Basic
+// Multilingual Plane (kept in high_surrogate for the second).
+bool decode_key(const KEY_EVENT_RECORD& key, char16_t& high_surrogate, EditKey& decoded) {
+    using Kind = EditKey::Kind;
+    auto c = static_cast<char16_t>(key.uChar.UnicodeChar);
+    if (c >= 0xD800 && c < 0xE000) return decode_surrogate(c, high_surrogate, decoded);
+    high_surrogate = 0;
+    // Alt with a key: Alt-b and Alt-f move by words, Alt-d and
+    // Alt-Backspace erase one, the others are no key of the editor's.
+    // (AltGr, which types characters, is Ctrl and Alt.)
+    const DWORD modifiers = key.dwControlKeyState;
+    const bool ctrl = (modifiers & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    const bool alt = (modifiers & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    // (Wine's console on a terminal gives Alt-Backspace with Ctrl too.)
+    if (alt && key.wVirtualKeyCode == VK_BACK) {
+        decoded = EditKey::of(Kind::kill_word_back);
+        return true;
+    }
+    if (alt && !ctrl && c != 0) {
+        decoded = EditKey::of(c == u'b'   ? Kind::word_left
+                              : c == u'f' ? Kind::word_right
+                              : c == u'd' ? Kind::kill_word_forward
+                                          : Kind::ignored);
+        return true;
+    }
+    if (decode_virtual_key(key.wVirtualKeyCode, ctrl, decoded)) return true;
+    if (c == 0) {
+        // A key that types nothing: a cursor or function key is a key; a
+        // modifier alone is none.
+        if (is_modifier(key.wVirtualKeyCode)) return false;
+        decoded = EditKey::of(Kind::ignored);
+        return true;
+    }
+    decoded = typed_key(c);
+    return true;
 }
 
 enum class Waited { input, woken, timed_out };
@@ -562,6 +577,26 @@ void write_echo(std::string_view bytes) {
 
 void note_line_end(std::string_view) {}
 
+namespace {
+
+// The key an input record brings, if any: a key press that is a key, and
+// not the line feed of a Return read just before; a key repeated comes again
+// from next_key() as many times as the console says.
+bool key_of(const INPUT_RECORD& record, EditKey& key) {
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+    if (!decode_key(record.Event.KeyEvent, g_high_surrogate, key)) return false;
+    const auto typed = static_cast<char16_t>(record.Event.KeyEvent.uChar.UnicodeChar);
+    const bool line_end_of_return = g_after_carriage_return && typed == u'\n';
+    g_after_carriage_return = typed == u'\r';
+    if (line_end_of_return) return false;
+    const int repeat = record.Event.KeyEvent.wRepeatCount;
+    g_repeated_key = key;
+    g_repeats_left = repeat > 1 ? repeat - 1 : 0;
+    return true;
+}
+
+}  // namespace
+
 Read next_key(EditKey& key) {
     if (g_repeats_left > 0) {
         --g_repeats_left;
@@ -583,16 +618,7 @@ Read next_key(EditKey& key) {
             // Ctrl-C or a hang-up cancels the read; else the console is gone.
             return break_requested() || hung_up() ? Read::interrupted : Read::ended;
         }
-        if (n != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-        if (!decode_key(record.Event.KeyEvent, g_high_surrogate, key)) continue;
-        const auto typed = static_cast<char16_t>(record.Event.KeyEvent.uChar.UnicodeChar);
-        const bool line_end_of_return = g_after_carriage_return && typed == u'\n';
-        g_after_carriage_return = typed == u'\r';
-        if (line_end_of_return) continue;
-        const int repeat = record.Event.KeyEvent.wRepeatCount;
-        g_repeated_key = key;
-        g_repeats_left = repeat > 1 ? repeat - 1 : 0;
-        return Read::key;
+        if (n == 1 && key_of(record, key)) return Read::key;
     }
 }
 

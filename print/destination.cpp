@@ -43,7 +43,7 @@ DestinationAnswer read_destination_answer(std::string_view text) {
         if (words[0] == "media" && words.size() == 7) {
             long v[6];
             bool numbers = true;
-            for (int i = 0; i < 6; ++i) numbers = numbers && whole_number(words[1 + i], v[i]);
+            for (size_t i = 0; i < 6; ++i) numbers = numbers && whole_number(words[1 + i], v[i]);
             if (numbers) answer.paper = paper_of_media(v[0], v[1], v[2], v[3], v[4], v[5]);
         } else if (words[0] == "pdf" && words.size() == 2) {
             answer.takes_pdf = words[1] != "no";

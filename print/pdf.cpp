@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/utf8.h"
+
 namespace voldrin {
 
 namespace {
@@ -49,32 +51,11 @@ std::u32string code_points(std::string_view line) {
             ++i;
             continue;
         }
-        const int more = lead >= 0xC2 && lead <= 0xDF   ? 1
-                         : lead >= 0xE0 && lead <= 0xEF ? 2
-                         : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                        : -1;
-        char32_t c = more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
-        bool whole = more > 0;
-        for (int k = 1; whole && k <= more; ++k) {
-            if (i + static_cast<size_t>(k) >= line.size()) {
-                whole = false;
-                break;
-            }
-            const auto next = static_cast<unsigned char>(line[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                whole = false;
-                break;
-            }
-            c = c << 6 | (next & 0x3F);
-        }
-        // Overlong or surrogate forms are no UTF-8.
-        if (whole && ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-                      (c >= 0xD800 && c <= 0xDFFF))) {
-            whole = false;
-        }
-        if (whole) {
+        const auto length = static_cast<size_t>(utf8::sequence_length(lead));
+        char32_t c = 0;
+        if (length > 1 && utf8::decode(line.substr(i, length), c)) {
             out += c;
-            i += static_cast<size_t>(more) + 1;
+            i += length;
         } else {
             out += kCp437[lead - 0x80];
             ++i;

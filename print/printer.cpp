@@ -1,6 +1,5 @@
 #include "print/printer.h"
 
-#include "platform/fatal_locations.h"
 #include "platform/paper.h"
 #include "platform/program.h"
 #include "platform/spooler.h"
@@ -13,22 +12,22 @@ namespace voldrin {
 
 namespace {
 
-using fatal_location::kPrintFolderFailed;
-using fatal_location::kSpoolerFailed;
-using fatal_location::kSpoolerNotStarted;
+using fatal::kPrintFolderFailed;
+using fatal::kSpoolerFailed;
+using fatal::kSpoolerNotStarted;
 
 // The spooler's answer: nothing when the printout went out, else the
 // failure it stands for. Keys typed at the terminal while the printout was on
 // its way (Return pressed again and again while nothing seemed to happen)
 // must not answer the prompts that follow, whatever came of it.
-void raise_for(SpoolResult result, const char* failed_at) {
+void raise_for(SpoolResult result, const FatalErrorKind& failed_at) {
     if (result != SpoolResult::hung_up) discard_typed_keys();
     switch (result) {
         case SpoolResult::sent:
             return;
         case SpoolResult::not_started:
         case SpoolResult::timed_out:
-            throw FatalError{"Device timeout", kSpoolerNotStarted};
+            throw FatalError(kSpoolerNotStarted);
         case SpoolResult::interrupted:
             take_break_request();
             throw BreakRequested{};
@@ -37,7 +36,7 @@ void raise_for(SpoolResult result, const char* failed_at) {
         case SpoolResult::failed:
             break;
     }
-    throw FatalError{"Device fault", failed_at};
+    throw FatalError(failed_at);
 }
 
 // The one page rule, for the back ends that lay the pages out on a printer's

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/coding.h"
 #include "storage/record_store.h"
 
 namespace voldrin {
@@ -43,12 +44,11 @@ ControlRecord decode_control_record(const std::string& bytes) {
     ControlRecord record;
     auto fields = fields_of(record);
     for (size_t i = 0; i < kFields.size(); ++i) {
-        auto byte = [&](size_t at) -> uint8_t {
-            return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0;
-        };
-        size_t at = static_cast<size_t>(kFields[i].offset);
-        auto raw = static_cast<uint16_t>(byte(at) | (byte(at + 1) << 8));
-        *fields[i] = static_cast<float>(static_cast<int16_t>(raw));
+        // A short record reads as zeros past its end.
+        const size_t at = static_cast<size_t>(kFields[i].offset);
+        const char field[2] = {at < bytes.size() ? bytes[at] : '\0',
+                               at + 1 < bytes.size() ? bytes[at + 1] : '\0'};
+        *fields[i] = static_cast<float>(static_cast<int16_t>(coding::get_le16(field)));
     }
     return record;
 }
@@ -58,10 +58,8 @@ std::string encode_control_record(const ControlRecord& record) {
     ControlRecord copy = record;
     auto fields = fields_of(copy);
     for (size_t i = 0; i < kFields.size(); ++i) {
-        auto value = static_cast<uint16_t>(to_int16(*fields[i]));
-        size_t at = static_cast<size_t>(kFields[i].offset);
-        bytes[at] = static_cast<char>(value & 0xFF);
-        bytes[at + 1] = static_cast<char>(value >> 8);
+        const size_t at = static_cast<size_t>(kFields[i].offset);
+        coding::put_le16(bytes.data() + at, static_cast<uint16_t>(to_int16(*fields[i])));
         for (int k = 2; k < kFields[i].width; ++k) bytes[at + static_cast<size_t>(k)] = ' ';
     }
     return bytes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/coding.h"
 #include "storage/control_record.h"
 
 namespace voldrin {
@@ -39,32 +40,13 @@ uint32_t crc_of(const char* bytes, size_t length) noexcept {
     return ~crc;
 }
 
-void put_u32_at(char* out, uint32_t value) noexcept {
-    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((value >> (8 * k)) & 0xFF);
-}
-
-void put_u32(std::string& out, uint32_t value) {
-    char bytes[4];
-    put_u32_at(bytes, value);
-    out.append(bytes, 4);
-}
-
-void put_u64(std::string& out, uint64_t value) {
-    put_u32(out, static_cast<uint32_t>(value & 0xFFFFFFFFu));
-    put_u32(out, static_cast<uint32_t>(value >> 32));
-}
-
-// The u32 at `at`, which the caller has checked lies within the bytes.
+// The fields at `at`, which the caller has checked lie within the bytes.
 uint32_t get_u32(std::string_view bytes, size_t at) {
-    uint32_t value = 0;
-    for (int k = 3; k >= 0; --k) {
-        value = (value << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(k)]);
-    }
-    return value;
+    return coding::get_le32(bytes.data() + at);
 }
 
 uint64_t get_u64(std::string_view bytes, size_t at) {
-    return get_u32(bytes, at) | (static_cast<uint64_t>(get_u32(bytes, at + 4)) << 32);
+    return coding::get_le64(bytes.data() + at);
 }
 
 // The files of a block from `body` at `at` on; false when they run past its
@@ -166,8 +148,8 @@ void encode_journal_header(uint32_t generation, char (&out)[kJournalHeaderSize],
     for (size_t i = 0; i < sizeof kMagic; ++i) out[i] = kMagic[i];
     out[6] = version_digit(version, 0);
     out[7] = version_digit(version, 1);
-    put_u32_at(out + 8, generation);
-    put_u32_at(out + 12, crc_of(out, 12));
+    coding::put_le32(out + 8, generation);
+    coding::put_le32(out + 12, crc_of(out, 12));
 }
 
 std::string encode_journal_header(uint32_t generation, uint32_t version) {
@@ -181,23 +163,24 @@ std::string encode_journal_blocks(const std::vector<LoggedSet>& sets, uint32_t g
     std::string out;
     for (const LoggedSet& set : sets) {
         std::string block;
-        put_u32(block, 0);  // the size, filled in below
-        put_u32(block, generation);
-        put_u32(block, sequence++);
-        if (version >= 3) put_u64(block, set.token);
+        coding::append_le32(block, 0);  // the size, filled in below
+        coding::append_le32(block, generation);
+        coding::append_le32(block, sequence++);
+        if (version >= 3) coding::append_le64(block, set.token);
         block += static_cast<char>(set.removal ? 1 : 0);
         block += static_cast<char>(set.files.size());
         for (const LoggedFile& file : set.files) {
             block += static_cast<char>(file.path.size());
             block += file.path;
-            put_u32(block, static_cast<uint32_t>(file.record.size()));
+            coding::append_le32(block, static_cast<uint32_t>(file.record.size()));
             block += file.record;
             if (version < 3) continue;
-            put_u32(block, file.base ? static_cast<uint32_t>(file.base->size()) : kNoBase);
+            coding::append_le32(block,
+                                file.base ? static_cast<uint32_t>(file.base->size()) : kNoBase);
             if (file.base) block += *file.base;
         }
-        put_u32_at(block.data(), static_cast<uint32_t>(block.size() + 4));
-        put_u32(block, journal_crc32(block));
+        coding::put_le32(block.data(), static_cast<uint32_t>(block.size() + 4));
+        coding::append_le32(block, journal_crc32(block));
         out += block;
     }
     return out;

@@ -14,7 +14,7 @@ void RecordStore::Core::forget_since_checkpoint() {
 // journal emptied in place by a header of the next generation, made durable
 // before any block of the old one is written over (a crash must never find
 // part of the old blocks live).
-void RecordStore::Core::checkpoint(const OpenFile& journal, const char* location) {
+void RecordStore::Core::checkpoint(const OpenFile& journal, const FatalErrorKind& location) {
     publish();
     check(session_end::sync_pending_files(), location);
     check(session_end::write_next_header(journal.file(), known_.generation), location);
@@ -53,7 +53,7 @@ void RecordStore::Core::note_logged(const std::vector<LoggedSet>& sets) {
 // (the commit point). A failure leaves the journal as it was: what was
 // written of the blocks is spoilt, so that no start takes them for a commit.
 FileError RecordStore::Core::append(const OpenFile& journal, const std::vector<LoggedSet>& sets,
-                                    bool durable, const char* location) {
+                                    bool durable, const FatalErrorKind& location) {
     // A journal of an earlier version is emptied in its own format first:
     // the blocks appended then are of this one, under a header of this one.
     if (known_.version != kJournalVersion) checkpoint(journal, location);
@@ -86,7 +86,7 @@ FileError RecordStore::Core::append(const OpenFile& journal, const std::vector<L
 
 // The journal open for writing; an OpenFile that is not open when there is
 // none (it was never made, or is gone or replaced since this program found it).
-auto RecordStore::Core::open_journal(const char* location) -> OpenFile {
+auto RecordStore::Core::open_journal(const FatalErrorKind& location) -> OpenFile {
     if (!known_.present) return {};
     FileStatus status;
     FileError e = fs.entry_status(kJournalFileName, status);

@@ -232,7 +232,7 @@ Trace trace_of(const SetCase& c) {
         auto commit = std::find_if(log.rbegin(), log.rend(), [](CallKind k) {
             return k == CallKind::sync || k == CallKind::sync_directory;
         });
-        t.commit = log.rend() - commit;
+        t.commit = static_cast<long>(log.rend() - commit);
     }
     end_session_files();
     t.calls = fs.calls();

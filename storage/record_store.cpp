@@ -18,7 +18,8 @@ void RecordStore::Core::publish() {
 // be a regular file, its status in `status`; an OpenFile that is not open
 // when the file is missing.
 auto RecordStore::Core::open_existing(const std::string& name, OpenIntent intent,
-                                      const char* location, FileStatus& status) -> OpenFile {
+                                      const FatalErrorKind& location, FileStatus& status)
+    -> OpenFile {
     FileHandle handle = 0;
     FileError e = fs.open(name, intent, handle);
     if (e == FileError::not_found) return OpenFile{};
@@ -30,13 +31,14 @@ auto RecordStore::Core::open_existing(const std::string& name, OpenIntent intent
 }
 
 auto RecordStore::Core::open_existing(const std::string& name, OpenIntent intent,
-                                      const char* location) -> OpenFile {
+                                      const FatalErrorKind& location) -> OpenFile {
     FileStatus status;
     return open_existing(name, intent, location, status);
 }
 
 // Creates a missing file, never through a symlink.
-auto RecordStore::Core::create_new(const std::string& name, const char* location) -> OpenFile {
+auto RecordStore::Core::create_new(const std::string& name, const FatalErrorKind& location)
+    -> OpenFile {
     FileHandle handle = 0;
     check(fs.open(name, OpenIntent::create, handle), location);
     uncovered_.directory = true;
@@ -82,7 +84,7 @@ bool RecordStore::Core::same_file(const FileStatus& a, const FileStatus& b) {
 // write through one name would change what the other holds. Only a file with
 // more than one link can: the others are not looked at.
 void RecordStore::Core::refuse_second_name(const std::string& name, const FileStatus& status,
-                                           const char* location) {
+                                           const FatalErrorKind& location) {
     if (status.links <= 1) return;
     for (size_t i = 0; i <= kPlannerFileCount; ++i) {
         const std::string& other = i < kPlannerFileCount ? session_end::planner_file_string(i)
@@ -101,8 +103,8 @@ void RecordStore::Core::refuse_second_name(const std::string& name, const FileSt
 }
 
 // Opens every existing target for writing: nothing has changed yet if it throws.
-auto RecordStore::Core::open_targets(const std::vector<RecordWrite>& set, const char* location)
-    -> std::vector<FileToWrite> {
+auto RecordStore::Core::open_targets(const std::vector<RecordWrite>& set,
+                                     const FatalErrorKind& location) -> std::vector<FileToWrite> {
     std::vector<FileToWrite> targets;
     for (const RecordWrite& write : set) {
         FileStatus status;
@@ -121,8 +123,8 @@ auto RecordStore::Core::open_targets(const std::vector<RecordWrite>& set, const 
 }
 
 // Writes each record in place, creating the missing targets, in order.
-void RecordStore::Core::write_targets(std::vector<FileToWrite>& targets, const char* location,
-                                      WriteBack write_back) {
+void RecordStore::Core::write_targets(std::vector<FileToWrite>& targets,
+                                      const FatalErrorKind& location, WriteBack write_back) {
     for (FileToWrite& t : targets) {
         if (!t.file.is_open()) {
             t.file = create_new(t.write->path, location);
@@ -136,7 +138,7 @@ void RecordStore::Core::write_targets(std::vector<FileToWrite>& targets, const c
 // Makes the files that no block covers durable, and the directory where an
 // entry was made: the targets through their open files (closing them), the
 // earlier writes opened again (sync_uncovered, the earlier writes alone).
-void RecordStore::Core::sync_uncovered(const char* location) {
+void RecordStore::Core::sync_uncovered(const FatalErrorKind& location) {
     for (const auto& [name, length] : uncovered_.files) {
         OpenFile file = open_existing(name, OpenIntent::read, location);
         if (!file.is_open()) continue;
@@ -148,7 +150,7 @@ void RecordStore::Core::sync_uncovered(const char* location) {
 }
 
 void RecordStore::Core::make_uncovered_durable(std::vector<FileToWrite>& targets,
-                                               const char* location) {
+                                               const FatalErrorKind& location) {
     for (const FileToWrite& t : targets) uncovered_.files.erase(t.write->path);
     for (FileToWrite& t : targets) {
         check(fs.sync_data(t.file.file()), location);
@@ -161,7 +163,7 @@ void RecordStore::Core::make_uncovered_durable(std::vector<FileToWrite>& targets
 // commit, ahead of it (with no base: what the file held before them is not
 // known).
 std::vector<LoggedFile> RecordStore::Core::uncovered_records(const std::vector<RecordWrite>& set,
-                                                             const char* location) {
+                                                             const FatalErrorKind& location) {
     std::vector<LoggedFile> records;
     for (const auto& uncovered : uncovered_.files) {
         const std::string& name = uncovered.first;
@@ -188,7 +190,7 @@ std::vector<LoggedFile> RecordStore::Core::uncovered_records(const std::vector<R
 // targets of a set write have been checked to be regular files; a removal's
 // may be links, which have no base (nullopt).
 std::optional<std::string> RecordStore::Core::record_now(const std::string& name,
-                                                         const char* location) {
+                                                         const FatalErrorKind& location) {
     FileHandle handle = 0;
     FileError e = fs.open(name, OpenIntent::read, handle);
     if (e == FileError::not_found) return std::string();
@@ -282,7 +284,8 @@ void RecordStore::Core::write_one(FileToWrite& t) {
 }
 
 // Removes the files in order (a missing one is skipped).
-void RecordStore::Core::remove_in_order(const std::vector<RecordWrite>& set, const char* location) {
+void RecordStore::Core::remove_in_order(const std::vector<RecordWrite>& set,
+                                        const FatalErrorKind& location) {
     for (const RecordWrite& file : set) {
         FileError e = fs.remove(file.path);
         if (e != FileError::not_found) check(e, location);

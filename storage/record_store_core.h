@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "platform/clean_end.h"
-#include "platform/fatal_locations.h"
+#include "platform/fatal_errors.h"
 #include "platform/file_system.h"
 #include "platform/program.h"
 #include "storage/control_record.h"
@@ -32,20 +32,21 @@ namespace voldrin {
 // handed over.
 struct RecordStore::Core {
     // Locations reported with a file system failure.
-    static constexpr const char* kCommitFailed = fatal_location::kCommitFailed;
-    static constexpr const char* kReadFailed = fatal_location::kReadFailed;
-    static constexpr const char* kRecoveryFailed = fatal_location::kRecoveryFailed;
-    static constexpr const char* kRemoveFailed = fatal_location::kRemoveFailed;
-    static constexpr const char* kWriteFailed = fatal_location::kWriteFailed;
+    static constexpr const FatalErrorKind& kCommitFailed = fatal::kCommitFailed;
+    static constexpr const FatalErrorKind& kReadFailed = fatal::kReadFailed;
+    static constexpr const FatalErrorKind& kRecoveryFailed = fatal::kRecoveryFailed;
+    static constexpr const FatalErrorKind& kRemoveFailed = fatal::kRemoveFailed;
+    static constexpr const FatalErrorKind& kWriteFailed = fatal::kWriteFailed;
 
-    // The file system failures a user can meet: disk full, write protected.
-    [[noreturn]] static void fail(FileError error, const char* location) {
-        throw FatalError{error == FileError::no_space ? "Disk full" : "Path/File access error",
-                         location};
+    // The file system failures a user can meet: disk full (reported at the
+    // same location), write protected.
+    [[noreturn]] static void fail(FileError error, const FatalErrorKind& where) {
+        throw FatalError(error == FileError::no_space ? fatal::kDiskFull : where.text,
+                         where.location);
     }
 
-    static void check(FileError error, const char* location) {
-        if (error != FileError::none) fail(error, location);
+    static void check(FileError error, const FatalErrorKind& where) {
+        if (error != FileError::none) fail(error, where);
     }
 
     explicit Core(FileSystem& file_system) : fs(file_system) {}
@@ -97,7 +98,7 @@ struct RecordStore::Core {
     // changed at its end, however it ends.
     class WriteUnderWay {
       public:
-        WriteUnderWay(Core& core, const char* location) : core_(core) {
+        WriteUnderWay(Core& core, const FatalErrorKind& location) : core_(core) {
             int expected = session_end::idle;
             if (!session_end::activity.compare_exchange_strong(expected, session_end::writing)) {
                 // The session is ending (a termination request on another thread).
@@ -154,18 +155,21 @@ struct RecordStore::Core {
         bool open_ = false;
     };
 
-    void close_or_fail(OpenFile& file, const char* location) { check(file.close(), location); }
+    void close_or_fail(OpenFile& file, const FatalErrorKind& location) {
+        check(file.close(), location);
+    }
 
     // Opens an existing file (never through a symlink) for `intent`, checked to
     // be a regular file, its status in `status`; an OpenFile that is not open
     // when the file is missing.
-    OpenFile open_existing(const std::string& name, OpenIntent intent, const char* location,
-                           FileStatus& status);
+    OpenFile open_existing(const std::string& name, OpenIntent intent,
+                           const FatalErrorKind& location, FileStatus& status);
 
-    OpenFile open_existing(const std::string& name, OpenIntent intent, const char* location);
+    OpenFile open_existing(const std::string& name, OpenIntent intent,
+                           const FatalErrorKind& location);
 
     // Creates a missing file, never through a symlink.
-    OpenFile create_new(const std::string& name, const char* location);
+    OpenFile create_new(const std::string& name, const FatalErrorKind& location);
 
     // Reads from offset 0 until `into` is full or the file ends; the number of
     // bytes read in `done`.
@@ -192,11 +196,11 @@ struct RecordStore::Core {
     // write through one name would change what the other holds. Only a file with
     // more than one link can: the others are not looked at.
     void refuse_second_name(const std::string& name, const FileStatus& status,
-                            const char* location);
+                            const FatalErrorKind& location);
 
     // Opens every existing target for writing: nothing has changed yet if it throws.
     std::vector<FileToWrite> open_targets(const std::vector<RecordWrite>& set,
-                                          const char* location);
+                                          const FatalErrorKind& location);
 
     // How soon a record written goes on its way to the disk.
     enum class WriteBack {
@@ -206,15 +210,15 @@ struct RecordStore::Core {
     };
 
     // Writes each record in place, creating the missing targets, in order.
-    void write_targets(std::vector<FileToWrite>& targets, const char* location,
+    void write_targets(std::vector<FileToWrite>& targets, const FatalErrorKind& location,
                        WriteBack write_back);
 
     // Makes the files that no block covers durable, and the directory where an
     // entry was made: the targets through their open files (closing them), the
     // earlier writes opened again (sync_uncovered, the earlier writes alone).
-    void sync_uncovered(const char* location);
+    void sync_uncovered(const FatalErrorKind& location);
 
-    void make_uncovered_durable(std::vector<FileToWrite>& targets, const char* location);
+    void make_uncovered_durable(std::vector<FileToWrite>& targets, const FatalErrorKind& location);
 
     void forget_since_checkpoint();
 
@@ -222,7 +226,7 @@ struct RecordStore::Core {
     // journal emptied in place by a header of the next generation, made durable
     // before any block of the old one is written over (a crash must never find
     // part of the old blocks live).
-    void checkpoint(const OpenFile& journal, const char* location);
+    void checkpoint(const OpenFile& journal, const FatalErrorKind& location);
 
     // The sets as blocks of this session: its token, and each file's base only
     // where no earlier block of the generation names the file.
@@ -235,11 +239,11 @@ struct RecordStore::Core {
     // (the commit point). A failure leaves the journal as it was: what was
     // written of the blocks is spoilt, so that no start takes them for a commit.
     FileError append(const OpenFile& journal, const std::vector<LoggedSet>& sets, bool durable,
-                     const char* location);
+                     const FatalErrorKind& location);
 
     // The journal open for writing; an OpenFile that is not open when there is
     // none (it was never made, or is gone or replaced since this program found it).
-    OpenFile open_journal(const char* location);
+    OpenFile open_journal(const FatalErrorKind& location);
 
     void forget_journal();
 
@@ -261,12 +265,12 @@ struct RecordStore::Core {
     // commit, ahead of it (with no base: what the file held before them is not
     // known).
     std::vector<LoggedFile> uncovered_records(const std::vector<RecordWrite>& set,
-                                              const char* location);
+                                              const FatalErrorKind& location);
 
     // What a data file holds as its record now ("" when it is missing). The
     // targets of a set write have been checked to be regular files; a removal's
     // may be links, which have no base (nullopt).
-    std::optional<std::string> record_now(const std::string& name, const char* location);
+    std::optional<std::string> record_now(const std::string& name, const FatalErrorKind& location);
 
     // The files of a set as the journal logs them: each data file that no block
     // of the generation names yet with its base, the record it holds now, so that
@@ -288,7 +292,7 @@ struct RecordStore::Core {
     void write_one(FileToWrite& t);
 
     // Removes the files in order (a missing one is skipped).
-    void remove_in_order(const std::vector<RecordWrite>& set, const char* location);
+    void remove_in_order(const std::vector<RecordWrite>& set, const FatalErrorKind& location);
 
     // What stands at the journal's name.
     struct FoundJournal {

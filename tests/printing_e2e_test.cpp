@@ -89,7 +89,7 @@ TEST(PrintingEndToEnd, QuestionnaireNotesTheFiguresTheModuleSaved) {
         << r.output;
     const std::vector<std::string> jobs = lp_jobs(dir);
     ASSERT_EQ(jobs.size(), 2u) << r.output;
-    const std::vector<std::pair<std::string, int>> page_1 = {
+    const std::vector<std::pair<std::string, size_t>> page_1 = {
         {" F (1) Your assumed before-tax yield rate:.............. ________ %     9.00%\r\n", 0},
         {" F (2) Your assumed Marginal Tax Rate:.................. ________ %    28.00%\r\n", 0},
         {" I (1)  Monthly income desired, if deceased:.......... $ ________  $    5,500\r\n", 0},

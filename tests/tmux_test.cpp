@@ -754,7 +754,8 @@ TEST(TerminalInTmux, PastedLineEndsAreOneReturnEach) {
         ASSERT_TRUE(pane.ok()) << "tmux did not start";
         ASSERT_TRUE(pane.wait_for_text("Mode:")) << pane.text();
         std::string hex;
-        for (unsigned char byte : c.pasted) {
+        for (const char typed : c.pasted) {
+            const auto byte = static_cast<unsigned char>(typed);
             char code[4];
             std::snprintf(code, sizeof code, "%02x ", byte);
             hex += code;

@@ -48,6 +48,11 @@ test_packages=(
     "wine64                   /usr/lib/wine/wine64"
     "wine                     /usr/bin/wine"
     "nsis                     makensis"
+    # Reading the programs' and the installer's resources (icon, version,
+    # manifest).
+    "icoutils                 wrestool"
+    # The installer's own pages, under Wine on a display of the test's own.
+    "xvfb                     Xvfb"
     "zip                      zip"
     "unzip                    unzip"
     # The manual as text for the Windows package.

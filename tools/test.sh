@@ -8,7 +8,8 @@
 #                           tests through CUPS side by side, then the Windows
 #                           build under Wine (its tests, the same sessions
 #                           compared with the plain build, the session lock,
-#                           printing and the installer)
+#                           printing and the installer), and clang-tidy on
+#                           the programs' sources of both
 #   tools/test.sh --quick   one build (build/) and every test not labelled
 #                           slow: the edit-build-test loop, about a minute
 set -euo pipefail
@@ -36,10 +37,12 @@ if [ -n "$quick" ]; then
     exit 0
 fi
 
-# The sources in the project's one layout (.clang-format), and every include
-# running from a folder to one below it.
+# The sources in the project's one layout (.clang-format), every include
+# running from a folder to one below it, and every POSIX file built from
+# POSIX.1-2008 alone.
 git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
 bash tools/check_layers.sh
+bash tools/check_posix_sources.sh
 # A clang build runs the tests too when clang is there.
 variants="build:OFF:g++ build-sanitize:ON:g++"
 if command -v clang++ >/dev/null; then variants="$variants build-clang:OFF:clang++"; fi
@@ -51,6 +54,9 @@ done
 bash tools/test_cups_side_by_side.sh build </dev/null
 # The Windows build, compared with the plain build above.
 bash tools/test_windows.sh </dev/null
+# No function of the programs over the complexity limit (.clang-tidy), on
+# either platform.
+bash tools/tidy.sh build build-windows
 bash tools/test_windows_session_lock.sh build-windows build </dev/null
 bash tools/test_windows_anchor.sh build-windows </dev/null
 bash tools/test_windows_printing.sh build build-windows </dev/null

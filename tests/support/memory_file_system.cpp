@@ -368,7 +368,7 @@ FileError MemoryFileSystem::status(FileHandle file, FileStatus& status) {
     Descriptor* d = descriptor(file);
     if (!d) return FileError::other;
     uint64_t links = 0;
-    for (const auto& [name, node] : entries_) links += node == d->node ? 1 : 0;
+    for (const auto& [name, node] : entries_) links += node == d->node ? 1u : 0u;
     status = {type_of(d->node->kind), d->node->data.size(), 1,
               static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(d->node.get())),
               std::max<uint64_t>(links, 1)};
