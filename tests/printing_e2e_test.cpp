@@ -20,6 +20,7 @@
 #include "support/planner_files.h"
 #include "support/printouts.h"
 #include "support/process.h"
+#include "support/runs.h"
 #include "support/text.h"
 
 namespace voldrin::test {
@@ -37,10 +38,7 @@ void write_control(const TempDir& dir, float program_mode, float analysis_mode,
 
 RunResult run_module(const TempDir& dir, const std::vector<std::string>& answers,
                      FakeLp lp = FakeLp::records) {
-    RunOptions options;
-    options.input = script(answers);
-    options.lp = lp;
-    return run_in(dir, VOLDRINM_BIN, options);
+    return run_program(dir, kModule, answers, lp);
 }
 
 TEST(PrintingEndToEnd, ReturnAtTheOptionsMenuPrintsOneIllustration) {
