@@ -38,7 +38,7 @@ int program_main(std::string_view own_name,
             } let_through;
             // One session per directory: a second one stops here, before any
             // file is read or written.
-            const SessionLock lock = lock_session();
+            const SessionLock lock = lock_session(file_system());
             if (lock == SessionLock::taken) {
                 throw FatalError(fatal::kSessionLocked);
             }

@@ -24,15 +24,21 @@ namespace voldrin {
 // is opened without waiting (or refused) and is then found not to be a
 // regular file.
 enum class OpenIntent {
-    read,    // an existing file, for reading; never through a symlink
-             // (FileError::is_link), so that nothing in the folder can send
-             // the planner to a file elsewhere (a symlinked folder on the way
-             // to it is followed: only the last name is checked)
-    write,   // an existing file, written in place; never through a symlink
-    create,  // a new file, for writing, with the user's default permissions
-             // (0666 less the umask; the folder's inherited ones on
-             // Windows); FileError::exists when the name is taken by
-             // anything, a symlink included (never created through a link)
+    read,            // an existing file, for reading; never through a symlink
+                     // (FileError::is_link), so that nothing in the folder can send
+                     // the planner to a file elsewhere (a symlinked folder on the way
+                     // to it is followed: only the last name is checked)
+    write,           // an existing file, written in place; never through a symlink
+    lock,            // an existing file, for reading and writing, to hold a session's
+                     // lock: on Windows with delete access and deleting not shared,
+                     // so that while it is open no other program can open it so,
+                     // nor remove or rename it
+    lock_read_only,  // the same where the file is write-protected: reading only
+                     // (on Windows sharing reading and writing, not deleting)
+    create,          // a new file, for writing, with the user's default permissions
+                     // (0666 less the umask; the folder's inherited ones on
+                     // Windows); FileError::exists when the name is taken by
+                     // anything, a symlink included (never created through a link)
 };
 
 // Why a call failed.
@@ -50,6 +56,13 @@ enum class [[nodiscard]] FileError{
 };
 
 enum class FileType { regular, directory, symlink, other };
+
+// What a lock request found. No request waits.
+enum class LockResult {
+    held,         // this open file holds it now
+    taken,        // another open file holds it
+    unavailable,  // the file system cannot lock here
+};
 
 struct FileStatus {
     FileType type = FileType::other;
@@ -98,6 +111,34 @@ class FileSystem {
     // Gives the entry `from` the name `to` instead; FileError::exists when
     // `to` is taken (nothing is replaced).
     virtual FileError rename(const std::string& from, const std::string& to) = 0;
+
+    // The entry itself, with its device and file number (a symlink is
+    // reported as one): which file a name leads to now.
+    virtual FileError identify(const std::string& name, FileStatus& status) = 0;
+
+    // Session locks. A lock belongs to the open file and lasts until its last
+    // handle is closed, whatever ends the programs that hold it.
+    //
+    // Locks one byte of the open file, shared or exclusive (POSIX: an open
+    // file description lock, or flock where the kernel has none; Windows:
+    // LockFileEx, where a file opened for OpenIntent::lock that cannot lock a
+    // byte is held by its sharing alone).
+    virtual LockResult lock_byte(FileHandle file, uint64_t offset, bool exclusive) = 0;
+    // The same lock again in a program the open file was passed on to: POSIX
+    // takes it again on the same open file, which succeeds for the open file
+    // that holds it and for no other; on Windows the byte stays locked by the
+    // session's first program, and the handle is confirmed by its sharing.
+    virtual LockResult confirm_byte_lock(FileHandle file, uint64_t offset, bool exclusive) = 0;
+    // Opens the working directory itself to lock it (FileError::other where
+    // a folder cannot be locked: Windows), and locks it, shared or exclusive.
+    virtual FileError open_directory(FileHandle& directory) = 0;
+    virtual LockResult lock_directory(FileHandle directory, bool exclusive) = 0;
+    // Whether the open file passes to the program started next (POSIX: kept
+    // open across exec; Windows: inherited), or not (the default).
+    virtual void pass_on_open_file(FileHandle file, bool pass) = 0;
+    // The open file a previous program passed on under that number; false
+    // when the number names no open file.
+    virtual bool take_passed_on_file(uint64_t number, FileHandle& file) = 0;
 };
 
 // The platform's file system (file_system_<platform>.cpp).

@@ -3,10 +3,12 @@
 // and sync_file_range(2) on Linux, F_FULLFSYNC on macOS: port_posix.h), fsync(2)
 // of the directory, close(2), unlink(2), rename(2).
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_system.h"
 #include "platform/port_posix.h"
@@ -87,6 +89,12 @@ int fd_of(FileHandle file) {
     return static_cast<int>(file);
 }
 
+// A lock of the whole open file (flock): exclusive or shared.
+LockResult lock_whole(int fd, bool exclusive) {
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return LockResult::held;
+    return errno == EWOULDBLOCK ? LockResult::taken : LockResult::unavailable;
+}
+
 class PosixFileSystem : public FileSystem {
   public:
     FileError open(const std::string& name, OpenIntent intent, FileHandle& file) override {
@@ -100,6 +108,12 @@ class PosixFileSystem : public FileSystem {
                 break;
             case OpenIntent::write:
                 flags |= O_WRONLY;
+                break;
+            case OpenIntent::lock:
+                flags |= O_RDWR;
+                break;
+            case OpenIntent::lock_read_only:
+                flags |= O_RDONLY;
                 break;
             case OpenIntent::create:
                 flags |= O_WRONLY | O_CREAT | O_EXCL;
@@ -167,6 +181,58 @@ class PosixFileSystem : public FileSystem {
 
     FileError remove(const std::string& name) override {
         return ::unlink(name.c_str()) == 0 ? FileError::none : error_of(errno);
+    }
+
+    FileError identify(const std::string& name, FileStatus& status) override {
+        return entry_status(name, status);
+    }
+
+    LockResult lock_byte(FileHandle file, uint64_t offset, bool exclusive) override {
+        const int fd = fd_of(file);
+#ifdef F_OFD_SETLK
+        struct flock byte;
+        std::memset(&byte, 0, sizeof byte);
+        byte.l_type = exclusive ? F_WRLCK : F_RDLCK;
+        byte.l_whence = SEEK_SET;
+        byte.l_start = static_cast<off_t>(offset);
+        byte.l_len = 1;
+        if (::fcntl(fd, F_OFD_SETLK, &byte) == 0) return LockResult::held;
+        if (errno == EAGAIN || errno == EACCES) return LockResult::taken;
+        // ENOLCK (a network file system without a lock manager), EOPNOTSUPP and
+        // the like: no lock here. EINVAL is a kernel without OFD locks.
+        if (errno != EINVAL) return LockResult::unavailable;
+#else
+        (void)offset;
+#endif
+        return lock_whole(fd, exclusive);
+    }
+
+    LockResult confirm_byte_lock(FileHandle file, uint64_t offset, bool exclusive) override {
+        return lock_byte(file, offset, exclusive);
+    }
+
+    FileError open_directory(FileHandle& directory) override {
+        long fd = -1;
+        FileError e = retried([] { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }, fd);
+        if (e == FileError::none) directory = fd;
+        return e;
+    }
+
+    LockResult lock_directory(FileHandle directory, bool exclusive) override {
+        return lock_whole(fd_of(directory), exclusive);
+    }
+
+    void pass_on_open_file(FileHandle file, bool pass) override {
+        ::fcntl(fd_of(file), F_SETFD, pass ? 0 : FD_CLOEXEC);
+    }
+
+    bool take_passed_on_file(uint64_t number, FileHandle& file) override {
+        if (number <= STDERR_FILENO || number > 1u << 20) return false;
+        const int fd = static_cast<int>(number);
+        if (::fcntl(fd, F_GETFD) == -1) return false;
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        file = fd;
+        return true;
     }
 
     FileError rename(const std::string& from, const std::string& to) override {

@@ -113,11 +113,24 @@ class WindowsFileSystem : public FileSystem {
         std::wstring path = to_utf16(name);
         DWORD access = GENERIC_READ;
         DWORD disposition = OPEN_EXISTING;
+        DWORD share = kShareAll;
         switch (intent) {
             case OpenIntent::read:
                 break;
             case OpenIntent::write:
                 access = GENERIC_WRITE;
+                break;
+            case OpenIntent::lock:
+                // Windows checks every open against the sharing and access of
+                // the handles open on the file: another session's lock handle
+                // (delete access, deleting not shared) is refused with a
+                // sharing violation while this one is open, and the record
+                // layer's own opens (deleting shared) never are.
+                access = DELETE | GENERIC_READ | GENERIC_WRITE;
+                share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+                break;
+            case OpenIntent::lock_read_only:
+                share = FILE_SHARE_READ | FILE_SHARE_WRITE;
                 break;
             case OpenIntent::create:
                 // Every planner file, the journal too, gets the folder's
@@ -127,7 +140,7 @@ class WindowsFileSystem : public FileSystem {
                 break;
         }
         // The entry itself, not what a link in its place leads to.
-        HANDLE h = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+        HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (h != INVALID_HANDLE_VALUE && intent != OpenIntent::create) {
             FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -140,7 +153,7 @@ class WindowsFileSystem : public FileSystem {
                     tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT) {
                     return FileError::is_link;
                 }
-                h = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                h = CreateFileW(path.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
             }
         }
@@ -157,7 +170,7 @@ class WindowsFileSystem : public FileSystem {
             CloseHandle(h);
             return FileError::is_link;
         }
-        if (intent == OpenIntent::write && is_read_only(h)) {
+        if ((intent == OpenIntent::write || intent == OpenIntent::lock) && is_read_only(h)) {
             // Windows refuses to open such a file for writing; Wine run by
             // root would write it, so the attribute is checked here too.
             CloseHandle(h);
@@ -264,6 +277,54 @@ class WindowsFileSystem : public FileSystem {
     FileError remove(const std::string& name) override {
         // DeleteFileW removes a symbolic link itself, never its target.
         return DeleteFileW(to_utf16(name).c_str()) ? FileError::none : last_error();
+    }
+
+    FileError identify(const std::string& name, FileStatus& status) override {
+        // Opening for the attributes alone takes part in no sharing check.
+        HANDLE h = CreateFileW(to_utf16(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                               OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return last_error();
+        FileError e = this->status(reinterpret_cast<FileHandle>(h), status);
+        CloseHandle(h);
+        return e;
+    }
+
+    LockResult lock_byte(FileHandle file, uint64_t offset, bool exclusive) override {
+        HANDLE h = handle_of(file);
+        if (GetFileType(h) != FILE_TYPE_DISK) return LockResult::unavailable;
+        OVERLAPPED at = at_offset(offset);
+        DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        if (LockFileEx(h, flags, 0, 1, 0, &at)) return LockResult::held;
+        DWORD error = GetLastError();
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) {
+            return LockResult::taken;
+        }
+        // Where no byte can be locked, a handle opened to lock (delete access,
+        // deleting not shared) still keeps Windows sessions apart.
+        return exclusive ? LockResult::held : LockResult::unavailable;
+    }
+
+    LockResult confirm_byte_lock(FileHandle, uint64_t, bool) override {
+        // The byte stays locked by the session's first program, its anchor.
+        return LockResult::held;
+    }
+
+    FileError open_directory(FileHandle&) override { return FileError::other; }
+
+    LockResult lock_directory(FileHandle, bool) override { return LockResult::unavailable; }
+
+    void pass_on_open_file(FileHandle file, bool pass) override {
+        SetHandleInformation(handle_of(file), HANDLE_FLAG_INHERIT, pass ? HANDLE_FLAG_INHERIT : 0);
+    }
+
+    bool take_passed_on_file(uint64_t number, FileHandle& file) override {
+        if (number == 0) return false;
+        HANDLE h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(number));
+        if (GetFileType(h) != FILE_TYPE_DISK) return false;
+        SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+        file = reinterpret_cast<FileHandle>(h);
+        return true;
     }
 
     FileError rename(const std::string& from, const std::string& to) override {

@@ -83,6 +83,16 @@ std::optional<std::string> take_passed_on_value(const char* name);
 // rather than the user.
 bool started_by_hand_over();
 
+// A short value for every program started later in this session, under a
+// name in the environment: on POSIX the next program keeps the environment;
+// on Windows the session's anchor starts every program from its own, which a
+// value set before the first hand-over is in. The session lock's open files
+// cross the hand-overs so.
+void set_session_value(const char* name, const std::string& value);
+void clear_session_value(const char* name);
+// The value, taken out of this program's environment; nullopt when none.
+std::optional<std::string> take_session_value(const char* name);
+
 // Flushes the console, gives the terminal back as found and replaces this
 // program by the named one (no arguments). Throws FatalError(fatal::kStartFailed) when it is
 // missing.

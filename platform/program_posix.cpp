@@ -61,6 +61,18 @@ bool started_by_hand_over() {
     return handed_over;
 }
 
+void set_session_value(const char* name, const std::string& value) {
+    (void)pass_on_value(name, value);
+}
+
+void clear_session_value(const char* name) {
+    withdraw_value(name);
+}
+
+std::optional<std::string> take_session_value(const char* name) {
+    return take_passed_on_value(name);
+}
+
 void start_program(HandOverConsole& console, std::string_view name) {
     console.flush();
     // Ctrl-C, Ctrl-Z and the like from here on are for the program started

@@ -395,6 +395,23 @@ std::optional<std::string> take_passed_on_value(const char*) {
     return std::nullopt;
 }
 
+void set_session_value(const char* name, const std::string& value) {
+    ::SetEnvironmentVariableW(to_utf16(name).c_str(), to_utf16(value).c_str());
+}
+
+void clear_session_value(const char* name) {
+    ::SetEnvironmentVariableW(to_utf16(name).c_str(), nullptr);
+}
+
+std::optional<std::string> take_session_value(const char* name) {
+    const std::wstring variable = to_utf16(name);
+    wchar_t value[128];
+    DWORD n = ::GetEnvironmentVariableW(variable.c_str(), value, 128);
+    if (n == 0 || n >= 128) return std::nullopt;
+    ::SetEnvironmentVariableW(variable.c_str(), nullptr);
+    return to_utf8(std::wstring_view(value, n));
+}
+
 void start_program(HandOverConsole& console, std::string_view name) {
     std::wstring path = program_path(name);
     if (!is_program_file(path)) throw FatalError(fatal::kStartFailed);

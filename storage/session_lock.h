@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "platform/file_system.h"
+
 namespace voldrin {
 
 enum class SessionLock {
@@ -27,7 +29,7 @@ enum class SessionLock {
 // Takes the lock, or takes over the one the previous program of this session
 // passed on. Call before any planner file is read or written.
 // Reads and writes no file's contents; creates OPNS.CTR, empty, where it is missing.
-SessionLock lock_session();
+SessionLock lock_session(FileSystem& fs);
 
 // Whether lock_session() took over the lock from the previous program of
 // this session (a hand-over), rather than starting a session.
@@ -45,6 +47,9 @@ uint64_t session_token();
 // Lets the lock pass to the program about to replace this one: call just before starting it.
 // Does nothing when no lock is held.
 void pass_session_lock_on();
+
+// Lets go of the lock, as the end of the program does (tests).
+void release_session_lock();
 
 // The start failed: the lock stays with this program, and no program started later gets it.
 void keep_session_lock();

@@ -300,7 +300,7 @@ TEST(TrustBoundaryEndToEnd, JournalAppliesOnlyOverTheFilesItWasWrittenAgainst) {
 // lock's descriptor named in the environment), after a crash part-way
 // through a save: it recovers as any start does, and shows the whole new set.
 TEST(TrustBoundaryEndToEnd, HandOverMadeByHandRecoversAsAnyStart) {
-    for (const std::string& value : {std::string("3"), std::string("3,-1,12345")}) {
+    for (const std::string& value : {std::string("3,-,12345"), std::string("3,4,12345")}) {
         SCOPED_TRACE(value);
         TempDir dir, bin;
         lay_out_saved_case(dir);
@@ -310,7 +310,7 @@ TEST(TrustBoundaryEndToEnd, HandOverMadeByHandRecoversAsAnyStart) {
         for (const char* name : {"LIFA.DAT", "LIFB.DAT", "LIFC.DAT"}) {
             dir.write(name, old_set.at(name));
         }
-        bin.write("forged", "#!/bin/sh\nexec 3<>OPNS.CTR\nVOLDRIN_SESSION_LOCK_FD='" + value +
+        bin.write("forged", "#!/bin/sh\nexec 3<>OPNS.CTR 4<.\nVOLDRIN_SESSION_LOCK='" + value +
                                 "' exec '" + kModule + "'\n");
         ::chmod(bin.file("forged").c_str(), 0755);
         write_control(dir, kSavedCaseControl);

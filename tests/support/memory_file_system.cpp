@@ -195,6 +195,7 @@ void MemoryFileSystem::crash_keeping(const std::vector<bool>& keep) {
     durable_entries_ = disk;
     pending_.clear();
     descriptors_.clear();
+    locks_.clear();
     stopped_ = true;
 }
 
@@ -221,6 +222,7 @@ void MemoryFileSystem::restart() {
     stopped_ = false;
     fault_.reset();
     descriptors_.clear();
+    locks_.clear();
 }
 
 long MemoryFileSystem::calls(CallKind kind) const {
@@ -264,7 +266,7 @@ FileError MemoryFileSystem::open(const std::string& name, OpenIntent intent, Fil
     if (FileError e = enter(CallKind::open); e != FileError::none) return e;
     opened_.push_back(name);
     const bool creates = intent == OpenIntent::create;
-    const bool writes = intent != OpenIntent::read;
+    const bool writes = intent != OpenIntent::read && intent != OpenIntent::lock_read_only;
     auto entry = entries_.find(name);
     NodePtr node;
     if (creates) {
@@ -406,6 +408,7 @@ FileError MemoryFileSystem::close(FileHandle file) {
         return e;
     }
     if (stopped_) return FileError::none;  // stopped at this call
+    std::erase_if(locks_, [&](const Lock& l) { return l.holder == file; });
     return descriptors_.erase(file) ? FileError::none : FileError::other;
 }
 
@@ -432,6 +435,60 @@ FileError MemoryFileSystem::rename(const std::string& from, const std::string& t
     pending_.push_back({Operation::created, to, node, 0, {}});
     pending_.push_back({Operation::removed, from, node, 0, {}});
     return FileError::none;
+}
+
+FileError MemoryFileSystem::identify(const std::string& name, FileStatus& status) {
+    if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
+    NodePtr node = name == "." ? directory_ : resolve(name, false);
+    if (!node) return FileError::not_found;
+    status = {type_of(node->kind), node->data.size(), 1,
+              static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(node.get()))};
+    return FileError::none;
+}
+
+LockResult MemoryFileSystem::lock(FileHandle file, const NodePtr& node, uint64_t offset,
+                                  bool exclusive) {
+    if (!locks_available) return LockResult::unavailable;
+    for (const Lock& l : locks_) {
+        if (l.node == node.get() && l.offset == offset && l.holder != file &&
+            (l.exclusive || exclusive)) {
+            return LockResult::taken;
+        }
+    }
+    std::erase_if(locks_, [&](const Lock& l) {
+        return l.node == node.get() && l.offset == offset && l.holder == file;
+    });
+    locks_.push_back({node.get(), offset, file, exclusive});
+    return LockResult::held;
+}
+
+LockResult MemoryFileSystem::lock_byte(FileHandle file, uint64_t offset, bool exclusive) {
+    Descriptor* d = descriptor(file);
+    if (!d || d->node->kind != Kind::regular) return LockResult::unavailable;
+    return lock(file, d->node, offset, exclusive);
+}
+
+LockResult MemoryFileSystem::confirm_byte_lock(FileHandle file, uint64_t offset, bool exclusive) {
+    return lock_byte(file, offset, exclusive);
+}
+
+FileError MemoryFileSystem::open_directory(FileHandle& directory) {
+    if (FileError e = enter(CallKind::open); e != FileError::none) return e;
+    directory = next_handle_++;
+    descriptors_[directory] = {directory_, ".", true, false};
+    return FileError::none;
+}
+
+LockResult MemoryFileSystem::lock_directory(FileHandle directory, bool exclusive) {
+    Descriptor* d = descriptor(directory);
+    if (!d || d->node != directory_) return LockResult::unavailable;
+    return lock(directory, directory_, 0, exclusive);
+}
+
+bool MemoryFileSystem::take_passed_on_file(uint64_t number, FileHandle& file) {
+    if (!descriptor(static_cast<FileHandle>(number))) return false;
+    file = static_cast<FileHandle>(number);
+    return true;
 }
 
 long crash_every_way(

@@ -119,6 +119,20 @@ class MemoryFileSystem : public FileSystem {
     // A create of the new name and a removal of the old one, each kept or
     // lost by a crash on its own.
     FileError rename(const std::string& from, const std::string& to) override;
+    FileError identify(const std::string& name, FileStatus& status) override;
+    // Locks as the platforms' are: each belongs to an open file (a handle),
+    // one byte of a file or the directory, shared or exclusive; a close lets
+    // go of the handle's locks. Handles stand for open files across program
+    // starts too (take_passed_on_file).
+    LockResult lock_byte(FileHandle file, uint64_t offset, bool exclusive) override;
+    LockResult confirm_byte_lock(FileHandle file, uint64_t offset, bool exclusive) override;
+    FileError open_directory(FileHandle& directory) override;
+    LockResult lock_directory(FileHandle directory, bool exclusive) override;
+    void pass_on_open_file(FileHandle, bool) override {}
+    bool take_passed_on_file(uint64_t number, FileHandle& file) override;
+    // Whether file systems lock at all here (a network file system without
+    // locks: every request unavailable).
+    bool locks_available = true;
 
   private:
     enum class Kind { regular, directory, fifo, device, symlink };
@@ -158,6 +172,18 @@ class MemoryFileSystem : public FileSystem {
     void put_node(const std::string& name, Node node);
     NodePtr resolve(const std::string& name, bool follow) const;
     Descriptor* descriptor(FileHandle file);
+
+    // A lock request of the handle on (the node, the byte; the directory's
+    // is on byte 0 of directory_).
+    LockResult lock(FileHandle file, const NodePtr& node, uint64_t offset, bool exclusive);
+    struct Lock {
+        Node* node;
+        uint64_t offset;
+        FileHandle holder;
+        bool exclusive;
+    };
+    std::vector<Lock> locks_;
+    NodePtr directory_ = std::make_shared<Node>(Node{Kind::directory, {}, {}, {}, 0755});
 
     Entries entries_;
     Entries durable_entries_;

@@ -39,6 +39,27 @@ class FollowingFileSystem : public FileSystem {
     FileError rename(const std::string& from, const std::string& to) override {
         return file_system().rename(from, to);
     }
+    FileError identify(const std::string& name, FileStatus& status) override {
+        return file_system().identify(name, status);
+    }
+    LockResult lock_byte(FileHandle file, uint64_t offset, bool exclusive) override {
+        return file_system().lock_byte(file, offset, exclusive);
+    }
+    LockResult confirm_byte_lock(FileHandle file, uint64_t offset, bool exclusive) override {
+        return file_system().confirm_byte_lock(file, offset, exclusive);
+    }
+    FileError open_directory(FileHandle& directory) override {
+        return file_system().open_directory(directory);
+    }
+    LockResult lock_directory(FileHandle directory, bool exclusive) override {
+        return file_system().lock_directory(directory, exclusive);
+    }
+    void pass_on_open_file(FileHandle file, bool pass) override {
+        file_system().pass_on_open_file(file, pass);
+    }
+    bool take_passed_on_file(uint64_t number, FileHandle& file) override {
+        return file_system().take_passed_on_file(number, file);
+    }
 };
 
 inline RecordStore& test_records() {
