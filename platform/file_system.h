@@ -52,6 +52,7 @@ enum class [[nodiscard]] FileError{
     is_link,        // a symbolic link (or a Windows link) where a file was meant
     busy,           // another program holds the file (a sharing violation)
     io,             // the device failed
+    unsupported,    // the file system cannot do it here (publish_file: no hard links)
     other,
 };
 
@@ -111,6 +112,30 @@ class FileSystem {
     // Gives the entry `from` the name `to` instead; FileError::exists when
     // `to` is taken (nothing is replaced).
     virtual FileError rename(const std::string& from, const std::string& to) = 0;
+
+    // Printout files, kept in a folder of the user's choosing (a path, not a
+    // name in the working directory); a path given to open(), remove() and
+    // publish_file() names a file there.
+    //
+    // The path of the entry `name` in `folder`.
+    virtual std::string path_in(const std::string& folder, const std::string& name) = 0;
+    // A new file in the folder, made exclusively for writing with the user's
+    // default permissions, under a name that starts ".<stem>." and that no
+    // other entry has (POSIX: six random characters; Windows: the process id
+    // and ".tmp"); its path in `path`. Fails where the folder is no folder.
+    virtual FileError create_temporary(const std::string& folder, const std::string& stem,
+                                       FileHandle& file, std::string& path) = 0;
+    // Makes the file durable, its data and the rest of what the system keeps
+    // of it (fsync, FlushFileBuffers); where the file system cannot sync a
+    // file at all, what was written is all there is and no failure.
+    virtual FileError sync_file(FileHandle file) { return sync_data(file); }
+    // Gives the file at `from`, written whole and closed, the path `to`
+    // instead, in one step that fails when `to` is taken (FileError::exists):
+    // nothing is ever replaced, and the file appears under `to` whole or not
+    // at all (POSIX: link(2), then `from` unlinked; Windows: MoveFileExW
+    // without replacing, written through). FileError::unsupported where the
+    // folder's file system has no hard links (POSIX: FAT).
+    virtual FileError publish_file(const std::string& from, const std::string& to) = 0;
 
     // The entry itself, with its device and file number (a symlink is
     // reported as one): which file a name leads to now.

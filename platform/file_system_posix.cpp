@@ -1,7 +1,8 @@
 // The file seam on POSIX: open(2), pread(2), pwrite(2), fstat(2), lstat(2),
 // the durable sync of a file's data and its write-back started (fdatasync(2)
 // and sync_file_range(2) on Linux, F_FULLFSYNC on macOS: port_posix.h), fsync(2)
-// of the directory, close(2), unlink(2), rename(2).
+// of the directory, close(2), unlink(2), rename(2); for printout files
+// mkostemp(3), fsync(2) and link(2).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -233,6 +234,44 @@ class PosixFileSystem : public FileSystem {
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         file = fd;
         return true;
+    }
+
+    std::string path_in(const std::string& folder, const std::string& name) override {
+        return folder + "/" + name;
+    }
+
+    FileError create_temporary(const std::string& folder, const std::string& stem, FileHandle& file,
+                               std::string& path) override {
+        struct stat about {};
+        if (::stat(folder.c_str(), &about) != 0) return error_of(errno);
+        if (!S_ISDIR(about.st_mode)) return FileError::other;
+        path = path_in(folder, "." + stem + ".XXXXXX");
+        const int fd = port::make_temporary_file(path);
+        if (fd < 0) return error_of(errno);
+        // mkostemp makes the file 0600: the user's default permissions instead.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        file = fd;
+        return FileError::none;
+    }
+
+    FileError sync_file(FileHandle file) override {
+        // EINVAL: a file system that cannot sync.
+        if (::fsync(fd_of(file)) == 0 || errno == EINVAL) return FileError::none;
+        return error_of(errno);
+    }
+
+    FileError publish_file(const std::string& from, const std::string& to) override {
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            const int e = errno;
+            if (e == EPERM || e == ENOTSUP || e == EOPNOTSUPP || e == EMLINK) {
+                return FileError::unsupported;
+            }
+            return error_of(e);
+        }
+        ::unlink(from.c_str());
+        return FileError::none;
     }
 
     FileError rename(const std::string& from, const std::string& to) override {

@@ -48,6 +48,9 @@ struct Call {
 //   links #N                   the number of names the file has
 //   mode NAME                  the permission bits, in octal
 //   sync #N / syncdir / close #N / remove NAME
+//   temporary FOLDER STEM #N   a printout's temporary file made in the folder
+//   syncfile #N                the whole file made durable
+//   publish #N NAME            the temporary file #N published as NAME
 //   durable                    a sync point: "durable" when a power cut now
 //                              keeps everything, else "not durable"
 struct Row {
@@ -165,6 +168,28 @@ const std::vector<Row> kRows = {
      {{"R", "readonly"}},
      true,
      true},
+    {"APrintoutFileIsPublishedUnderAFreeNameOnly",
+     {"file P.pdf old"},
+     {{"temporary . P #1", "none"},
+      {"pwrite #1 0 new", "none 3"},
+      {"syncfile #1", "none"},
+      {"close #1", "none"},
+      {"publish #1 P.pdf", "exists"},
+      {"publish #1 P_2.pdf", "none"},
+      {"entry P_2.pdf", "none regular 3"}},
+     {{"P.pdf", "old"}, {"P_2.pdf", "new"}}},
+    {"ATemporaryFileIsMadeInAFolderOnly",
+     {"file F x"},
+     {{"temporary F P #1", "other"}, {"temporary Missing P #2", "not_found"}},
+     {{"F", "x"}}},
+    {"APublishedPrintoutFileHasTheDefaultPermissionsLessTheMask",
+     {},
+     {{"temporary . P #1", "none"},
+      {"close #1", "none"},
+      {"publish #1 P.pdf", "none"},
+      {"mode P.pdf", "644"}},
+     {{"P.pdf", ""}},
+     true},
 };
 
 std::vector<std::string> words(const std::string& line) {
@@ -194,6 +219,8 @@ const char* error_name(FileError e) {
             return "busy";
         case FileError::io:
             return "io";
+        case FileError::unsupported:
+            return "unsupported";
         case FileError::other:
             return "other";
     }
@@ -306,6 +333,7 @@ std::vector<std::string> run_calls(Target& target, const Row& row,
                                    const std::vector<std::string>& expected) {
     FileSystem& fs = target.fs();
     std::map<std::string, FileHandle> open;
+    std::map<std::string, std::string> temporary_paths;
     std::vector<std::string> answers;
     for (size_t i = 0; i < row.calls.size(); ++i) {
         const std::vector<std::string> w = words(row.calls[i].call);
@@ -314,7 +342,7 @@ std::vector<std::string> run_calls(Target& target, const Row& row,
         // A call on a file that did not open answers so and is not made.
         const bool on_files = call == "pread" || call == "pwrite" || call == "stat" ||
                               call == "links" || call == "same" || call == "sync" ||
-                              call == "close";
+                              call == "close" || call == "syncfile";
         if (on_files && (!open.count(w[1]) || (call == "same" && !open.count(w[2])))) {
             answers.push_back("not open");
             continue;
@@ -327,6 +355,19 @@ std::vector<std::string> run_calls(Target& target, const Row& row,
             FileError e = fs.open(w[1], intent, file);
             if (e == FileError::none) open[w[2]] = file;
             answer = error_name(e);
+        } else if (call == "temporary") {
+            FileHandle file = -1;
+            std::string path;
+            FileError e = fs.create_temporary(w[1], w[2], file, path);
+            if (e == FileError::none) {
+                open[w[3]] = file;
+                temporary_paths[w[3]] = path;
+            }
+            answer = error_name(e);
+        } else if (call == "syncfile") {
+            answer = error_name(fs.sync_file(open.at(w[1])));
+        } else if (call == "publish") {
+            answer = error_name(fs.publish_file(temporary_paths.at(w[1]), fs.path_in(".", w[2])));
         } else if (call == "pread") {
             std::string buffer(std::stoul(w[3]), '\0');
             size_t done = 0;

@@ -1,6 +1,7 @@
 // The file seam on Windows: CreateFileW on names in the working directory
 // (never through a symbolic link or junction in a file's place),
-// ReadFile and WriteFile at an offset, FlushFileBuffers, DeleteFileW.
+// ReadFile and WriteFile at an offset, FlushFileBuffers, DeleteFileW; for
+// printout files CreateFileW in their folder and MoveFileExW.
 //
 // Every file is opened sharing reading, writing and deleting with other
 // handles, as a POSIX descriptor would: the session lock's handle on the
@@ -325,6 +326,31 @@ class WindowsFileSystem : public FileSystem {
         SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
         file = reinterpret_cast<FileHandle>(h);
         return true;
+    }
+
+    std::string path_in(const std::string& folder, const std::string& name) override {
+        if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+        return folder + "\\" + name;
+    }
+
+    FileError create_temporary(const std::string& folder, const std::string& stem, FileHandle& file,
+                               std::string& path) override {
+        const DWORD attributes = GetFileAttributesW(to_utf16(folder).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FileError::other;
+        path = path_in(folder, "." + stem + "." + std::to_string(GetCurrentProcessId()) + ".tmp");
+        HANDLE h = CreateFileW(to_utf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return last_error();
+        file = reinterpret_cast<FileHandle>(h);
+        return FileError::none;
+    }
+
+    FileError publish_file(const std::string& from, const std::string& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails on a name taken.
+        return MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(), MOVEFILE_WRITE_THROUGH)
+                   ? FileError::none
+                   : last_error();
     }
 
     FileError rename(const std::string& from, const std::string& to) override {

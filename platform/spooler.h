@@ -61,7 +61,7 @@ SpoolResult spool_job(const SpoolJob& job, std::chrono::milliseconds timeout,
 // "<stem>_2.pdf", "<stem>_3.pdf" ... when the name is taken (each sorting
 // after the one before): an existing file is never replaced, and the file
 // appears whole or not at all. The folder must exist. On success `written`
-// holds the file's path.
+// holds the file's path. Written through the file seam (file_system()).
 SpoolResult write_printout_file(const std::string& folder, const std::string& stem,
                                 const std::string& bytes, std::string& written);
 

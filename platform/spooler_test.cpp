@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "platform/file_system.h"
+#include "support/memory_file_system.h"
+
 namespace voldrin {
 namespace {
 
@@ -31,6 +37,54 @@ TEST(SpoolerTimeLeft, StoppedTimeDoesNotCount) {
             time_left(milliseconds(c.left), milliseconds(c.slice), c.stopped, milliseconds(50)),
             milliseconds(c.expected));
     }
+}
+
+// A printout file is written whole under a name of its own or not at all:
+// a name taken is never replaced, and a failure anywhere on the way leaves
+// nothing of the new file behind, with links or without (FAT).
+TEST(PrintoutFile, IsWholeUnderAFreeNameOrNotThereAtAll) {
+    using test::CallKind;
+    const std::map<std::string, std::string> before = {{"out", "<directory>"},
+                                                       {"out/S.pdf", "old"}};
+    const struct {
+        const char* name;
+        bool hard_links;
+        CallKind failing;  // any: no failure
+        SpoolResult result;
+        const char* written;
+    } cases[] = {
+        {"published", true, CallKind::any, SpoolResult::sent, "out/S_2.pdf"},
+        {"made where there are no links", false, CallKind::any, SpoolResult::sent, "out/S_2.pdf"},
+        {"temporary not made", true, CallKind::open, SpoolResult::failed, ""},
+        {"write fails", true, CallKind::write, SpoolResult::failed, ""},
+        {"sync fails", true, CallKind::sync, SpoolResult::failed, ""},
+        {"publish fails", true, CallKind::rename, SpoolResult::failed, ""},
+        {"write fails without links", false, CallKind::write, SpoolResult::failed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MemoryFileSystem fs;
+        fs.put_directory("out");
+        fs.put("out/S.pdf", "old");
+        fs.hard_links = c.hard_links;
+        // Without links the second write is the one to the file's own name.
+        if (c.failing != CallKind::any) {
+            fs.fail_call(!c.hard_links && c.failing == CallKind::write ? 2 : 1, FileError::io,
+                         c.failing);
+        }
+        FileSystemOverride use(fs);
+        std::string written;
+        EXPECT_EQ(write_printout_file("out", "S", "%PDF", written), c.result);
+        std::map<std::string, std::string> after = before;
+        if (c.result == SpoolResult::sent) after[c.written] = "%PDF";
+        EXPECT_EQ(fs.listing(), after);
+        EXPECT_EQ(written, c.written);
+    }
+    test::MemoryFileSystem fs;
+    FileSystemOverride use(fs);
+    std::string written;
+    EXPECT_EQ(write_printout_file("missing", "S", "%PDF", written), SpoolResult::failed);
+    EXPECT_TRUE(fs.listing().empty());
 }
 
 }  // namespace

@@ -280,17 +280,6 @@ Outcome wait_for(HANDLE thread, PrintRun& run, std::chrono::milliseconds timeout
     }
 }
 
-bool write_whole(HANDLE file, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD n = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-        if (!WriteFile(file, bytes.data() + done, chunk, &n, nullptr) || n == 0) return false;
-        done += n;
-    }
-    return FlushFileBuffers(file) != 0;
-}
-
 }  // namespace
 
 SpoolResult spool_job(const SpoolJob& job, std::chrono::milliseconds timeout,
@@ -328,45 +317,6 @@ SpoolResult spool_job(const SpoolJob& job, std::chrono::milliseconds timeout,
         case Outcome::fault:
             break;
     }
-    return SpoolResult::failed;
-}
-
-// The file is written under a temporary name in the folder, then moved to
-// its own name, which fails when that is taken: no file is ever replaced,
-// and none appears in part.
-SpoolResult write_printout_file(const std::string& folder, const std::string& stem,
-                                const std::string& bytes, std::string& written) {
-    const std::wstring dir = to_utf16(folder);
-    const DWORD attributes = GetFileAttributesW(dir.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return SpoolResult::failed;
-    }
-    std::wstring base = dir;
-    if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
-    const std::wstring temporary =
-        base + L"." + to_utf16(stem) + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return SpoolResult::failed;
-    const bool whole = write_whole(file, bytes);
-    const bool closed = CloseHandle(file) != 0;
-    if (!whole || !closed) {
-        DeleteFileW(temporary.c_str());
-        return SpoolResult::failed;
-    }
-    for (int attempt = 1; attempt < 10000; ++attempt) {
-        std::wstring name = base + to_utf16(stem);
-        if (attempt > 1) name += L"_" + std::to_wstring(attempt);
-        name += L".pdf";
-        // Without MOVEFILE_REPLACE_EXISTING the move fails on a name taken.
-        if (MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            written = to_utf8(name);
-            return SpoolResult::sent;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
-    }
-    DeleteFileW(temporary.c_str());
     return SpoolResult::failed;
 }
 

@@ -437,6 +437,30 @@ FileError MemoryFileSystem::rename(const std::string& from, const std::string& t
     return FileError::none;
 }
 
+std::string MemoryFileSystem::path_in(const std::string& folder, const std::string& name) {
+    return folder == "." ? name : folder + "/" + name;
+}
+
+FileError MemoryFileSystem::create_temporary(const std::string& folder, const std::string& stem,
+                                             FileHandle& file, std::string& path) {
+    const NodePtr directory = folder == "." ? directory_ : resolve(folder, true);
+    if (!directory) return FileError::not_found;
+    if (directory->kind != Kind::directory) return FileError::other;
+    for (int n = 1;; ++n) {
+        const std::string tail = std::to_string(n);
+        path = path_in(folder, "." + stem + "." +
+                                   std::string(6 - std::min<size_t>(6, tail.size()), '0') + tail);
+        if (!entries_.count(path)) break;
+    }
+    return open(path, OpenIntent::create, file);
+}
+
+FileError MemoryFileSystem::publish_file(const std::string& from, const std::string& to) {
+    if (hard_links) return rename(from, to);
+    if (FileError e = enter(CallKind::rename); e != FileError::none) return e;
+    return FileError::unsupported;
+}
+
 FileError MemoryFileSystem::identify(const std::string& name, FileStatus& status) {
     if (FileError e = enter(CallKind::stat); e != FileError::none) return e;
     NodePtr node = name == "." ? directory_ : resolve(name, false);

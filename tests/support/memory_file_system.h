@@ -120,6 +120,17 @@ class MemoryFileSystem : public FileSystem {
     // lost by a crash on its own.
     FileError rename(const std::string& from, const std::string& to) override;
     FileError identify(const std::string& name, FileStatus& status) override;
+    // Printout files: a path is "<folder>/<name>", an entry like any other
+    // (in "." the name itself); the folder must be "." or one put_directory()
+    // laid out. A temporary file is
+    // one open to create (".<stem>.000001" and on), publishing one a rename
+    // that never replaces, and unsupported where there are no hard links.
+    std::string path_in(const std::string& folder, const std::string& name) override;
+    FileError create_temporary(const std::string& folder, const std::string& stem, FileHandle& file,
+                               std::string& path) override;
+    FileError publish_file(const std::string& from, const std::string& to) override;
+    // Whether the file system has hard links (FAT has none).
+    bool hard_links = true;
     // Locks as the platforms' are: each belongs to an open file (a handle),
     // one byte of a file or the directory, shared or exclusive; a close lets
     // go of the handle's locks. Handles stand for open files across program

@@ -39,6 +39,17 @@ class FollowingFileSystem : public FileSystem {
     FileError rename(const std::string& from, const std::string& to) override {
         return file_system().rename(from, to);
     }
+    std::string path_in(const std::string& folder, const std::string& name) override {
+        return file_system().path_in(folder, name);
+    }
+    FileError create_temporary(const std::string& folder, const std::string& stem, FileHandle& file,
+                               std::string& path) override {
+        return file_system().create_temporary(folder, stem, file, path);
+    }
+    FileError sync_file(FileHandle file) override { return file_system().sync_file(file); }
+    FileError publish_file(const std::string& from, const std::string& to) override {
+        return file_system().publish_file(from, to);
+    }
     FileError identify(const std::string& name, FileStatus& status) override {
         return file_system().identify(name, status);
     }
