@@ -6,7 +6,12 @@
     program doing the work no implementation can avoid (three starts by exec,
     one screen and one answer line per start, one print job through the same
     lp, one small file made durable). Measured A B A B in one run: the result
-    is the median of the pair ratios, with the median wall times of each;
+    is the median of the pair ratios, with the median wall times of each.
+    Both use a stand-in lp, and CUPS_SERVER names a socket that is not there,
+    so that neither asks the machine's print service; a row "with a print
+    service" runs both with the real lp against a private scheduler
+    (tools/cups.sh start, where it can run: as root), the planner asking it
+    for the paper with its paper helper as the shipped programs do;
 (b) peak memory (max RSS) of each program against a trivial C++ program;
 (c) write() calls to the screen per screen on the full automatic
     presentation, from strace (screens counted by the form feeds that start
@@ -15,7 +20,9 @@
     and back, save, exit) spends waiting for durability (fsync, fdatasync,
     syncfs, timed by perf trace, or strace -T where perf may not trace,
     which adds about 0.1 ms a call: the programs are linked statically, so
-    no library can be preloaded into them) while another process writes 2 GB to the
+    no library can be preloaded into them; a call the tracer reports longer
+    than the whole session, as perf trace's unsorted events once gave, makes
+    the round run again) while another process writes 2 GB to the
     same file system: the session starts once the writer has written 512 MB
     and its calls are summed over the programs; the same session idle for
     comparison. Each round in a fresh directory, the writer's file removed
@@ -63,10 +70,21 @@ LOAD_START = 512 << 20
 LOAD_ROUNDS = 7
 
 
+PAPER_HELPER = "voldrin-paper"
+
+
 def build_programs(build_dir, *options):
+    """The programs as they ship: both, and the paper helper beside them
+    (not built where the printing system's client library is missing)."""
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                     "-DVOLDRIN_TESTS=OFF"] + list(options), check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "VOLDRIN", "VOLDRINM"], check=True,
+    with open(os.path.join(build_dir, "build.ninja")) as f:
+        targets = f.read()
+    helper = [PAPER_HELPER] if re.search(r"^build %s:" % re.escape(PAPER_HELPER), targets, re.M) else []
+    if not helper:
+        print("(the paper helper is not built here: no libcups; the programs lay printouts out on the "
+              "locale's paper)")
+    subprocess.run(["cmake", "--build", build_dir, "--target", "VOLDRIN", "VOLDRINM"] + helper, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -89,6 +107,15 @@ def fake_lp(directory):
         f.write("#!/bin/sh\ncat >/dev/null\n")
     os.chmod(lp, 0o755)
     return bin_dir
+
+
+def no_print_service(directory, extra_env=None):
+    """The environment of a run without the machine's print service: the
+    stand-in lp first on PATH, and CUPS_SERVER naming a socket that is not
+    there, so that the programs' paper helper asks nobody (the planner does
+    not start it) and nothing reaches a scheduler that happens to run."""
+    return dict(os.environ, PATH=fake_lp(directory) + ":" + os.environ["PATH"],
+                CUPS_SERVER=os.path.join(directory, "no-print-service.sock"), **(extra_env or {}))
 
 
 def run(argv, answers, directory, env=None, wrap=None):
@@ -122,15 +149,21 @@ def floor_run(floor, directory, env):
     return t
 
 
-def typical_run_ratio(floor, extra_env=None, pairs=PAIRS, probe_log=None):
-    """A B A B: a typical run, then the floor, each in a fresh directory.
+def typical_run_ratio(floor, extra_env=None, pairs=PAIRS, probe_log=None, print_service=None):
+    """A B A B: a typical run, then the floor, each in a fresh directory,
+    without a print service (no_print_service), or, with print_service (the
+    environment that tools/cups.sh start prints), with the real lp against
+    that service.
 
     With probe_log, each run's wall time is also appended to it, after the
     probe's lines for that run."""
     planner, base, ratios = [], [], []
     for i in range(pairs + 1):
         d = tempfile.mkdtemp()
-        env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"], **(extra_env or {}))
+        if print_service is None:
+            env = no_print_service(d, extra_env)
+        else:
+            env = dict(os.environ, **print_service, **(extra_env or {}))
         a = typical_run(d, env)
         if probe_log:
             with open(probe_log, "a") as f:
@@ -146,6 +179,40 @@ def typical_run_ratio(floor, extra_env=None, pairs=PAIRS, probe_log=None):
         base.append(b)
         ratios.append(a / b)
     return statistics.median(planner), statistics.median(base), statistics.median(ratios)
+
+
+def private_print_service():
+    """Starts a private scheduler (tools/cups.sh start) in a new directory:
+    (directory, environment), or (None, why) where it cannot run."""
+    d = tempfile.mkdtemp(prefix="voldrin-bench-cups-")
+    p = subprocess.run(["bash", os.path.join(ROOT, "tools", "cups.sh"), "start", d], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE)
+    if p.returncode != 0:
+        subprocess.run(["bash", os.path.join(ROOT, "tools", "cups.sh"), "stop", d], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        shutil.rmtree(d, ignore_errors=True)
+        lines = p.stderr.decode().strip().splitlines()
+        return None, (lines[-1] if lines else "tools/cups.sh start failed (%d)" % p.returncode)
+    return d, dict(re.findall(r"^export (\w+)='?([^'\n]*)'?$", p.stdout.decode(), re.M))
+
+
+def with_print_service(floor):
+    """(a) with the real lp and a private scheduler for both the typical run
+    (which asks it for the paper, with the paper helper) and the floor."""
+    d, env = private_print_service()
+    if d is None:
+        print("    with a print service: skipped, no private scheduler here (%s)" % env)
+        return
+    try:
+        # The queue takes the jobs and keeps them: no filter or backend
+        # runs beside the measured runs. lp and the paper helper pay as ever.
+        subprocess.run(["cupsdisable", env.get("LPDEST", "PDF")], env=dict(os.environ, **env), check=True)
+        planner, base, ratio = typical_run_ratio(floor, print_service=env)
+    finally:
+        subprocess.run(["bash", os.path.join(ROOT, "tools", "cups.sh"), "stop", d], check=True)
+        shutil.rmtree(d, ignore_errors=True)
+    print("    with a print service (a private scheduler, the real lp for both): %.1f ms; floor %.1f ms; ratio %.2f"
+          % (planner * 1000, base * 1000, ratio))
 
 
 PROBE_PARTS = ["starts", "fsync", "rename", "files", "console", "lp", "programs", "harness"]
@@ -248,7 +315,7 @@ def writes_per_screen():
     if not shutil.which("strace"):
         return None
     d = tempfile.mkdtemp()
-    env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"])
+    env = no_print_service(d)
     out = os.path.join(d, "strace.txt")
     _, p = run([os.path.join(BUILD, "VOLDRIN")], PRESENTATION, d, env,
                wrap=["strace", "-f", "-e", "trace=write", "-e", "signal=none", "-o", out])
@@ -270,9 +337,16 @@ def probe_library():
 
 SYNCS = "fsync,fdatasync,syncfs"
 # A sync call in the output of strace -f -ttt -T (seconds), and of perf trace
-# (milliseconds).
+# (milliseconds): its start and its length. perf trace shows a call that
+# another event interrupted as its start ("fsync(fd: 3) ...", no length) and,
+# at its end, as " ... [continued]: fsync())" with the start and length.
 STRACE_SYNC = re.compile(r"^\d+ +(\d+\.\d+) (?:fsync|fdatasync|syncfs)\(.*<(\d+\.\d+)>$")
-PERF_SYNC = re.compile(r"^(\d+\.\d+) \( *(\d+\.\d+) ms\): \S+ (?:fsync|fdatasync|syncfs)\(")
+PERF_SYNC = re.compile(
+    r"^(\d+\.\d+) \( *(\d+\.\d+) ms\): \S+ +(?:\.\.\. \[continued\]: )?(?:fsync|fdatasync|syncfs)\(")
+
+
+class TraceFault(Exception):
+    """The tracer reported a call that cannot be: longer than the traced run."""
 
 
 def sync_tracer():
@@ -282,22 +356,30 @@ def sync_tracer():
         p = subprocess.run(["perf", "trace", "-e", SYNCS, "-o", os.devnull, "true"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if p.returncode == 0:
-            return lambda out: ["perf", "trace", "-e", SYNCS, "-o", out], PERF_SYNC, 1e-3
+            # Sorted: unsorted, an exit read from one CPU's buffer before
+            # its entry from another's gets the previous call's entry time,
+            # and a length that is negative (shown wrapped, 2^64 ns) or too
+            # long.
+            return lambda out: ["perf", "trace", "--sort-events", "-e", SYNCS, "-o", out], PERF_SYNC, 1e-3
     if shutil.which("strace"):
         return (lambda out: ["strace", "-f", "-qq", "--seccomp-bpf", "-ttt", "-T", "-e", "trace=" + SYNCS,
                              "-e", "signal=none", "-o", out]), STRACE_SYNC, 1.0
     sys.exit("(d) needs perf trace or strace")
 
 
-def sync_wait(trace, pattern, unit):
+def sync_wait(trace, pattern, unit, wall):
     """From the tracer's output: the microseconds with at least one fsync,
     fdatasync or syncfs under way (calls side by side count once, as the time
-    the session waits), and the number of calls."""
+    the session waits), and the number of calls. TraceFault where a call is
+    negative or longer than the traced run's wall time (seconds)."""
     spans = []
     for line in open(trace):
         m = pattern.match(line.strip())
         if m:
             start, length = float(m.group(1)) * unit, float(m.group(2)) * unit
+            if not 0 <= length <= wall:
+                raise TraceFault("%s: a call of %.1f ms in a run of %.1f ms" % (line.strip(), length * 1e3,
+                                                                              wall * 1e3))
             spans.append((start, start + length))
     spans.sort()
     wait, end = 0.0, None
@@ -319,7 +401,7 @@ def session_sync_wait(tracer, under_load):
     dirty data may outlast the writer)."""
     d = tempfile.mkdtemp()
     trace = d + ".strace"
-    env = dict(os.environ, PATH=fake_lp(d) + ":" + os.environ["PATH"])
+    env = no_print_service(d)
     writer = None
     load = d + ".load"
     if under_load:
@@ -330,30 +412,43 @@ def session_sync_wait(tracer, under_load):
                 sys.exit("the writer ended before the session could start")
             time.sleep(0.01)
     command, pattern, unit = tracer
-    _, p = run([os.path.join(BUILD, "VOLDRIN")], SESSION, d, env, wrap=command(trace))
+    wall, p = run([os.path.join(BUILD, "VOLDRIN")], SESSION, d, env, wrap=command(trace))
     if writer is not None:
         writer.wait()
         os.remove(load)
     out = p.stdout
     if p.returncode != 0 or b"QUESTIONNAIRE PRINT MENU:" not in out or b"Thank You." not in out:
         sys.exit("the session of (d) failed (%d):\n%s" % (p.returncode, out.decode()[-3000:]))
-    wait, calls = sync_wait(trace, pattern, unit)
-    os.remove(trace)
-    shutil.rmtree(d)
-    os.sync()
+    try:
+        wait, calls = sync_wait(trace, pattern, unit, wall)
+    finally:
+        os.remove(trace)
+        shutil.rmtree(d)
+        os.sync()
     return wait, calls
+
+
+def traced_session(tracer, under_load, tries=3):
+    """session_sync_wait, run again where the tracer reported a call that
+    cannot be (saying so), at most tries times."""
+    for attempt in range(tries):
+        try:
+            return session_sync_wait(tracer, under_load)
+        except TraceFault as fault:
+            print("    (d) round run again, the tracer's figure cannot be: %s" % fault)
+    sys.exit("(d) the tracer gave impossible figures %d times running" % tries)
 
 
 def durability_wait():
     """(d): per round, the session's wait idle and under load, in us."""
     idle, loaded, calls = [], [], set()
     tracer = sync_tracer()
-    session_sync_wait(tracer, False)  # warm-up: the programs in the page cache
+    traced_session(tracer, False)  # warm-up: the programs in the page cache
     for _ in range(LOAD_ROUNDS):
-        wait, n = session_sync_wait(tracer, False)
+        wait, n = traced_session(tracer, False)
         idle.append(wait)
         calls.add(n)
-        wait, n = session_sync_wait(tracer, True)
+        wait, n = traced_session(tracer, True)
         loaded.append(wait)
         calls.add(n)
     return idle, loaded, calls
@@ -367,10 +462,12 @@ def main():
     print("(a) typical run: %.1f ms; floor (%d starts, one lp job, one durable file): %.1f ms; "
           "median of %d pair ratios %.2f (target <= 1.3)" % (planner * 1000, FLOOR_STARTS, base * 1000, PAIRS, ratio))
     # The typical run's printout is a PDF laid out on the destination's paper
-    # (asked of the print service when one runs); the floor's job is text.
+    # (asked of the print service when one runs: not here, see
+    # with_print_service); the floor's job is text.
     text, text_base, text_ratio = typical_run_ratio(floor, {"VOLDRIN_PRINT_FORMAT": "text"})
     print("    the same with a plain text job: %.1f ms; floor %.1f ms; ratio %.2f"
           % (text * 1000, text_base * 1000, text_ratio))
+    with_print_service(floor)
     print("(b) peak memory: VOLDRIN %d kB, VOLDRINM %d kB, trivial %d kB; ratios %.2f and %.2f (target <= 1.2)"
           % (shell, module, trivial_rss, shell / trivial_rss, module / trivial_rss))
     if wps:

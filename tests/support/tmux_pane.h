@@ -34,10 +34,19 @@ inline bool available() {
 
 class Pane {
   public:
+    // The command is one command line, which takes the place of the pane's
+    // first process: /bin/sh runs it by exec, whatever the user's login
+    // shell. Given a single command, tmux would run it with $SHELL -c, and a
+    // shell that does not exec its last command (dash, Debian's /bin/sh)
+    // would stay in the pane's process group between the terminal and the
+    // command, to be stopped or killed by the keys meant for the command;
+    // given several arguments, tmux starts them itself. The private server
+    // reads none of the user's tmux configuration either.
     Pane(const TempDir& dir, const std::string& command, int columns = 80, int rows = 25)
         : socket_(dir.file(".tmux-socket")) {
+        const std::string in_place = "exec " + command;
         ok_ = run({"new-session", "-d", "-s", "probe", "-x", std::to_string(columns), "-y",
-                   std::to_string(rows), "-c", dir.path(), command}) == 0;
+                   std::to_string(rows), "-c", dir.path(), "/bin/sh", "-c", in_place}) == 0;
     }
     ~Pane() { run({"kill-server"}); }
     Pane(const Pane&) = delete;
@@ -120,7 +129,7 @@ class Pane {
 
   private:
     int run(const std::vector<std::string>& args, std::string* out = nullptr) {
-        std::string line = "env -u TMUX tmux -S " + shell_quoted(socket_);
+        std::string line = "env -u TMUX tmux -f /dev/null -S " + shell_quoted(socket_);
         for (const auto& a : args) line += " " + shell_quoted(a);
         const Command done = run_command(line + " 2>/dev/null");
         if (out) *out = done.output;
