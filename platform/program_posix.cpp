@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/hand_over_values.h"
 #include "platform/port_posix.h"
 #include "platform/program.h"
 #include "platform/terminal_posix.h"
@@ -47,16 +48,9 @@ std::optional<std::string> take_passed_on_value(const char* name) {
     return taken;
 }
 
-namespace {
-// Set for the program a hand-over starts.
-constexpr const char* kHandedOverVariable = "VOLDRIN_HANDED_OVER";
-}  // namespace
-
 bool started_by_hand_over() {
     static const bool handed_over = [] {
-        const bool set = ::getenv(kHandedOverVariable) != nullptr;
-        ::unsetenv(kHandedOverVariable);
-        return set;
+        return take_passed_on_value(hand_over::kHandedOver).has_value();
     }();
     return handed_over;
 }
@@ -94,9 +88,9 @@ void start_program(HandOverConsole& console, std::string_view name) {
     // argv[0] is that file's path.
     std::string program = port::program_finds_itself() ? std::string(name) : path;
     char* argv[] = {program.data(), nullptr};
-    ::setenv(kHandedOverVariable, "1", 1);
+    (void)pass_on_value(hand_over::kHandedOver, "1");
     ::execv(path.c_str(), argv);
-    ::unsetenv(kHandedOverVariable);
+    withdraw_value(hand_over::kHandedOver);
     let_through();
     throw FatalError(fatal::kStartFailed);
 }

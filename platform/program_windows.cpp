@@ -37,6 +37,7 @@
 #include <string>
 
 #include "platform/clean_end.h"
+#include "platform/hand_over_values.h"
 #include "platform/program.h"
 #include "platform/utf16_windows.h"
 
@@ -46,7 +47,7 @@ namespace {
 
 // Names, in the environment of a program the anchor starts, the inherited
 // handle of the pipe its hand-over request goes into.
-constexpr const wchar_t* kHandoverVariable = L"VOLDRIN_HANDOVER_PIPE";
+using hand_over::kHandOverPipe;
 
 // The longest program name a hand-over request carries.
 constexpr DWORD kMaxRequest = 64;
@@ -57,14 +58,16 @@ constexpr std::string_view kEndMark = ".";
 
 // Names, in the same environment, an inherited handle of the anchor's own
 // process, which the program watches.
-constexpr const wchar_t* kAnchorVariable = L"VOLDRIN_ANCHOR_PROCESS";
+using hand_over::kAnchorProcess;
 
 // The write end of the anchor's pipe when this program was started by an
 // anchor; null in the first program of a session.
 HANDLE g_handover_pipe = nullptr;
 
 // A handle from the environment, by its number; null when there is none.
-HANDLE handle_named_by(const wchar_t* variable) {
+HANDLE handle_named_by(const char* name) {
+    const std::wstring variable_name = to_utf16(name);
+    const wchar_t* variable = variable_name.c_str();
     wchar_t value[32];
     DWORD n = ::GetEnvironmentVariableW(variable, value, 32);
     if (n == 0) return nullptr;
@@ -87,7 +90,7 @@ DWORD WINAPI watch_anchor(void* anchor) {
 // Watches the anchor named in the environment, when it is a process that
 // still runs (a claim of the environment is checked, not trusted).
 void take_anchor() {
-    HANDLE anchor = handle_named_by(kAnchorVariable);
+    HANDLE anchor = handle_named_by(kAnchorProcess);
     if (!anchor || ::GetProcessId(anchor) == 0 ||
         ::GetProcessId(anchor) == ::GetCurrentProcessId()) {
         return;
@@ -180,7 +183,7 @@ void write_end_mark() {
 // into it at exit.
 void take_handover_pipe() {
     take_anchor();
-    HANDLE handle = handle_named_by(kHandoverVariable);
+    HANDLE handle = handle_named_by(kHandOverPipe);
     if (!handle || ::GetFileType(handle) != FILE_TYPE_PIPE) return;
     ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     g_handover_pipe = handle;
@@ -210,11 +213,9 @@ bool start_child(const std::wstring& path, Started& started) {
     HANDLE write_end = nullptr;
     if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return false;
     ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    std::wstring value = std::to_wstring(reinterpret_cast<uintptr_t>(write_end));
-    ::SetEnvironmentVariableW(kHandoverVariable, value.c_str());
+    set_session_value(kHandOverPipe, std::to_string(reinterpret_cast<uintptr_t>(write_end)));
     if (HANDLE self = anchor_for_children()) {
-        ::SetEnvironmentVariableW(kAnchorVariable,
-                                  std::to_wstring(reinterpret_cast<uintptr_t>(self)).c_str());
+        set_session_value(kAnchorProcess, std::to_string(reinterpret_cast<uintptr_t>(self)));
     }
 
     STARTUPINFOW startup{};
@@ -228,8 +229,8 @@ bool start_child(const std::wstring& path, Started& started) {
     // Started suspended, so that it is in the job before it runs.
     BOOL ok = ::CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
-    ::SetEnvironmentVariableW(kHandoverVariable, nullptr);
-    ::SetEnvironmentVariableW(kAnchorVariable, nullptr);
+    clear_session_value(kHandOverPipe);
+    clear_session_value(kAnchorProcess);
     ::CloseHandle(write_end);
     if (!ok) {
         ::CloseHandle(read_end);
@@ -380,7 +381,7 @@ std::string executable_directory() {
 // hand-over pipe.
 bool started_by_hand_over() {
     return g_handover_pipe != nullptr ||
-           ::GetEnvironmentVariableW(kHandoverVariable, nullptr, 0) > 0;
+           ::GetEnvironmentVariableW(to_utf16(kHandOverPipe).c_str(), nullptr, 0) > 0;
 }
 
 // Each program is started by the anchor, from the anchor's environment: a

@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/clean_end.h"
+#include "platform/hand_over_values.h"
 #include "platform/key_decoder.h"
 #include "platform/port_posix.h"
 #include "platform/program.h"
@@ -254,7 +256,7 @@ termios key_modes() {
 // before its prompt. The modes as the session found them go to the program
 // started next under this name: the input flags, the local flags, VMIN and
 // VTIME, which are all the planner's modes change.
-constexpr const char* kFoundModes = "VOLDRIN_FOUND_MODES";
+using hand_over::kFoundModes;
 
 std::string modes_passed_on(const termios& found) {
     char text[64];
@@ -269,10 +271,9 @@ std::string modes_passed_on(const termios& found) {
 // terminal's are indeed the planner's modes made from them (a claim of the
 // environment is checked, not trusted); else the terminal's stand.
 void take_modes_passed_on(termios& found) {
-    const char* passed = std::getenv(kFoundModes);
-    if (passed == nullptr) return;
-    std::string text = passed;
-    ::unsetenv(kFoundModes);
+    const std::optional<std::string> passed = take_passed_on_value(kFoundModes);
+    if (!passed) return;
+    const std::string& text = *passed;
     unsigned long input = 0;
     unsigned long local = 0;
     unsigned minimum = 0;
@@ -308,7 +309,7 @@ long long g_rest_of_key_deadline = 0;
 
 // Set for the program started next when the last key was a carriage return
 // whose line feed has not come yet.
-constexpr const char* kAfterReturn = "VOLDRIN_AFTER_RETURN";
+using hand_over::kAfterReturn;
 
 // The terminal itself, where what is typed is shown when standard output
 // is not the terminal.
@@ -423,10 +424,7 @@ Facts open() {
     g_keys = KeyDecoder(
         ControlKeys{control_character(keys.c_cc[VERASE]), control_character(keys.c_cc[VKILL]),
                     control_character(keys.c_cc[VWERASE]), control_character(keys.c_cc[VEOF])});
-    if (const char* after_return = std::getenv(kAfterReturn)) {
-        if (std::strcmp(after_return, "1") == 0) g_keys.set_after_carriage_return();
-        ::unsetenv(kAfterReturn);
-    }
+    if (take_passed_on_value(kAfterReturn) == "1") g_keys.set_after_carriage_return();
     return facts;
 }
 
@@ -518,15 +516,15 @@ Read next_byte(char& byte) {
 
 bool pass_on_keys() {
     if (g_keys.after_carriage_return()) {
-        ::setenv(kAfterReturn, "1", 1);
+        (void)pass_on_value(kAfterReturn, "1");
     } else {
-        ::unsetenv(kAfterReturn);
+        withdraw_value(kAfterReturn);
     }
     if (!g_have_found_modes) {
-        ::unsetenv(kFoundModes);
+        withdraw_value(kFoundModes);
         return false;
     }
-    return ::setenv(kFoundModes, modes_passed_on(g_found_modes).c_str(), 1) == 0;
+    return pass_on_value(kFoundModes, modes_passed_on(g_found_modes));
 }
 
 bool take_resumed() {

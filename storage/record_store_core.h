@@ -19,6 +19,7 @@
 #include "platform/clean_end.h"
 #include "platform/fatal_errors.h"
 #include "platform/file_system.h"
+#include "platform/hand_over_values.h"
 #include "platform/program.h"
 #include "storage/control_record.h"
 #include "storage/journal_codec.h"
@@ -82,7 +83,7 @@ struct RecordStore::Core {
     // with its first commit), instead of a flush of each at the hand-over:
     // "index:length" of each file, comma-separated, then ";d" when the directory
     // has an entry to make durable.
-    static constexpr const char* kUncoveredWritesName = "VOLDRIN_UNCOVERED_WRITES";
+    static constexpr const char* kUncoveredWritesName = hand_over::kUncoveredWrites;
     // No planner file's record is near this long.
     static constexpr size_t kLongestRecord = 1 << 16;
 

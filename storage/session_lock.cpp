@@ -37,6 +37,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hand_over_values.h"
 #include "platform/program.h"
 #include "storage/control_record.h"
 
@@ -44,9 +45,8 @@ namespace voldrin {
 
 namespace {
 
-// Names the session value that carries the lock across a hand-over:
-// "<control file>,<folder or ->,<token>".
-constexpr const char* kHandOverValue = "VOLDRIN_SESSION_LOCK";
+// The session value that carries the lock across a hand-over.
+using hand_over::kSessionLock;
 
 // The byte locked, far past the record: on a file system whose byte-range
 // locks are mandatory (an SMB share) the session's own reads and writes of
@@ -199,7 +199,7 @@ struct PassedOn {
 // the control file and the folder; nothing when no value was passed on, or
 // neither is (open files that are not ours are left alone).
 bool passed_on(FileSystem& fs, PassedOn& passed) {
-    const std::optional<std::string> value = take_session_value(kHandOverValue);
+    const std::optional<std::string> value = take_session_value(kSessionLock);
     if (!value) return false;
     std::string_view text = *value;
     uint64_t numbers[3] = {};
@@ -322,7 +322,7 @@ void pass_session_lock_on() {
         value += "-";
     }
     value += "," + std::to_string(session_token());
-    set_session_value(kHandOverValue, value);
+    set_session_value(kSessionLock, value);
 }
 
 void release_session_lock() {
@@ -332,7 +332,7 @@ void release_session_lock() {
 
 void keep_session_lock() {
     if (!held.file_open && !held.folder_open) return;
-    clear_session_value(kHandOverValue);
+    clear_session_value(kSessionLock);
     if (held.file_open) held.fs->pass_on_open_file(held.file, false);
     if (held.folder_open) held.fs->pass_on_open_file(held.folder, false);
 }
