@@ -177,11 +177,14 @@ void expect_lines_in(const std::string& pdf_text, const std::string& job) {
     }
 }
 
+// Whether a test that cannot reach a print service fails instead of skipping.
+bool cups_required() {
+    const char* v = ::getenv("VOLDRIN_REQUIRE_CUPS");
+    return v && std::string(v) == "1";
+}
+
 TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
-    const bool required = [] {
-        const char* v = ::getenv("VOLDRIN_REQUIRE_CUPS");
-        return v && std::string(v) == "1";
-    }();
+    const bool required = cups_required();
     const PdfQueue q = find_pdf_queue();
     if (!q.missing.empty()) {
         const std::string why = "no CUPS PDF queue to print to: " + q.missing;
@@ -244,11 +247,6 @@ TEST(CupsPrintingEndToEnd, EveryPrintoutIsOnePagePerJobWithAllItsLines) {
         }
         for (const std::string& file : pdfs) fs::remove(file);
     }
-}
-
-bool cups_required() {
-    const char* v = ::getenv("VOLDRIN_REQUIRE_CUPS");
-    return v && std::string(v) == "1";
 }
 
 // A stand-in on a loopback port, serving each connection on a thread of its
