@@ -132,4 +132,10 @@ void adjust_for_negative_net_capital(Result& column, float after_tax_rate) {
     column.capital_increase = required < 0.001f ? 0.0f : required;
 }
 
+void compute_shown_analysis(PlanningData& data, bool current_only) {
+    compute_analysis(data);
+    adjust_for_negative_net_capital(data.current, data.after_tax_rate.current);
+    if (!current_only) adjust_for_negative_net_capital(data.proposed, data.after_tax_rate.proposed);
+}
+
 }  // namespace voldrin::module

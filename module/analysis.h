@@ -20,6 +20,12 @@ bool short_of_capital(const Result& column);
 // deficit plus shortfall * 1200 / rate (0 when below 0.001).
 void adjust_for_negative_net_capital(Result& column, float after_tax_rate);
 
+// The figures the module screen shows, and its illustrations print: the
+// analysis computed, then each shown column adjusted for negative net
+// capital (the current one, and the proposed one unless only the current
+// situation is shown).
+void compute_shown_analysis(PlanningData& data, bool current_only);
+
 // The capital whose yield at the after-tax rate covers a monthly shortfall.
 float capital_for_shortfall(float shortfall, float after_tax_rate);
 

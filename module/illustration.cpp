@@ -258,13 +258,10 @@ void print_proposed_illustration(const Module& m, const PlanningData& d, Printer
 void print_illustration(const Module& m, Printer& printer) {
     // The figures are recomputed from the inputs so that the page always
     // matches them; the module's own copy is left as it is.
+    // The capital increase required is the one the module screen shows.
     PlanningData data = m.data;
-    compute_analysis(data);
-    // The capital increase required is the one the module screen shows,
-    // after its negative net capital adjustment of each column it shows.
     const bool one_column = m.control.analysis_mode == kCurrentMode;
-    adjust_for_negative_net_capital(data.current, data.after_tax_rate.current);
-    if (!one_column) adjust_for_negative_net_capital(data.proposed, data.after_tax_rate.proposed);
+    compute_shown_analysis(data, one_column);
 
     if (m.control.laser_printer()) printer.blank_lines(4);
     if (one_column) {

@@ -87,15 +87,13 @@ Next module_screen(Module& m, Console& con) {
             p.after_tax_rate.proposed = sample.after_tax_rate.proposed;
         }
     }
-    compute_analysis(p);
-    con.line(rule_line());
     // The adjusted capital increase replaces the computed one, so that it is
     // also what a later save stores.
-    adjust_for_negative_net_capital(p.current, p.after_tax_rate.current);
+    compute_shown_analysis(p, one_column_layout);
+    con.line(rule_line());
     if (one_column_layout) {
         one_column(m, con);
     } else {
-        adjust_for_negative_net_capital(p.proposed, p.after_tax_rate.proposed);
         three_columns(m, con);
     }
 
