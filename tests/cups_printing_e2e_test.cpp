@@ -77,12 +77,7 @@ struct PdfQueue {
 
 PdfQueue find_pdf_queue() {
     PdfQueue q;
-    for (const char* tool : {"lp", "lpstat", "pdfinfo", "pdftotext"}) {
-        if (run_command(std::string("command -v ") + tool + " >/dev/null 2>&1").status != 0) {
-            q.missing = std::string(tool) + " is not installed";
-            return q;
-        }
-    }
+    if (!have_tools({"lp", "lpstat", "pdfinfo", "pdftotext"}, q.missing)) return q;
     q.missing = private_cups().missing();
     q.lp = trim_right(run_command("command -v lp").output);
     q.dir = private_cups().pdf_dir(q.name);
