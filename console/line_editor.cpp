@@ -113,6 +113,11 @@ std::string glyph(const std::string& c) {
     return printable_bytes(c);
 }
 
+// The bytes of the character of shown text that `lead` starts.
+size_t shown_length(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+}
+
 // The cells of shown text: printable ASCII, and whole characters beyond it
 // (glyph() lets no other through).
 size_t cells(std::string_view text) {
@@ -124,7 +129,7 @@ size_t cells(std::string_view text) {
             ++i;
             continue;
         }
-        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const size_t length = shown_length(lead);
         char32_t code = 0;
         n += utf8::decode(text.substr(i, length), code) ? std::max<size_t>(cells_of(code), 1) : 1;
         i += length;
@@ -136,11 +141,7 @@ size_t cells(std::string_view text) {
 size_t byte_of_cell(std::string_view text, size_t cell) {
     size_t i = 0;
     while (i < text.size() && cell > 0) {
-        size_t length = 1;
-        if (static_cast<unsigned char>(text[i]) >= 0x80) {
-            const auto lead = static_cast<unsigned char>(text[i]);
-            length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        }
+        const size_t length = shown_length(static_cast<unsigned char>(text[i]));
         const size_t taken = cells(text.substr(i, length));
         cell -= std::min(cell, taken);
         i += length;
@@ -225,7 +226,6 @@ void LineEditor::locate(ScreenSize size) {
     wrap_pending_ = column == columns;
     scrolled_ = false;
     on_screen_.clear();
-    on_screen_cells_ = 0;
     on_screen_cursor_ = 0;
 }
 
@@ -439,10 +439,10 @@ std::string LineEditor::draw_from_start(const Display& d) {
         // now, so that it always stands where the next character goes.
         if ((origin_column_ + text_cells) % columns == 0) out += "\r\n";
     }
-    if (on_screen_cells_ > text_cells) out += erase_after(text_cells, on_screen_cells_);
+    const size_t on_screen_cells = cells(on_screen_);
+    if (on_screen_cells > text_cells) out += erase_after(text_cells, on_screen_cells);
     out += move(text_cells, d.cursor, d.text);
     on_screen_ = d.text;
-    on_screen_cells_ = text_cells;
     on_screen_cursor_ = d.cursor;
     note_rows(rows_taken(text_cells));
     return out;
@@ -463,7 +463,7 @@ std::string LineEditor::render() {
     Display d = display();
     std::string out;
     if (d.text != on_screen_ || d.cursor != on_screen_cursor_) {
-        if (scrolled_ && rows_taken(cells(d.text)) < rows_taken(on_screen_cells_)) {
+        if (scrolled_ && rows_taken(cells(d.text)) < rows_taken(cells(on_screen_))) {
             // Rows above the prompt went off the top for a longer answer:
             // draw the screen anew, now that they fit again.
             return finish(redraw(size_));
@@ -477,26 +477,25 @@ std::string LineEditor::render() {
 std::string LineEditor::finish(std::string out) {
     if (!done_) return out;
     done_ = false;
-    const size_t end = origin_column_ + on_screen_cells_;
+    const size_t end = origin_column_ + cells(on_screen_);
     // After a row filled to its end the cursor is on the next row already.
     if (wrap_pending_ || end == 0 || end % static_cast<size_t>(size_.columns) != 0) out += '\n';
     on_screen_.clear();
-    on_screen_cells_ = 0;
     on_screen_cursor_ = 0;
     return out;
 }
 
 std::string LineEditor::move_to_end() const {
-    return move(on_screen_cursor_, on_screen_cells_, on_screen_);
+    return move(on_screen_cursor_, cells(on_screen_), on_screen_);
 }
 
 std::string LineEditor::erase() const {
-    return move(on_screen_cursor_, 0, on_screen_) + erase_after(0, on_screen_cells_);
+    return move(on_screen_cursor_, 0, on_screen_) + erase_after(0, cells(on_screen_));
 }
 
 std::string LineEditor::leave() {
     std::string out = move_to_end();
-    on_screen_cursor_ = on_screen_cells_;
+    on_screen_cursor_ = cells(on_screen_);
     return out;
 }
 

@@ -118,7 +118,6 @@ class LineEditor {
 
     // What the screen shows now, from the prompt's end.
     std::string on_screen_;
-    size_t on_screen_cells_ = 0;
     size_t on_screen_cursor_ = 0;
     bool wrap_pending_ = false;  // the prompt filled its row and nothing was written since
     size_t first_shown_ = 0;     // the first character of a windowed answer

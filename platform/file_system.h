@@ -77,6 +77,11 @@ struct FileStatus {
     uint64_t links = 1;
 };
 
+// Whether the two statuses are of one file.
+inline bool same_file(const FileStatus& a, const FileStatus& b) {
+    return a.device == b.device && a.file_number == b.file_number;
+}
+
 // An open file: a descriptor, a handle or a test file system's number.
 using FileHandle = std::intptr_t;
 

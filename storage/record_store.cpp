@@ -75,10 +75,6 @@ bool RecordStore::Core::is_data_file(const std::string& name) {
     return index > 0 && index < kPlannerFileCount;
 }
 
-bool RecordStore::Core::same_file(const FileStatus& a, const FileStatus& b) {
-    return a.device == b.device && a.file_number == b.file_number;
-}
-
 // Refuses a file of the planner (open, its status given) that has another
 // name among the planner's files (OPNS.CTR, the data files, the journal): a
 // write through one name would change what the other holds. Only a file with

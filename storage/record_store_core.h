@@ -190,8 +190,6 @@ struct RecordStore::Core {
 
     bool is_data_file(const std::string& name);
 
-    bool same_file(const FileStatus& a, const FileStatus& b);
-
     // Refuses a file of the planner (open, its status given) that has another
     // name among the planner's files (OPNS.CTR, the data files, the journal): a
     // write through one name would change what the other holds. Only a file with

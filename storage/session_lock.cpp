@@ -82,10 +82,6 @@ uint64_t new_token() {
     return token == 0 ? 1 : token;
 }
 
-bool same_file(const FileStatus& a, const FileStatus& b) {
-    return a.device == b.device && a.file_number == b.file_number;
-}
-
 // Whether the open file is the entry of that name, of the type.
 bool is_entry(FileSystem& fs, FileHandle file, const std::string& name, FileType type) {
     FileStatus open_file, entry;
